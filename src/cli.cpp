@@ -1,0 +1,126 @@
+#include "cli.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#ifndef QUORVANE_VERSION
+#define QUORVANE_VERSION "0"
+#endif
+
+std::string UsageText() {
+  return
+      "Usage: quorvane [OPTION]...\n"
+      "Steer a worm that never stops moving through nine levels (320x200, 256 colours, 70 Hz).\n"
+      "\n"
+      "  -h, --help             show this help and exit\n"
+      "      --version          show the version and exit\n"
+      "      --headless         run without a window, as fast as possible; text goes to stdout\n"
+      "      --input FILE       play the key events of an input script or recording\n"
+      "      --data-dir DIR     read the game's data files from DIR\n"
+      "      --record FILE      write every key event received, with its tick, as a script\n"
+      "      --hash-log FILE    write one line per refresh: the tick and a hash of the screen\n"
+      "      --shot-at TICK:FILE  write a PNG of the screen at refresh TICK (repeatable)\n"
+      "      --timedemo         with --headless and --input: print frames and time per frame\n"
+      "      --fullscreen       start in desktop fullscreen (Alt+Enter toggles)\n"
+      "      --windowed         start in a window\n"
+      "      --scale N          initial window size: N times 320x240\n"
+      "      --aspect MODE      4:3 (default: pixels as tall as on a CRT) or none (square)\n"
+      "      --integer-scale    scale by whole multiples only\n"
+      "      --present MODE     vsync (default: at the display's refresh) or dos-rate (every 70 Hz refresh)\n"
+      "\n"
+      "Exit status: 0 on an orderly end (quit, a missing data file), 1 when no display\n"
+      "can be opened, 2 for a bad command line or input script, 3 when the input script\n"
+      "ran out, 100/106/203/215 after a runtime error of that number.\n";
+}
+
+namespace {
+
+[[noreturn]] void Bad(const std::string& message) {
+  std::fprintf(stderr, "quorvane: %s\n%s", message.c_str(), UsageText().c_str());
+  std::exit(2);
+}
+
+}  // namespace
+
+Options ParseCommandLine(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    std::string_view inlineValue;
+    bool hasInline = false;
+    if (arg.substr(0, 2) == "--") {
+      if (size_t eq = arg.find('='); eq != std::string_view::npos) {
+        inlineValue = arg.substr(eq + 1);
+        arg = arg.substr(0, eq);
+        hasInline = true;
+      }
+    }
+    auto value = [&]() -> std::string {
+      if (hasInline) return std::string(inlineValue);
+      if (i + 1 >= argc) Bad("option '" + std::string(arg) + "' needs an argument");
+      return argv[++i];
+    };
+    auto noValue = [&] {
+      if (hasInline) Bad("option '" + std::string(arg) + "' takes no argument");
+    };
+    if (arg == "-h" || arg == "--help") {
+      std::fputs(UsageText().c_str(), stdout);
+      std::exit(0);
+    } else if (arg == "--version") {
+      std::printf("quorvane %s\n", QUORVANE_VERSION);
+      std::exit(0);
+    } else if (arg == "--headless") {
+      noValue();
+      o.headless = true;
+    } else if (arg == "--input") {
+      o.input = value();
+    } else if (arg == "--data-dir") {
+      o.dataDir = value();
+    } else if (arg == "--record") {
+      o.record = value();
+    } else if (arg == "--hash-log") {
+      o.hashLog = value();
+    } else if (arg == "--shot-at") {
+      std::string v = value();
+      size_t colon = v.find(':');
+      uint64_t tick = 0;
+      auto [p, ec] = std::from_chars(v.data(), v.data() + (colon == std::string::npos ? v.size() : colon), tick);
+      if (colon == std::string::npos || ec != std::errc{} || p != v.data() + colon || colon + 1 >= v.size())
+        Bad("--shot-at wants TICK:FILE");
+      o.shots.push_back({tick, v.substr(colon + 1)});
+    } else if (arg == "--timedemo") {
+      noValue();
+      o.timedemo = true;
+    } else if (arg == "--fullscreen") {
+      noValue();
+      o.window.fullscreen = true;
+    } else if (arg == "--windowed") {
+      noValue();
+      o.window.fullscreen = false;
+    } else if (arg == "--scale") {
+      std::string v = value();
+      int n = 0;
+      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (ec != std::errc{} || p != v.data() + v.size() || n < 1 || n > 16) Bad("--scale wants a number 1..16");
+      o.window.scale = n;
+    } else if (arg == "--aspect") {
+      std::string v = value();
+      if (v != "4:3" && v != "none") Bad("--aspect wants 4:3 or none");
+      o.window.aspect = v;
+    } else if (arg == "--integer-scale") {
+      noValue();
+      o.window.integerScale = true;
+    } else if (arg == "--present") {
+      std::string v = value();
+      if (v != "vsync" && v != "dos-rate") Bad("--present wants vsync or dos-rate");
+      o.window.present = v;
+    } else {
+      Bad("unknown option '" + std::string(argv[i]) + "'");
+    }
+  }
+  if (o.timedemo && (!o.headless || o.input.empty())) Bad("--timedemo needs --headless and --input");
+  return o;
+}

@@ -1,0 +1,35 @@
+// cli.h — the command line of quorvane.
+//
+// Usage: Options o = ParseCommandLine(argc, argv); it prints the usage and exits
+// with 2 on an unknown option or a missing argument, and exits 0 after --help or
+// --version.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/backend.h"
+
+struct WindowOptions {
+  std::optional<bool> fullscreen;
+  std::optional<int> scale;
+  std::optional<std::string> aspect;    // "4:3" or "none"
+  std::optional<bool> integerScale;
+  std::optional<std::string> present;   // "vsync" or "dos-rate"
+};
+
+struct Options {
+  bool headless = false;
+  std::string input;
+  std::optional<std::string> dataDir;
+  std::string record;
+  std::string hashLog;
+  std::vector<host::ShotAt> shots;
+  bool timedemo = false;
+  WindowOptions window;
+};
+
+Options ParseCommandLine(int argc, char** argv);
+std::string UsageText();

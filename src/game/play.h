@@ -1,0 +1,21 @@
+// play.h — one game, frame by frame.
+//
+// Usage: PlayGame() with LevelNumber, StartLength, CollectMode and RetraceSync set
+// and both pages allocated; it returns after the crash effect with the palette
+// faded out, VgaScreen cleared and the key handler restored.
+#pragma once
+
+#include <cstdint>
+
+namespace game {
+
+extern uint16_t WormLength;
+extern bool Crashed;
+extern bool LevelChange;
+extern int16_t GrowthTick;
+extern uint16_t DelayCount;
+extern uint32_t PlayFrames;   // frames played in this run (for the timedemo figure)
+
+void PlayGame();
+
+}  // namespace game

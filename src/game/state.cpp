@@ -1,0 +1,10 @@
+#include "game/state.h"
+
+namespace game {
+
+uint8_t LevelNumber;
+int16_t StartLength;
+bool CollectMode;
+bool RetraceSync;
+
+}  // namespace game

@@ -1,0 +1,50 @@
+// script.h — input scripts: key events and screenshots on a timeline of refresh ticks.
+//
+// Usage: host::Script s = host::ParseScript(text, "demo.txt"); it throws
+// ScriptError with "FILE:LINE: what is wrong" for a malformed script. One command
+// per line, '#' starts a comment:
+//   clock HH:MM:SS.CC   start time of day (first command only)
+//   wait N              N refresh ticks pass
+//   press KEY           down now, up one tick later; the script goes on after that tick
+//   hold KEY N          down now, up N ticks later; the script goes on after that
+//   down KEY / up KEY   one edge, no time passes (an optional third field is the
+//                       CP437 character the key gave, for recordings of other layouts)
+//   type TEXT           each character pressed and released in turn, one tick each
+//   shot FILE           a PNG of the screen as shown now
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host.h"
+#include "host/keys.h"
+
+namespace host {
+
+struct ScriptAction {
+  enum Kind : uint8_t { KeyDown, KeyUp, Shot };
+  uint64_t tick = 0;
+  Kind kind = KeyDown;
+  KeyCode key = 0;
+  int character = -1;  // the BIOS character when it differs from the US layout, else -1
+  std::string file;    // for Shot
+};
+
+struct Script {
+  std::optional<TimeOfDay> clock;
+  std::vector<ScriptAction> actions;  // in tick order
+};
+
+struct ScriptError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+Script ParseScript(std::string_view text, std::string_view fileName);
+Script LoadScript(const std::string& path);  // reads the file; ScriptError when it can't be read
+std::optional<TimeOfDay> ParseClock(std::string_view text);
+
+}  // namespace host

@@ -1,0 +1,83 @@
+// quorvane: the program's entry. Chooses the backend, sets up the machine and
+// runs the game until it ends the process.
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+#include "cli.h"
+#include "datadir.h"
+#include "game/menu.h"
+#include "game/play.h"
+#include "gfx/screen.h"
+#include "host/backend.h"
+#include "host/headless.h"
+#include "host/script.h"
+#ifdef QUORVANE_HAVE_SDL
+#include "host/sdl/sdl_backend.h"
+#endif
+
+namespace {
+
+extern "C" void OnSignal(int) { host::RequestQuit(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options = ParseCommandLine(argc, argv);
+
+  host::Config config;
+  std::error_code ec;
+  config.startDir = std::filesystem::current_path(ec).string();
+  config.dataDir = FindDataDirectory(options.dataDir, argv[0]);
+  config.hashLog = options.hashLog;
+  config.record = options.record;
+  config.shots = options.shots;
+  config.timedemo = options.timedemo;
+  if (!options.input.empty()) {
+    try {
+      config.script = host::LoadScript(options.input);
+      config.haveScript = true;
+    } catch (const host::ScriptError& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 2;
+    }
+  }
+  config.clock = config.script.clock;
+
+  std::unique_ptr<host::Backend> backend;
+  if (options.headless) {
+    backend = host::MakeHeadlessBackend();
+  } else {
+#ifdef QUORVANE_HAVE_SDL
+    backend = host::MakeSdlBackend(options.window, config);
+#endif
+    if (!backend) {
+      std::fprintf(stderr, "no display available; use --headless to run without one\n");
+      return 1;
+    }
+  }
+
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  gfx::InitGraphics();
+  host::Configure(config);
+  host::Start(std::move(backend));
+  const auto wallStart = std::chrono::steady_clock::now();
+  int code = 0;
+  try {
+    game::RunProgram();
+  } catch (const host::ProcessExit& stop) {
+    code = stop.code;
+  }
+  if (options.timedemo) {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const uint32_t frames = game::PlayFrames;
+    std::fprintf(stderr, "timedemo: %u frames, %llu ticks, %.3f s, %.1f \u00b5s/frame\n", frames,
+                 static_cast<unsigned long long>(host::Tick()), seconds,
+                 frames ? seconds * 1e6 / frames : 0.0);
+  }
+  return host::Finish(code);
+}
