@@ -16,11 +16,15 @@ Usage:
 Example:
     python3 tools/fonts/convert_psf.py /tmp/csl/usr/share/consolefonts src/host/romfont
 
-Each code 0..255 is mapped to its Unicode character (the usual CP437
-graphic reading, control codes as the PC shows them) and its glyph is
-looked up through the Unicode table of the fonts below, first font first.
-A few characters none of the fonts has are taken from a look-alike
-character (SUBSTITUTES), and the rest are drawn here (HAND_DRAWN).
+Each code 1..254 is mapped to the Unicode character the PC shows for it
+(control codes as the smileys, arrows and so on) and its glyph is looked
+up through the Unicode table of the fonts in FONT_ORDER, first font first.
+A font's glyph counts only if it is the character's own, not one it shares
+with another code page 437 character. Characters no font has are taken
+from a same-shaped character (SUBSTITUTES); HAND_DRAWN holds the rest and
+the glyphs redrawn because the fonts' ones do not fit. Code 0 is empty and
+code 255 blank.
+
 Standard library only; the output is the same byte for byte on every run.
 """
 
@@ -408,10 +412,6 @@ class PsfFont:
             pos = end + 1
         return entries
 
-    def glyph(self, ch):
-        i = self.index.get(ch)
-        return None if i is None else self.glyphs[i]
-
 
 def parse_drawing(rows, height):
     if len(rows) != height or any(len(r) != 8 for r in rows):
@@ -420,10 +420,10 @@ def parse_drawing(rows, height):
 
 
 def own_glyph(font, ch):
-    """The font's glyph for ch, or None if the font lacks it or only
-    stands in another code page 437 character's glyph for it (several
-    fonts draw the double box lines with the single ones, and the solid
-    triangles with the arrows)."""
+    """The font's glyph for ch, or None if the font lacks it or lends it
+    the glyph of another code page 437 character (most fonts draw the
+    double box lines with the single ones, and the solid triangles with
+    the arrows)."""
     i = font.index.get(ch)
     if i is None:
         return None
@@ -459,7 +459,7 @@ def build(fonts, height):
                 if g is not None:
                     source = font.name
                     if wanted != ch:
-                        source += " U+%04X" % ord(wanted)
+                        source += " as U+%04X %s" % (ord(wanted), wanted)
                     found = (g, source)
                     break
             if found:
@@ -502,31 +502,37 @@ def write_inc(path, height, glyphs):
     by_source = {}
     for code, (_, source) in enumerate(glyphs):
         by_source.setdefault(source, []).append(code)
+    fonts = sorted(s for s in by_source
+                   if s not in (primary, "empty", "blank", "hand-drawn"))
     lines = [
-        "// PC ROM font, 8x%d, all 256 code page 437 glyphs." % height,
+        "// PC ROM font, 8x%d, the 256 glyphs of code page 437." % height,
         "// One glyph per line, rows top to bottom, bit 7 = leftmost pixel;",
-        "// glyph c starts at offset c*%d. For #include inside an array" % height,
-        "// initialiser.",
+        "// glyph c starts at offset c*%d. Meant to be #included inside an"
+        % height,
+        "// array initialiser.",
         "//",
-        "// Glyphs from the console fonts of Debian %s" % PACKAGE,
-        "// (\"All console fonts are public domain by nature\"), looked up through",
-        "// each font's Unicode table:",
-        "//   %s: all codes not listed below" % primary,
+        "// The glyphs come from the console fonts of Debian %s" % PACKAGE,
+        "// (\"All console fonts are public domain by nature\"), each looked up",
+        "// through the font's Unicode table:",
+        "//   %s: every code not listed below" % primary,
     ]
-    for source in sorted(by_source):
-        if source in (primary,):
-            continue
+    for source in fonts:
         lines.append("//   %s: %s" % (source, ranges(by_source[source])))
+    if "hand-drawn" in by_source:
+        lines.append("//   drawn by hand in tools/fonts/convert_psf.py,"
+                     " public domain as well:")
+        lines.append("//     %s" % ranges(by_source["hand-drawn"]))
     lines += [
-        "// Hand-drawn glyphs are public domain too. Code FF is blank, as on the PC.",
+        "// Code 00 is empty and code FF (no-break space) blank, as on the PC.",
         "//",
-        "// Generated file, do not edit. To regenerate:",
-        "//   python3 tools/fonts/convert_psf.py /path/to/consolefonts src/host/romfont",
+        "// Generated, do not edit. To regenerate, from the top of the tree:",
+        "//   python3 tools/fonts/convert_psf.py /path/to/consolefonts"
+        " src/host/romfont",
         "",
     ]
     for code, (g, source) in enumerate(glyphs):
         data = "".join("0x%02x," % b for b in g)
-        note = "" if source == primary else " [%s]" % source
+        note = "" if source in (primary, "empty", "blank") else " [%s]" % source
         lines.append("%s // %s%s" % (data, describe(code), note))
     with open(path, "w", encoding="utf-8", newline="\n") as f:
         f.write("\n".join(lines) + "\n")
@@ -577,10 +583,12 @@ def main(argv):
                 sys.exit("%s has %d rows, expected %d"
                          % (font.name, font.height, height))
         glyphs = build(fonts, height)
-        write_inc(os.path.join(out_dir, "vga8x%d.inc" % height), height, glyphs)
+        write_inc(os.path.join(out_dir, "vga8x%d.inc" % height),
+                  height, glyphs)
         if png_dir:
             os.makedirs(png_dir, exist_ok=True)
-            write_png(os.path.join(png_dir, "vga8x%d.png" % height), height, glyphs)
+            write_png(os.path.join(png_dir, "vga8x%d.png" % height),
+                      height, glyphs)
 
 
 if __name__ == "__main__":
