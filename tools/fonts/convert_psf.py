@@ -68,9 +68,10 @@ SUBSTITUTES = {
 }
 
 # Drawn here in the style of the VGA font, one string per row, '#' = pixel
-# on: the glyphs no font has, and in the 8-row font the box pieces that mix
-# single and double lines, which the fonts draw with thinner strokes that
-# do not meet the other box pieces.
+# on: the glyphs no font has, and those whose font glyph does not fit: in
+# the 8-row font the box pieces that mix single and double lines (drawn
+# there with thinner strokes that do not meet the other pieces), in the
+# 16-row font the upper half block (7 rows there, against 8 of the lower).
 HAND_DRAWN = {
     8: {
         0x9E: ["######..",  # ₧ peseta sign
@@ -338,7 +339,24 @@ HAND_DRAWN = {
                "........",
                "........"],
     },
-    16: {},
+    16: {
+        0xDF: ["########",  # ▀ upper half block: the font's stops a row short
+               "########",
+               "########",
+               "########",
+               "########",
+               "########",
+               "########",
+               "########",
+               "........",
+               "........",
+               "........",
+               "........",
+               "........",
+               "........",
+               "........",
+               "........"],
+    },
 }
 
 
