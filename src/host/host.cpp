@@ -39,7 +39,10 @@ std::string stopMessage;           // text written since the last clear, for a m
 size_t memoryLimit = SIZE_MAX;
 size_t memoryInUse = 0;
 
-bool ScriptExhausted() { return nextAction >= config.script.actions.size(); }
+// The script is over once its last action has run and its last tick has come.
+bool ScriptExhausted() {
+  return nextAction >= config.script.actions.size() && Tick() >= config.script.endTick;
+}
 
 void DefaultPalette() {
   // The VGA BIOS's mode-19 table: the 16 text colours, a grey ramp, then nine
@@ -154,8 +157,8 @@ void AdvanceTo(uint64_t target) {
 }
 
 // A blocking key read with nothing to read: headless, an exhausted script ends the run.
-void WaitForKeyInput(const bool& ready) {
-  while (!ready) {
+void WaitForBiosKey() {
+  while (biosCount == 0) {
     if ((!backend || !backend->Live()) && ScriptExhausted()) {
       std::fprintf(stderr, "input ended at tick %llu\n", static_cast<unsigned long long>(Tick()));
       Exit(3);
@@ -228,11 +231,7 @@ bool BiosKeyAvailable() {
 
 uint16_t BiosReadKey() {
   Pump();
-  bool ready = biosCount > 0;
-  while (!ready) {
-    WaitForKeyInput(ready);
-    ready = biosCount > 0;
-  }
+  WaitForBiosKey();
   uint16_t word = biosBuffer[biosHead];
   biosHead = (biosHead + 1) % 16;
   --biosCount;

@@ -142,6 +142,7 @@ Script ParseScript(std::string_view text, std::string_view fileName) {
       fail("unknown command '" + std::string(command) + "'");
     }
   }
+  script.endTick = tick;
   // Edges of overlapping holds may come out of order; keep the order of equal ticks.
   std::stable_sort(script.actions.begin(), script.actions.end(),
                    [](const ScriptAction& a, const ScriptAction& b) { return a.tick < b.tick; });

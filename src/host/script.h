@@ -37,6 +37,7 @@ struct ScriptAction {
 struct Script {
   std::optional<TimeOfDay> clock;
   std::vector<ScriptAction> actions;  // in tick order
+  uint64_t endTick = 0;                // the tick the script's timeline reaches (a final wait counts)
 };
 
 struct ScriptError : std::runtime_error {
