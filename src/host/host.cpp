@@ -107,7 +107,7 @@ void SendBytes(std::initializer_list<uint8_t> bytes) {
 
 void RunScriptActions() {
   const uint64_t tick = Tick();
-  while (!ScriptExhausted() && config.script.actions[nextAction].tick <= tick) {
+  while (nextAction < config.script.actions.size() && config.script.actions[nextAction].tick <= tick) {
     const ScriptAction& a = config.script.actions[nextAction++];
     if (a.kind == ScriptAction::Shot) {
       if (!WriteScreenshot(config.startDir + "/" + a.file) && a.file.front() != '/') {
