@@ -111,6 +111,13 @@ TEST(ScriptEnd, TheFirstBlockingReadAfterTheScriptEndsTheRun) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "input ended at tick 8\n");
 }
 
+TEST(ScriptEnd, AScriptOfOnlyAWaitRunsToItsLastTick) {
+  support::FreshMachine("wait 4");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(support::ExitCodeOf([] { host::BiosReadKey(); }), 3);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "input ended at tick 4\n");
+}
+
 TEST(ScriptEnd, WaitingWithoutReadingEndsAfterTenMinutesOfLogicalTime) {
   support::FreshMachine("");
   testing::internal::CaptureStderr();
