@@ -1,13 +1,199 @@
-// Placeholder until the menus land.
+// The program's thread of control: start-up, the configuration file, the main
+// menu and its five items, and the stop for a missing file.
 #include "game/menu.h"
 
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "game/codeentry.h"
+#include "game/options.h"
+#include "game/play.h"
+#include "game/results.h"
+#include "game/state.h"
+#include "gfx/palette.h"
+#include "gfx/pcx.h"
+#include "gfx/text.h"
 #include "host/host.h"
+#include "keyboard/keyboard.h"
 
 namespace game {
+
+int16_t MenuCursor;
+int16_t ConfigValues[4];
+
+namespace {
+
+// Item texts, top to bottom, in code page 437 ("Säädöt" is item 4).
+constexpr std::string_view kMenuItems[5] = {
+    "Uusi Yritys", "Aloita uusi peli", "Salasana", "S\x84\x84" "d\x94t", "Lopeta peli",
+};
+
+// The title picture stays until a key; which key does not matter.
+void WaitForAnyKey() {
+  while (!gfx::KeyAvailable()) host::WaitNextRefresh();
+  gfx::ReadKeyRaw();
+}
+
+void LoadMenuFont() {
+  if (!gfx::LoadFont("bold.fnt")) FatalStop({"Can't find Font files"});
+}
+
+}  // namespace
+
 void RunProgram() {
+  StartUp();
+  MainMenu();
+}
+
+void StartUp() {
+  gfx::AllocateDrawPage();
+  gfx::AllocateBackgroundPage();
+
+  // Every later text-mode line of the program keeps this colour.
+  host::TextClear();
   host::TextSetColor(11);
   host::TextWrite("Quorvane Start up");
   host::TextNewLine();
+  host::TextNewLine();
+  host::TextWrite("Loading graphics");
+
+  gfx::GetRomFonts();
+  MenuCursor = 2;
+  ReadConfiguration();
+  StartLength = 10;
+
+  gfx::SetVideoMode(19);
+  gfx::LoadPcx("alku2.pcx", gfx::DrawPage);
+  gfx::CopyPage(gfx::DrawPage, gfx::VgaScreen);
+  WaitForAnyKey();
+  gfx::FadeOut();
+  gfx::ClearPage(gfx::VgaScreen, 0);
+
+  // The menu's palette becomes the target of the one fade-in of the menu.
+  gfx::LoadPcxPalette("menu.pcx");
+  gfx::SavePalette();
+  LoadMenuFont();
+  gfx::LoadPcx("menu.pcx", gfx::BackgroundPage);
+  LevelNumber = 1;
+  DrawMainMenu(gfx::BackgroundPage);
+  gfx::FreeFont();
+  gfx::BlackPalette();
+  gfx::CopyPage(gfx::BackgroundPage, gfx::VgaScreen);
+  gfx::FadeIn();
+}
+
+void ReadConfiguration() {
+  std::ifstream file(host::DataFile("QUORVA.INI"), std::ios::binary);
+  if (!file) FatalStop({"Quorva.Ini missing", "Program terminated"});
+  RetraceSync = false;
+
+  std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  // Byte 26 marks the end of a DOS text file; nothing after it is read.
+  if (size_t end = text.find('\x1A'); end != std::string::npos) text.resize(end);
+
+  // Free-form integers as the runtime reads them: separators are the bytes
+  // 0..32, a number runs to the next separator, missing numbers are 0.
+  auto isSeparator = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  size_t at = 0;
+  for (int16_t& value : ConfigValues) {
+    while (at < text.size() && isSeparator(text[at])) ++at;
+    size_t start = at;
+    while (at < text.size() && !isSeparator(text[at])) ++at;
+    if (start == at) {
+      value = 0;
+      continue;
+    }
+    // A token has no blanks, so the code box's conversion (sign, decimal or "$"
+    // hex, 32 bits, the low 16 kept) is exactly the runtime's integer read.
+    std::optional<int16_t> number = ParseCode(std::string_view(text).substr(start, at - start));
+    if (!number) host::RuntimeError(106, "invalid numeric format in QUORVA.INI");
+    value = *number;
+  }
+
+  if (ConfigValues[0] == 1) RetraceSync = true;
+}
+
+void MainMenu() {
+  for (;;) {
+    // The menu top: picture and palette straight from the file, no fade.
+    gfx::LoadPcx("menu.pcx", gfx::DrawPage);
+    LoadMenuFont();
+
+    bool chosen = false;
+    while (!chosen) {
+      gfx::CopyPage(gfx::DrawPage, gfx::BackgroundPage);
+      DrawMainMenu(gfx::BackgroundPage);
+      gfx::CopyPage(gfx::BackgroundPage, gfx::VgaScreen);
+
+      // Whole key words are compared: the keypad's arrows (character 0) and
+      // its Enter (scan E0h) match nothing and only cause a redraw.
+      const uint16_t key = gfx::ReadKeyExtended();
+      if (key == KeyUp) --MenuCursor;
+      if (key == KeyDown) ++MenuCursor;
+      if (key == KeyEnter) {
+        gfx::FreeFont();
+        switch (MenuCursor) {
+          case 1: StartGame(); break;
+          case 2: LevelNumber = 1; StartGame(); break;
+          case 3: CodeEntry(); StartGame(); break;
+          case 4: OptionsScreen(); break;
+          case 5: QuitSequence();
+          default: break;
+        }
+        chosen = true;
+        continue;
+      }
+
+      if (MenuCursor < 1) MenuCursor = 1;
+      // "Uusi Yritys" needs a level to retry; before the first game there is none.
+      if (MenuCursor == 1 && LevelNumber == 1) MenuCursor = 2;
+      if (MenuCursor > 5) MenuCursor = 5;
+    }
+  }
+}
+
+void DrawMainMenu(gfx::PageHandle page) {
+  gfx::SetTextGradient(187, 191);
+  gfx::SetTextPos(40, 84);
+  for (int16_t k = 1; k <= 5; ++k) {
+    const bool underCursor = k == MenuCursor;
+    const bool unavailable = k == 1 && LevelNumber == 1;
+    if (underCursor) {
+      gfx::SetTextStyle(gfx::StyleBold, 1);
+      gfx::SetTextGradient(247, 241);
+    }
+    if (unavailable) gfx::SetTextGradient(196, 192);
+    gfx::OutText(kMenuItems[k - 1], 4, page);
+    if (underCursor) {
+      gfx::SetTextStyle(gfx::StyleBold, 0);
+      gfx::SetTextGradient(187, 191);
+    }
+    // Kept as the game always drew it: after an unavailable first item the
+    // following items down to the cursor start from 188, not 187.
+    if (unavailable) gfx::SetTextGradient(188, 191);
+  }
+}
+
+void StartGame() {
+  // After a game above level 1 the cursor waits on "Uusi Yritys".
+  if (LevelNumber > 1) MenuCursor = 1;
+  PlayGame();
+  Crashed = false;
+  ResultsScreen();
+}
+
+void FatalStop(std::initializer_list<std::string_view> lines) {
+  // The host's keyboard must work after the end, whatever was installed.
+  if (host::GetKeyVector() != nullptr) keyboard::RestoreKeyHandler();
+  gfx::SetVideoMode(3);
+  host::TextSetColor(11);
+  for (std::string_view line : lines) {
+    host::TextWrite(line);
+    host::TextNewLine();
+  }
   host::Exit(0);
 }
+
 }  // namespace game
