@@ -14,8 +14,25 @@
 
 namespace gfx {
 
-void PutPixel(int16_t x, int16_t y, uint8_t colour, PageHandle page);
-uint16_t GetPixel(int16_t x, int16_t y, PageHandle page);
+// PutPixel and GetPixel do not clip. A pixel goes to offset 320*y + x when that
+// offset lies in 0..63999 and is dropped otherwise (for y in 0..199 an x past
+// an edge lands on the neighbouring row, as on DOS); GetPixel reads 0 there.
+// Memory outside a page's 64000 bytes is never touched, whatever the input.
+// A page that is not allocated takes nothing and reads 0. They are inline: the
+// trail alone is thirteen thousand pixels a frame.
+inline void PutPixel(int16_t x, int16_t y, uint8_t colour, PageHandle page) {
+  const int32_t offset = int32_t{y} * kScreenWidth + x;
+  if (static_cast<uint32_t>(offset) >= static_cast<uint32_t>(kPageBytes)) return;
+  if (uint8_t* memory = PageMemory(page)) memory[offset] = colour;
+}
+
+inline uint16_t GetPixel(int16_t x, int16_t y, PageHandle page) {
+  const int32_t offset = int32_t{y} * kScreenWidth + x;
+  if (static_cast<uint32_t>(offset) >= static_cast<uint32_t>(kPageBytes)) return 0;
+  const uint8_t* memory = PageMemory(page);
+  return memory == nullptr ? 0 : memory[offset];
+}
+
 void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, PageHandle page);
 void DrawRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, PageHandle page);
 void DrawSpan(int16_t xa, int16_t xb, int16_t y, uint8_t colour, PageHandle page);

@@ -9,9 +9,13 @@ namespace gfx {
 
 uint16_t RowOffset[200];
 
+namespace detail {
+uint8_t* OffscreenPages[3];
+}
+
 namespace {
-uint8_t* drawPage = nullptr;
-uint8_t* backgroundPage = nullptr;
+uint8_t*& drawPage = detail::OffscreenPages[DrawPage];
+uint8_t*& backgroundPage = detail::OffscreenPages[BackgroundPage];
 
 uint8_t* AllocatePage(PageHandle page) {
   auto* block = static_cast<uint8_t*>(host::AllocateBlock(kPageBytes));
@@ -24,15 +28,6 @@ void InitGraphics() {
   SetTextPos(0, 0);
   for (uint8_t i = 0; i < 4; ++i) SetTextStyle(i, 0);
   for (int y = 0; y < 200; ++y) RowOffset[y] = static_cast<uint16_t>(y * 320);
-}
-
-uint8_t* PageMemory(PageHandle page) {
-  switch (page) {
-    case VgaScreen: return host::DisplayMemory();
-    case DrawPage: return drawPage;
-    case BackgroundPage: return backgroundPage;
-  }
-  return nullptr;
 }
 
 void AllocateDrawPage() {

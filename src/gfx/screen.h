@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+#include "host/host.h"
+
 namespace gfx {
 
 enum PageHandle : uint8_t { VgaScreen, DrawPage, BackgroundPage };
@@ -29,7 +31,15 @@ inline constexpr int kPageBytes = 64000;
 extern uint16_t RowOffset[200];  // RowOffset[y] = 320 * y, filled by InitGraphics
 
 void InitGraphics();             // text cursor (0, 0), text styles off, RowOffset filled
-uint8_t* PageMemory(PageHandle page);  // the page's bytes; nullptr for an off-screen page not allocated
+namespace detail {
+extern uint8_t* OffscreenPages[3];  // DrawPage and BackgroundPage while allocated, else nullptr
+}
+// The page's bytes; nullptr for an off-screen page not allocated. Inline: the
+// pixel primitives ask for it at every pixel.
+inline uint8_t* PageMemory(PageHandle page) {
+  if (page == VgaScreen) return host::DisplayMemory();
+  return page <= BackgroundPage ? detail::OffscreenPages[page] : nullptr;
+}
 
 void AllocateDrawPage();         // 64000 bytes, cleared to 0; runtime error 203 when none can be had
 void AllocateBackgroundPage();

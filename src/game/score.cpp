@@ -1,0 +1,115 @@
+#include "game/score.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "game/collision.h"
+#include "gfx/draw.h"
+
+namespace game {
+
+uint8_t ScoreDigits[10];
+int32_t Score;
+
+namespace {
+
+// The 5x5 glyphs of the top band: '#' is a pixel drawn, '.' one left alone.
+struct Glyph {
+  char character;
+  const char* rows[5];
+};
+
+constexpr Glyph Glyphs[16] = {
+    {'s', {".####", "#....", ".###.", "....#", "####."}},
+    {'c', {".###.", "#....", "#....", "#....", ".###."}},
+    {'o', {".###.", "#...#", "#...#", "#...#", ".###."}},
+    {'r', {"#####", "#...#", "#####", "#.#..", "#..##"}},
+    {'e', {"####.", "#....", "##...", "#....", "####."}},
+    {':', {".....", ".#...", ".....", ".#...", "....."}},
+    {'0', {".###.", "##..#", "#.#.#", "#..##", ".###."}},
+    {'1', {"..#..", ".##..", "..#..", "..#..", "..#.."}},
+    {'2', {"####.", "...#.", "####.", "#....", "####."}},
+    {'3', {"###..", "...#.", "####.", "...#.", "###.."}},
+    {'4', {"#..#.", "#..#.", "####.", "...#.", "...#."}},
+    {'5', {"#####", "#....", "####.", "....#", "####."}},
+    {'6', {".#...", "#....", "###..", "#..#.", ".##.."}},
+    {'7', {"####.", "...#.", "...#.", "...#.", "...#."}},
+    {'8', {"#####", "#...#", "#####", "#...#", "#####"}},
+    {'9', {".###.", "#..#.", ".###.", "...#.", "..#.."}},
+};
+
+// Where DrawScore puts d9 .. d0 and the fixed trailing zero.
+constexpr int16_t DigitX[10] = {238, 245, 252, 259, 266, 273, 280, 287, 295, 302};
+constexpr int16_t TrailingZeroX = 310;
+constexpr int16_t BandY = 1;
+constexpr uint8_t DigitColour = 5;
+
+}  // namespace
+
+void ResetScore() {
+  for (uint8_t& digit : ScoreDigits) digit = 0;
+}
+
+// One more frame. The carry ripples up through d8 into d9 in the same call
+// (0999 becomes 1000); d9 itself has no carry and just keeps counting.
+void TickScore() {
+  ++ScoreDigits[0];
+  for (int k = 0; k <= 8; ++k) {
+    if (ScoreDigits[k] == 10) {
+      ScoreDigits[k] = 0;
+      ++ScoreDigits[k + 1];
+    }
+  }
+}
+
+// Score = 10 x the count. Ten digits can count past what a signed 32-bit Score
+// holds (from 214748365 frames, about 35 days of play); such a count gives the
+// largest Score there is, 2147483647, rather than a wrapped or negative figure.
+// Every count below that gives exactly the 32-bit product.
+void ComputeScore() {
+  uint64_t count = 0;
+  for (int k = 9; k >= 0; --k) count = count * 10 + ScoreDigits[k];
+  const uint64_t score = count * 10;
+  constexpr auto kMax = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+  Score = static_cast<int32_t>(score > kMax ? kMax : score);
+}
+
+// The count, most significant digit first, and the fixed zero that shows it
+// times ten. A d9 past 9 is drawn as the character after '9' would be, as the
+// DOS code did (':' for 10, nothing beyond).
+void DrawScore() {
+  for (int k = 9; k >= 0; --k) {
+    DrawScoreGlyph(static_cast<uint8_t>('0' + ScoreDigits[k]), DigitX[9 - k], BandY, DigitColour,
+                   gfx::DrawPage);
+  }
+  DrawScoreGlyph('0', TrailingZeroX, BandY, DigitColour, gfx::DrawPage);
+}
+
+// "score:" at the top left, in the pickup colour; part of each level's background.
+void DrawScoreLabel() {
+  constexpr struct {
+    char character;
+    int16_t x;
+  } Label[] = {{'s', 1}, {'c', 8}, {'o', 14}, {'r', 21}, {'e', 28}, {':', 34}};
+  for (const auto& letter : Label) {
+    DrawScoreGlyph(static_cast<uint8_t>(letter.character), letter.x, BandY, PickupColour, gfx::DrawPage);
+  }
+}
+
+// One glyph with its top-left corner at (x, y), pixel by pixel and unclipped;
+// a character without a glyph draws nothing.
+void DrawScoreGlyph(uint8_t character, int16_t x, int16_t y, uint8_t colour, gfx::PageHandle page) {
+  for (const Glyph& glyph : Glyphs) {
+    if (static_cast<uint8_t>(glyph.character) != character) continue;
+    for (int dy = 0; dy < 5; ++dy) {
+      for (int dx = 0; dx < 5; ++dx) {
+        if (glyph.rows[dy][dx] == '#') {
+          gfx::PutPixel(static_cast<int16_t>(x + dx), static_cast<int16_t>(y + dy), colour, page);
+        }
+      }
+    }
+    return;
+  }
+}
+
+}  // namespace game
