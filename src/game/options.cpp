@@ -23,6 +23,7 @@ constexpr uint16_t kValueY[3] = {15, 35, 55};
 
 // Characters 30 and 31 are the ROM font's triangles standing for Up and Down.
 constexpr std::string_view kHint = "\x1E ja \x1F valitsee, Enter vaihtaa";
+static_assert(kHint.size() == 30);
 
 std::string_view OnOff(bool on) { return on ? "P\x84\x84ll\x84" : "Pois p\x84\x84lt\x84"; }
 
