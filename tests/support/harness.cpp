@@ -68,9 +68,9 @@ static fs::path FromEnv(const char* name, const char* fallback) {
   return v && *v ? fs::path(v) : fs::path(fallback);
 }
 
-fs::path SourceDir() { return FromEnv("QUORVANE_SOURCE", "."); }
-fs::path DataSetDir() { return FromEnv("QUORVANE_DATA", "data"); }
-fs::path QuorvaneBin() { return FromEnv("QUORVANE_BIN", "quorvane"); }
+fs::path SourceDir() { return FromEnv("QUORVANE_SOURCE", QUORVANE_SOURCE_DEFAULT); }
+fs::path DataSetDir() { return FromEnv("QUORVANE_DATA", QUORVANE_DATA_DEFAULT); }
+fs::path QuorvaneBin() { return FromEnv("QUORVANE_BIN", QUORVANE_BIN_DEFAULT); }
 
 std::string ReadFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
