@@ -1,0 +1,104 @@
+// Writes the starting corpora of the fuzz targets: make_seeds DIR writes
+// DIR/pcx/* and DIR/font/*. The pictures are real 320x200 PCX files made here
+// (with a header, row-wise runs, the 12 marker and a palette) plus the edge
+// sizes around the palette and the 65535-byte buffer; the fonts are a made-up
+// 8x16 font at, below and above 4096 bytes.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+void Write(const fs::path& file, const Bytes& bytes) {
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    std::fprintf(stderr, "make_seeds: can't write %s\n", file.c_str());
+    std::exit(1);
+  }
+}
+
+Bytes Header() {
+  Bytes h(128, 0);
+  h[0] = 10, h[1] = 5, h[2] = 1, h[3] = 8;  // PCX, version 5, run-length, 8 bits
+  h[8] = 319 & 0xFF, h[9] = 319 >> 8, h[10] = 199, h[65] = 1, h[66] = 320 & 0xFF, h[67] = 320 >> 8;
+  return h;
+}
+
+Bytes Palette() {
+  Bytes p(768);
+  for (int i = 0; i < 256; ++i) {
+    p[3 * i] = static_cast<uint8_t>(i);
+    p[3 * i + 1] = static_cast<uint8_t>(255 - i);
+    p[3 * i + 2] = static_cast<uint8_t>(i * 5);
+  }
+  return p;
+}
+
+// Row-wise runs of up to 63; a value of 192 or more always as a run.
+Bytes Encode(const std::function<uint8_t(int, int)>& pixel) {
+  Bytes out;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320;) {
+      const uint8_t v = pixel(x, y);
+      int n = 1;
+      while (x + n < 320 && n < 63 && pixel(x + n, y) == v) ++n;
+      if (n > 1 || v >= 192) out.push_back(static_cast<uint8_t>(0xC0 | n));
+      out.push_back(v);
+      x += n;
+    }
+  }
+  return out;
+}
+
+Bytes Picture(const Bytes& encoded) {
+  Bytes file = Header();
+  file.insert(file.end(), encoded.begin(), encoded.end());
+  file.push_back(12);
+  const Bytes p = Palette();
+  file.insert(file.end(), p.begin(), p.end());
+  return file;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_seeds DIR\n");
+    return 2;
+  }
+  const fs::path dir = argv[1];
+  fs::create_directories(dir / "pcx");
+  fs::create_directories(dir / "font");
+
+  // Bands and boxes: long runs, a few kilobytes.
+  Write(dir / "pcx" / "bands.pcx", Picture(Encode([](int x, int y) {
+          return static_cast<uint8_t>((x / 40 + y / 25 * 8) * 3 + (x > 100 && x < 220 && y > 60 && y < 140 ? 200 : 0));
+        })));
+  // A diagonal ramp: no runs, many values above 191, more than 65535 encoded bytes.
+  Write(dir / "pcx" / "ramp.pcx", Picture(Encode([](int x, int y) { return static_cast<uint8_t>(x + y); })));
+  // Pixel data that end after a few bytes, then the marker and the palette.
+  Write(dir / "pcx" / "short.pcx", Picture({0xC5, 0x01, 0x02, 0xC0, 0x09}));
+  // Only a palette, and one byte too few for one.
+  const Bytes palette = Palette();
+  Write(dir / "pcx" / "palette_only.pcx", palette);
+  Write(dir / "pcx" / "too_short.pcx", Bytes(palette.begin(), palette.end() - 1));
+
+  Bytes font(4096);
+  for (int c = 0; c < 256; ++c)
+    for (int r = 0; r < 16; ++r) font[16 * c + r] = static_cast<uint8_t>(r >= 2 && r < 14 ? (c << (r % 4)) ^ (c >> 1) : 0);
+  Write(dir / "font" / "font4096.fnt", font);
+  Write(dir / "font" / "font4095.fnt", Bytes(font.begin(), font.end() - 1));
+  Bytes longer = font;
+  longer.insert(longer.end(), {1, 1, 1, 1, 187, 191, 3});  // the styles' bytes, then more
+  longer.resize(5000, 0x5A);
+  Write(dir / "font" / "font5000.fnt", longer);
+  return 0;
+}
