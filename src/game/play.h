@@ -17,5 +17,8 @@ extern uint16_t DelayCount;
 extern uint32_t PlayFrames;   // frames played in this run (for the timedemo figure)
 
 void PlayGame();
+// One frame of play (everything but the loop's test of Esc and Crashed); the
+// loop of PlayGame runs it, and the play benchmark times it.
+void PlayFrame();
 
 }  // namespace game
