@@ -1,0 +1,76 @@
+// datagen: writes the game's free data set.
+//
+//   datagen DATA_DIR [--icons ICON_DIR] [--preview PREVIEW_DIR]
+//
+// DATA_DIR gets QUORVA.INI, alku2.pcx, menu.pcx, zazid2.pcx, loppu.pcx and
+// bold.fnt; ICON_DIR the icons quorvane-32.png, -64.png and -256.png;
+// PREVIEW_DIR a PNG of each picture as the game would show it. The output
+// depends on nothing but this program: no clock, no environment.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files.h"
+#include "pictures.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr, "usage: datagen DATA_DIR [--icons ICON_DIR] [--preview PREVIEW_DIR]\n");
+  return 2;
+}
+
+bool Write(const std::filesystem::path& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::string path = (dir / name).string();
+  if (datagen::WriteBytes(path, bytes)) return true;
+  std::fprintf(stderr, "datagen: can't write %s\n", path.c_str());
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::filesystem::path dataDir, iconDir, previewDir;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if ((arg == "--icons" || arg == "--preview") && i + 1 < argc) {
+      (arg == "--icons" ? iconDir : previewDir) = argv[++i];
+    } else if (!arg.empty() && arg[0] != '-' && dataDir.empty()) {
+      dataDir = arg;
+    } else {
+      return Usage();
+    }
+  }
+  if (dataDir.empty()) return Usage();
+
+  struct Named {
+    const char* name;
+    datagen::Picture (*make)();
+  };
+  const Named pictures[] = {{"alku2.pcx", datagen::MakeTitle},
+                            {"menu.pcx", datagen::MakeMenu},
+                            {"zazid2.pcx", datagen::MakeField},
+                            {"loppu.pcx", datagen::MakeEnd}};
+
+  std::error_code ec;
+  for (const auto& dir : {dataDir, iconDir, previewDir})
+    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+
+  bool ok = true;
+  // Four numbers, the first switching the retrace wait on; DOS line ends.
+  const std::string ini = "1\r\n0\r\n0\r\n0\r\n";
+  ok &= Write(dataDir, "QUORVA.INI", std::vector<uint8_t>(ini.begin(), ini.end()));
+  ok &= Write(dataDir, "bold.fnt", datagen::MakeBoldFont());
+  for (const Named& p : pictures) {
+    datagen::Picture pic = p.make();
+    ok &= Write(dataDir, p.name, datagen::EncodePcx(pic));
+    if (!previewDir.empty()) ok &= Write(previewDir, std::string(p.name) + ".png", datagen::EncodeIndexedPng(pic));
+  }
+  if (!iconDir.empty()) {
+    for (int size : {32, 64, 256})
+      ok &= Write(iconDir, "quorvane-" + std::to_string(size) + ".png",
+                  datagen::EncodeRgbaPng(size, size, datagen::MakeIcon(size)));
+  }
+  return ok ? 0 : 1;
+}
