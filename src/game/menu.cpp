@@ -2,6 +2,7 @@
 // menu and its five items, and the stop for a missing file.
 #include "game/menu.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -85,7 +86,13 @@ void StartUp() {
 }
 
 void ReadConfiguration() {
-  std::ifstream file(host::DataFile("QUORVA.INI"), std::ios::binary);
+  // DOS will not open a directory as a file, so a directory of that name is a
+  // missing file; the stream library here would open it and then throw on the
+  // first read.
+  const std::string path = host::DataFile("QUORVA.INI");
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) FatalStop({"Quorva.Ini missing", "Program terminated"});
+  std::ifstream file(path, std::ios::binary);
   if (!file) FatalStop({"Quorva.Ini missing", "Program terminated"});
   RetraceSync = false;
 

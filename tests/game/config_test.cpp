@@ -1,6 +1,7 @@
 // QUORVA.INI: the free-form integer read, retrace sync from the first number,
 // the runtime error for a malformed token and the stop for a missing file.
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -86,13 +87,17 @@ TEST(Configuration, MalformedTokensAreRuntimeError106NamingTheFile) {
   }
 }
 
-TEST(Configuration, MissingFileStopsWithTwoLinesAndExitZero) {
-  ConfigDir dir(nullptr);
-  EXPECT_EQ(support::ExitCodeOf(game::ReadConfiguration), 0);
-  EXPECT_EQ(TextRow(0), "Quorva.Ini missing");
-  EXPECT_EQ(TextRow(1), "Program terminated");
-  EXPECT_EQ(TextRow(2), "");
-  EXPECT_EQ(host::GetMachine().mode, 3);
+TEST(Configuration, MissingOrUnopenableFileStopsWithTwoLinesAndExitZero) {
+  for (const bool directory : {false, true}) {
+    SCOPED_TRACE(directory ? "a directory of that name" : "no such file");
+    ConfigDir dir(nullptr);
+    if (directory) std::filesystem::create_directory(dir.dir.path / "QUORVA.INI");
+    EXPECT_EQ(support::ExitCodeOf(game::ReadConfiguration), 0);
+    EXPECT_EQ(TextRow(0), "Quorva.Ini missing");
+    EXPECT_EQ(TextRow(1), "Program terminated");
+    EXPECT_EQ(TextRow(2), "");
+    EXPECT_EQ(host::GetMachine().mode, 3);
+  }
 }
 
 TEST(Configuration, FileNameMatchesInAnyCase) {
