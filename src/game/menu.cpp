@@ -115,7 +115,12 @@ void ReadConfiguration() {
     // A token has no blanks, so the code box's conversion (sign, decimal or "$"
     // hex, 32 bits, the low 16 kept) is exactly the runtime's integer read.
     std::optional<int16_t> number = ParseCode(std::string_view(text).substr(start, at - start));
-    if (!number) host::RuntimeError(106, "invalid numeric format in QUORVA.INI");
+    if (!number) {
+      // The report is a line of its own below the start-up lines, which end
+      // in "Loading graphics" without a line break.
+      host::TextNewLine();
+      host::RuntimeError(106, "invalid numeric format in QUORVA.INI");
+    }
     value = *number;
   }
 

@@ -145,10 +145,9 @@ TEST(Flow, MalformedConfigurationEndsWithRuntimeError106) {
     support::TempDir dir;
     auto run = support::RunQuorvane("wait 5\n", fixtures::Fixtures(ini), dir);
     EXPECT_EQ(run.exitCode, 106);
-    EXPECT_TRUE(Contains(run.out, "Runtime error 106")) << run.out;
     EXPECT_TRUE(Contains(run.out, "QUORVA.INI")) << run.out;
-    // The report comes below the start-up lines, before any picture.
-    EXPECT_EQ(run.out.rfind("Quorvane Start up\n\nLoading graphics", 0), 0u) << run.out;
+    // The report is a line of its own below the start-up lines, before any picture.
+    EXPECT_EQ(run.out.rfind("Quorvane Start up\n\nLoading graphics\nRuntime error 106", 0), 0u) << run.out;
   }
 }
 

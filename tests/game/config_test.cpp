@@ -10,6 +10,7 @@
 #include "game/menu.h"
 #include "game/state.h"
 #include "host/backend.h"
+#include "host/host.h"
 #include "support/harness.h"
 
 namespace {
@@ -80,8 +81,12 @@ TEST(Configuration, MalformedTokensAreRuntimeError106NamingTheFile) {
     SCOPED_TRACE(content);
     const std::string text = content;
     ConfigDir dir(&text);
+    // The file is read right after the start-up lines, whose last one has no
+    // line break; the report is a line of its own below it.
+    host::TextWrite("Loading graphics");
     EXPECT_EQ(support::ExitCodeOf(game::ReadConfiguration), 106);
-    const std::string report = TextRow(0);
+    EXPECT_EQ(TextRow(0), "Loading graphics");
+    const std::string report = TextRow(1);
     EXPECT_EQ(report.rfind("Runtime error 106", 0), 0u) << report;
     EXPECT_NE(report.find("QUORVA.INI"), std::string::npos) << report;
   }
