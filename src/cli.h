@@ -11,14 +11,7 @@
 #include <vector>
 
 #include "host/backend.h"
-
-struct WindowOptions {
-  std::optional<bool> fullscreen;
-  std::optional<int> scale;
-  std::optional<std::string> aspect;    // "4:3" or "none"
-  std::optional<bool> integerScale;
-  std::optional<std::string> present;   // "vsync" or "dos-rate"
-};
+#include "host/window_options.h"
 
 struct Options {
   bool headless = false;

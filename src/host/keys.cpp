@@ -104,6 +104,7 @@ uint16_t UsLayoutWord(KeyCode key, const ShiftState& s) {
     return word(0);
   }
   if (scan == 0x37) return word('*');
+  if (scan == 0x56) return word(s.alt ? 0 : s.shift ? '|' : '\\');  // the 102nd key, beside the left Shift
   if (scan >= kUsChars.size()) return 0;
   char c = s.shift ? kUsChars[scan].shifted : kUsChars[scan].normal;
   if (IsLetter(kUsChars[scan].normal)) {

@@ -1,0 +1,78 @@
+// present.h — the machine's picture in an SDL renderer: the 320 x 200 screen
+// through the DAC, or the text screen, scaled to the window.
+//
+// Usage: Presenter p(renderer, Aspect::FourThree, /*integerScale=*/false);
+// at each chance to show a frame, p.Capture(GetMachine(), cursorOn) takes the
+// picture (true when it differs from the one last taken) and p.Draw() renders it
+// over the whole output; SDL_RenderPresent shows it. The picture reaches the
+// output in two steps: a nearest-neighbour scale by whole factors into a render
+// target, then a linear scale to the picture's rectangle, so that every pixel
+// row keeps the same height even when the window's size is not a multiple.
+// LayOutPicture is that arithmetic on its own.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "host/backend.h"
+
+namespace host::sdl {
+
+// A 6-bit DAC component as 8 bits: the top bits repeated into the low ones.
+constexpr uint8_t Dac6To8(uint8_t v) { return static_cast<uint8_t>(v << 2 | v >> 4); }
+// The DAC as 32-bit pixels 0xFFRRGGBB (SDL_PIXELFORMAT_ARGB8888).
+void ExpandPalette(const uint8_t dac[256][3], uint32_t argb[256]);
+
+enum class Aspect {
+  FourThree,  // the picture fills a 4:3 rectangle, as on a CRT
+  Square,     // square pixels
+};
+
+struct PictureLayout {
+  SDL_Rect picture;          // where the picture goes in the output, centred
+  int prescaleX, prescaleY;  // the whole factors of the nearest-neighbour step
+};
+PictureLayout LayOutPicture(int outputWidth, int outputHeight, int sourceWidth, int sourceHeight,
+                            Aspect aspect, bool integerScale);
+
+class Presenter {
+ public:
+  Presenter(SDL_Renderer* renderer, Aspect aspect, bool integerScale);
+  ~Presenter();
+  Presenter(const Presenter&) = delete;
+  Presenter& operator=(const Presenter&) = delete;
+
+  bool Capture(const Machine& machine, bool cursorOn);
+  void Draw();
+  // The renderer lost the contents of its render targets: draw them again.
+  void TargetsLost() { targetStale_ = true; }
+
+ private:
+  bool Changed(const Machine& machine, bool cursorOn);
+  void Upload(const Machine& machine, bool cursorOn);
+  bool EnsureTexture(SDL_Texture*& texture, int access, int width, int height, SDL_ScaleMode mode);
+
+  SDL_Renderer* renderer_;
+  Aspect aspect_;
+  bool integerScale_;
+  SDL_Texture* picture_ = nullptr;  // streaming: the machine's picture at its own size
+  SDL_Texture* target_ = nullptr;   // the picture scaled up by whole factors
+  bool targetStale_ = true;
+  bool captured_ = false;
+  int width_ = 0, height_ = 0;
+
+  // What was taken last, to see whether anything changed.
+  uint8_t mode_ = 0;
+  std::vector<uint8_t> screen_;
+  uint8_t dac_[256][3] = {};
+  TextCell text_[kTextRows][kTextColumns];
+  int cursorRow_ = -1, cursorColumn_ = -1;
+  bool cursorShown_ = false;
+
+  std::vector<uint32_t> pixels_;
+  std::vector<uint8_t> rgb_;
+};
+
+}  // namespace host::sdl

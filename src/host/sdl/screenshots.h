@@ -1,0 +1,20 @@
+// screenshots.h — where the F12 screenshots go.
+//
+// Usage: auto file = ReserveScreenshot(ScreenshotDirectory()); when it answers,
+// write the picture to *file (host::WriteScreenshot). ScreenshotDirectory() is
+// $XDG_DATA_HOME/quorvane/screenshots, or ~/.local/share/quorvane/screenshots.
+// ReserveScreenshot creates the folder, then quorvane-NNNN.png numbered one past
+// the highest there (0001 in an empty folder) as an empty file, atomically, so
+// that no screenshot ever replaces another, not even one taken at the same
+// moment by a second run.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+namespace host::sdl {
+
+std::filesystem::path ScreenshotDirectory();
+std::optional<std::filesystem::path> ReserveScreenshot(const std::filesystem::path& directory);
+
+}  // namespace host::sdl

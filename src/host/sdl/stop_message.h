@@ -1,0 +1,31 @@
+// stop_message.h — whether a program stop's text deserves a message box.
+//
+// Usage: StopMessageWanted({code, message, mode, ticksShown, closedByPlayer})
+// answers for a stop of a program launched from the desktop (the backend checks
+// that there is no terminal). A run-time error always shows its text; an orderly
+// stop only when its text was on the text screen for less than half a second (a
+// missing file stops at once; the credits stand for a second and need no box);
+// never when the player closed the window or nothing was written.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace host::sdl {
+
+struct StopState {
+  int code = 0;
+  std::string_view message;   // the text written since the screen was last cleared
+  uint8_t mode = 3;           // the video mode at the stop
+  uint64_t ticksShown = 0;    // refreshes since the text screen last changed
+  bool closedByPlayer = false;
+};
+
+inline constexpr uint64_t kReadableTicks = 35;  // half a second of refreshes
+
+inline bool StopMessageWanted(const StopState& s) {
+  if (s.closedByPlayer || s.mode != 3 || s.message.find_first_not_of(" \n") == std::string_view::npos) return false;
+  return s.code != 0 || s.ticksShown < kReadableTicks;
+}
+
+}  // namespace host::sdl

@@ -1,0 +1,68 @@
+// Where F12 screenshots go and how they are numbered.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "host/sdl/screenshots.h"
+#include "support/harness.h"
+
+namespace host::sdl {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) setenv(name, value, 1); else unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_) setenv(name_, old_->c_str(), 1); else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(SdlScreenshots, TheFolderFollowsXdg) {
+  ScopedEnv home("HOME", "/home/player");
+  {
+    ScopedEnv xdg("XDG_DATA_HOME", "/data/player");
+    EXPECT_EQ(ScreenshotDirectory(), fs::path("/data/player/quorvane/screenshots"));
+  }
+  for (const char* unusable : {static_cast<const char*>(nullptr), "", "relative/dir"}) {
+    ScopedEnv xdg("XDG_DATA_HOME", unusable);
+    EXPECT_EQ(ScreenshotDirectory(), fs::path("/home/player/.local/share/quorvane/screenshots"));
+  }
+}
+
+TEST(SdlScreenshots, NumberedOnePastTheHighestAndNeverOverwritten) {
+  support::TempDir temp;
+  const fs::path dir = temp.path / "a" / "b";
+  EXPECT_EQ(ReserveScreenshot(dir), dir / "quorvane-0001.png");  // the folder is made
+  EXPECT_EQ(ReserveScreenshot(dir), dir / "quorvane-0002.png");
+  { std::ofstream(dir / "quorvane-0002.png") << "kept"; }
+  fs::remove(dir / "quorvane-0001.png");
+  { std::ofstream(dir / "quorvane-0041.png") << "kept"; }
+  { std::ofstream(dir / "other-9999.png") << "x"; }
+  EXPECT_EQ(ReserveScreenshot(dir), dir / "quorvane-0042.png");
+  EXPECT_EQ(support::ReadFile(dir / "quorvane-0002.png"), "kept");
+  EXPECT_EQ(support::ReadFile(dir / "quorvane-0041.png"), "kept");
+  { std::ofstream(dir / "quorvane-9999.png") << "kept"; }
+  EXPECT_EQ(ReserveScreenshot(dir), dir / "quorvane-10000.png");
+}
+
+TEST(SdlScreenshots, AnUnwritableFolderGivesNothing) {
+  support::TempDir temp;
+  { std::ofstream(temp.path / "file") << "x"; }
+  EXPECT_EQ(ReserveScreenshot(temp.path / "file" / "sub"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace host::sdl
