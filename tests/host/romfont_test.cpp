@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -48,10 +49,10 @@ TEST(RomFont, OnlyNulSpaceAndNoBreakSpaceAreBlank) {
 TEST(RomFont, EveryVisibleGlyphIsDistinct) {
   for (const Font& f : kFonts) {
     SCOPED_TRACE(f.name);
-    std::map<std::vector<uint8_t>, int> seen;
+    std::map<std::string, int> seen;
     for (int c = 1; c < 255; ++c) {
       if (c == 0x20) continue;
-      auto [it, fresh] = seen.emplace(std::vector<uint8_t>(f.Glyph(c), f.Glyph(c) + f.height), c);
+      auto [it, fresh] = seen.emplace(std::string(reinterpret_cast<const char*>(f.Glyph(c)), f.height), c);
       EXPECT_TRUE(fresh) << std::hex << "code " << c << " looks like code " << it->second;
     }
   }
