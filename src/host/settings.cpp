@@ -63,7 +63,8 @@ WindowSettings ParseSettings(const std::string& text, std::string* warning) {
     } else if (key == "scale") {
       char* end = nullptr;
       long n = std::strtol(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || n < 1 || n > 16) bad("scale wants a number 1..16");
+      if (value == "auto") s.scale = 0;
+      else if (value.empty() || *end != '\0' || n < 1 || n > 16) bad("scale wants auto or a number 1..16");
       else s.scale = static_cast<int>(n);
     } else if (key == "aspect") {
       if (value == "4:3" || value == "none") s.aspect = value;
@@ -82,7 +83,7 @@ std::string FormatSettings(const WindowSettings& s) {
   std::ostringstream out;
   out << "# Quorvane window settings; the command line overrides them.\n"
       << "fullscreen = " << (s.fullscreen ? "yes" : "no") << "\n"
-      << "scale = " << s.scale << "\n"
+      << "scale = " << (s.scale > 0 ? std::to_string(s.scale) : std::string("auto")) << "\n"
       << "aspect = " << s.aspect << "\n"
       << "integer-scale = " << (s.integerScale ? "yes" : "no") << "\n"
       << "present = " << s.present << "\n";

@@ -6,7 +6,7 @@
 //
 //   # Quorvane window settings
 //   fullscreen = no        # yes or no
-//   scale = 3              # initial window size: N x 320x240
+//   scale = auto           # initial window size: N x 320x240, or auto (fits the desktop)
 //   aspect = 4:3           # 4:3 or none
 //   integer-scale = no     # yes or no
 //   present = vsync        # vsync or dos-rate
@@ -21,7 +21,7 @@ namespace host {
 
 struct WindowSettings {
   bool fullscreen = false;
-  int scale = 3;
+  int scale = 0;  // 0: auto
   std::string aspect = "4:3";
   bool integerScale = false;
   std::string present = "vsync";

@@ -35,7 +35,7 @@ TEST(WindowSettings, AMissingFileGivesTheDefaultsQuietly) {
 TEST(WindowSettings, ACorruptFileIsReportedOnceAndIgnored) {
   const std::pair<const char*, const char*> cases[] = {
       {"scale = 4\nfullscreen = maybe\n", "line 2: fullscreen wants yes or no"},
-      {"scale = 0\n", "line 1: scale wants a number 1..16"},
+      {"scale = 0\n", "line 1: scale wants auto or a number 1..16"},
       {"scale 4\n", "line 1: expected key = value"},
       {"colour = red\n", "line 1: unknown key 'colour'"},
       {"\x01\x02\xff", "line 1: expected key = value"},

@@ -20,6 +20,7 @@
 #include "host/sdl/present.h"
 #include "host/sdl/screenshots.h"
 #include "host/sdl/stop_message.h"
+#include "host/settings.h"
 
 namespace host {
 namespace {
@@ -37,9 +38,8 @@ void SleepUntil(double seconds) {
 constexpr uint64_t kCursorBlinkTicks = 8;
 
 // The window as it opens. The command line's choices win; what it leaves open
-// takes the defaults here (and, once window settings are kept between runs, the
-// saved ones first).
-struct WindowSettings {
+// comes from the settings file, and what that leaves open from the defaults here.
+struct WindowState {
   bool fullscreen = false;
   int scale = 0;  // 0: the largest that fits the desktop comfortably
   sdl::Aspect aspect = sdl::Aspect::FourThree;
@@ -47,8 +47,17 @@ struct WindowSettings {
   bool vsync = true;
 };
 
-WindowSettings SettingsFrom(const WindowOptions& o) {
-  WindowSettings s;
+WindowState SettingsFrom(const WindowOptions& o) {
+  WindowState s;
+  std::string warning;
+  const std::string path = SettingsPath();
+  const host::WindowSettings saved = LoadSettings(path, &warning);
+  if (!warning.empty()) std::fprintf(stderr, "quorvane: ignoring %s: %s\n", path.c_str(), warning.c_str());
+  s.fullscreen = saved.fullscreen;
+  s.scale = saved.scale;
+  s.aspect = saved.aspect == "none" ? sdl::Aspect::Square : sdl::Aspect::FourThree;
+  s.integerScale = saved.integerScale;
+  s.vsync = saved.present != "dos-rate";
   s.fullscreen = o.fullscreen.value_or(s.fullscreen);
   s.scale = o.scale.value_or(s.scale);
   if (o.aspect) s.aspect = *o.aspect == "none" ? sdl::Aspect::Square : sdl::Aspect::FourThree;
@@ -64,7 +73,7 @@ bool EnvIs(const char* name, const char* value) {
 
 class SdlBackend final : public Backend {
  public:
-  SdlBackend(const WindowSettings& settings, SDL_Window* window, SDL_Renderer* renderer)
+  SdlBackend(const WindowState& settings, SDL_Window* window, SDL_Renderer* renderer)
       : settings_(settings), window_(window), renderer_(renderer),
         presenter_(std::make_unique<sdl::Presenter>(renderer, settings.aspect, settings.integerScale)) {
     UpdateDisplayRate();
@@ -196,6 +205,19 @@ class SdlBackend final : public Backend {
     settings_.fullscreen = !settings_.fullscreen;
     SDL_SetWindowFullscreen(window_, settings_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     redraw_ = true;
+    SaveWindowSettings();
+  }
+
+  // The player changed a setting in the window: it is kept for the next run.
+  void SaveWindowSettings() const {
+    host::WindowSettings saved;
+    saved.fullscreen = settings_.fullscreen;
+    saved.scale = settings_.scale;
+    saved.aspect = settings_.aspect == sdl::Aspect::Square ? "none" : "4:3";
+    saved.integerScale = settings_.integerScale;
+    saved.present = settings_.vsync ? "vsync" : "dos-rate";
+    const std::string path = SettingsPath();
+    if (!SaveSettings(path, saved)) std::fprintf(stderr, "quorvane: can't write %s\n", path.c_str());
   }
 
   void TakeScreenshot() {
@@ -217,7 +239,7 @@ class SdlBackend final : public Backend {
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) frames_.SetRate(mode.refresh_rate);
   }
 
-  WindowSettings settings_;
+  WindowState settings_;
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   std::unique_ptr<sdl::Presenter> presenter_;
@@ -282,7 +304,7 @@ SDL_Renderer* CreateRenderer(SDL_Window* window, bool vsync) {
 }  // namespace
 
 std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& config) {
-  const WindowSettings settings = SettingsFrom(options);
+  const WindowState settings = SettingsFrom(options);
   // main() has its own SIGINT and SIGTERM handlers, which end the program in order.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Alt+Tab out of desktop fullscreen should leave the picture where it is.
