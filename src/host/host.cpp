@@ -94,9 +94,13 @@ void ScrollText() {
   machine.cursorRow = kTextRows - 1;
 }
 
+// The buffer is 16 words between the head and tail pointers, and head = tail
+// means empty, so the BIOS can keep only 15 keys waiting: a 16th is dropped
+// (the PC beeps).
+inline constexpr int kBiosBufferKeys = 15;
+
 void PutBiosWord(uint16_t word) {
-  // A full buffer drops the key (the BIOS would beep).
-  if (word == 0 || biosCount == 16) return;
+  if (word == 0 || biosCount == kBiosBufferKeys) return;
   biosBuffer[(biosHead + biosCount) % 16] = word;
   ++biosCount;
 }

@@ -45,13 +45,17 @@ TEST(BiosKeyWords, KeyAvailableDoesNotConsume) {
   EXPECT_FALSE(host::BiosKeyAvailable());
 }
 
-TEST(BiosKeyWords, TheBufferHoldsSixteenWordsAndDropsTheRest) {
-  std::string script = "type abcdefghijklmnopq\nwait 5";
+// Sixteen words, but head = tail means empty: fifteen keys wait, the rest are
+// dropped; once one is read there is room for one more.
+TEST(BiosKeyWords, TheBufferHoldsFifteenKeysAndDropsTheRest) {
+  std::string script = "type abcdefghijklmnopq\nwait 5\ntype rs";
   support::FreshMachine(script);
-  host::WaitMicroseconds(1'000'000);
+  host::WaitMicroseconds(300'000);
   std::string got;
+  got += static_cast<char>(host::BiosReadKey() & 0xFF);
+  host::WaitMicroseconds(300'000);
   while (host::BiosKeyAvailable()) got += static_cast<char>(host::BiosReadKey() & 0xFF);
-  EXPECT_EQ(got, "abcdefghijklmnop");
+  EXPECT_EQ(got, "abcdefghijklmnor");
 }
 
 TEST(DosConsoleInput, ExtendedKeysGiveZeroThenTheScanCode) {
