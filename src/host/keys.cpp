@@ -52,6 +52,55 @@ constexpr auto kUsChars = MakeUsChars();
 
 bool IsLetter(char c) { return c >= 'a' && c <= 'z'; }
 
+// The BIOS checks Alt first, then Ctrl, then Shift and the locks. With Ctrl the
+// main block's keys other than letters give these words; the rest give nothing.
+uint16_t CtrlWord(uint8_t scan) {
+  switch (scan) {
+    case 0x01: return 0x011B;  // Esc
+    case 0x03: return 0x0300;  // 2: NUL
+    case 0x07: return 0x071E;  // 6
+    case 0x0C: return 0x0C1F;  // -
+    case 0x0E: return 0x0E7F;  // Backspace: DEL
+    case 0x0F: return 0x9400;  // Tab
+    case 0x1A: return 0x1A1B;  // [
+    case 0x1B: return 0x1B1D;  // ]
+    case 0x1C: return 0x1C0A;  // Enter: line feed, not carriage return
+    case 0x2B: return 0x2B1C;  // backslash
+    case 0x37: return 0x9600;  // keypad *
+    case 0x39: return 0x3920;  // Space
+    case 0x4A: return 0x8E00;  // keypad -
+    case 0x4E: return 0x9000;  // keypad +
+    default: return 0;
+  }
+}
+
+// With Alt: the scan code and character 0, except the digit row (7800h..8300h),
+// Tab and Space.
+uint16_t AltWord(uint8_t scan) {
+  if (scan >= 0x02 && scan <= 0x0D) return static_cast<uint16_t>((scan + 0x76) << 8);
+  if (scan == 0x0F) return 0xA500;
+  if (scan == 0x39) return 0x3920;
+  return static_cast<uint16_t>(scan << 8);
+}
+
+// Ctrl with a cursor key of the keypad, or of the grey block: a scan code of its own.
+uint8_t CtrlCursorScan(uint8_t scan) {
+  switch (scan) {
+    case 0x47: return 0x77;  // Home
+    case 0x48: return 0x8D;  // Up
+    case 0x49: return 0x84;  // PgUp
+    case 0x4B: return 0x73;  // Left
+    case 0x4C: return 0x8F;  // keypad 5
+    case 0x4D: return 0x74;  // Right
+    case 0x4F: return 0x75;  // End
+    case 0x50: return 0x91;  // Down
+    case 0x51: return 0x76;  // PgDn
+    case 0x52: return 0x92;  // Ins
+    case 0x53: return 0x93;  // Del
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 std::optional<KeyCode> FindKey(std::string_view name) {
@@ -78,10 +127,13 @@ uint16_t UsLayoutWord(KeyCode key, const ShiftState& s) {
   if (key == kPauseKey) return 0;
   if (key & kExtended) {
     switch (scan) {
-      case 0x1C: return 0xE00D;                      // keypad Enter
-      case 0x35: return 0xE02F;                      // keypad slash
+      case 0x1C: return s.alt ? 0xA600 : s.ctrl ? 0xE00A : 0xE00D;  // keypad Enter
+      case 0x35: return s.alt ? 0xA400 : s.ctrl ? 0x9500 : 0xE02F;  // keypad slash
       case 0x1D: case 0x38: return 0;                // right Ctrl, right Alt
-      default: return s.alt ? static_cast<uint16_t>((scan + 0x50) << 8) : word(0xE0);  // grey keys
+      default:                                       // grey keys: character E0h
+        if (s.alt) return static_cast<uint16_t>((scan + 0x50) << 8);
+        if (s.ctrl) return static_cast<uint16_t>(CtrlCursorScan(scan) << 8 | 0xE0);
+        return word(0xE0);
     }
   }
   switch (scan) {
@@ -96,24 +148,28 @@ uint16_t UsLayoutWord(KeyCode key, const ShiftState& s) {
     uint8_t base = s.alt ? 0x8B : s.ctrl ? 0x89 : s.shift ? 0x87 : 0x85;
     return static_cast<uint16_t>((base + scan - 0x57) << 8);
   }
-  if (scan >= 0x47 && scan <= 0x53) {                // the keypad
-    if (scan == 0x4A) return word('-');
-    if (scan == 0x4E) return word('+');
+  if (scan == 0x37 || scan == 0x4A || scan == 0x4E) {  // keypad * - +
+    if (s.alt) return word(0);
+    if (s.ctrl) return CtrlWord(scan);
+    return word(scan == 0x37 ? '*' : scan == 0x4A ? '-' : '+');
+  }
+  if (scan >= 0x47 && scan <= 0x53) {                // the keypad's digits and cursor keys
+    // Alt with them builds a character code from the digits, stored when Alt
+    // goes up; that is not emulated, and nothing is stored on the key itself.
+    if (s.alt) return 0;
+    if (s.ctrl) return static_cast<uint16_t>(CtrlCursorScan(scan) << 8);
     const char digits[] = "789-456+1230.";
     if (s.numLock != s.shift) return word(static_cast<unsigned char>(digits[scan - 0x47]));
     return word(0);
   }
-  if (scan == 0x37) return word('*');
   if (scan == 0x56) return word(s.alt ? 0 : s.shift ? '|' : '\\');  // the 102nd key, beside the left Shift
   if (scan >= kUsChars.size()) return 0;
-  char c = s.shift ? kUsChars[scan].shifted : kUsChars[scan].normal;
-  if (IsLetter(kUsChars[scan].normal)) {
-    bool upper = s.shift != s.capsLock;
-    c = upper ? kUsChars[scan].shifted : kUsChars[scan].normal;
-    if (s.ctrl) return word(static_cast<unsigned>(kUsChars[scan].normal - 'a' + 1));
-  }
-  if (s.alt) return word(0);
-  return word(static_cast<unsigned char>(c));
+  const Chars& c = kUsChars[scan];
+  if (s.alt) return AltWord(scan);
+  if (s.ctrl) return IsLetter(c.normal) ? word(static_cast<unsigned>(c.normal - 'a' + 1)) : CtrlWord(scan);
+  if (scan == 0x0F && s.shift) return word(0);       // Shift+Tab: 0F00h
+  const bool upper = IsLetter(c.normal) ? s.shift != s.capsLock : s.shift;
+  return word(static_cast<unsigned char>(upper ? c.shifted : c.normal));
 }
 
 std::optional<TypedKey> KeyForCharacter(char c) {

@@ -69,6 +69,9 @@ TEST(ReadTextLine, KeysEditTheLineAndEnterEndsIt) {
       {"codes 127..255 are characters", "down a 132\nup a\ndown a 127\nup a\ndown a 255\nup a\npress Enter", 4, "\x84\x7f\xff"},
       {"arrows append their scan code", "press Up\npress Left\npress Down\npress Enter", 4, "HKP"},
       {"control keys change nothing", "press Esc\npress Tab\ntype z\npress Enter", 4, "z"},
+      // Ctrl+Backspace is DEL (127), a character; Ctrl+Enter is a line feed, not Enter.
+      {"Ctrl+Backspace and Ctrl+Enter", "type 1\ndown LCtrl\npress Backspace\npress Enter\nup LCtrl\npress Enter", 4,
+       "1\x7f"},
       {"8x8 font", "type Ok\npress Enter", 4, "Ok", 1},
       {"line at the foot of the page", "type abc\npress Backspace\npress Enter", 4, "ab", 2, 0, 190},
       // Past the right edge the glyphs' pixels wrap into the next rows; the

@@ -25,6 +25,13 @@ TEST(BiosKeyWords, UsLayoutWordsForTheKeysTheMenusCompare) {
       {"press Backspace", 0x0E08}, {"press Space", 0x3920},  {"press F1", 0x3B00},
       {"press 4", 0x0534},       {"down RShift\npress 4", 0x0524}, {"press Del", 0x53E0},
       {"press F12", 0x8600},     {"press KpPlus", 0x4E2B},
+      // Alt before Ctrl before Shift; Ctrl and Alt give words of their own.
+      {"down LCtrl\npress Enter", 0x1C0A},     {"down LCtrl\npress Backspace", 0x0E7F},
+      {"down LCtrl\npress Up", 0x8DE0},        {"down LCtrl\npress Kp8", 0x8D00},
+      {"down LCtrl\npress KpEnter", 0xE00A},   {"down LAlt\npress KpEnter", 0xA600},
+      {"down LCtrl\npress KpMinus", 0x8E00},   {"down LAlt\npress Up", 0x9800},
+      {"down LAlt\npress 1", 0x7800},          {"down LAlt\npress Space", 0x3920},
+      {"down LShift\npress Tab", 0x0F00},      {"down LCtrl\ndown LAlt\npress b", 0x3000},
   };
   for (const auto& c : cases) {
     support::FreshMachine(c.script);
@@ -32,8 +39,10 @@ TEST(BiosKeyWords, UsLayoutWordsForTheKeysTheMenusCompare) {
   }
 }
 
-TEST(BiosKeyWords, ModifierKeysPutNothingInTheBuffer) {
-  support::FreshMachine("press LShift\npress LCtrl\npress LAlt\npress a");
+TEST(BiosKeyWords, ModifierKeysAndCombinationsWithoutAWordPutNothingInTheBuffer) {
+  // Ctrl+1 has no word, and Alt with a keypad digit only starts a character code.
+  support::FreshMachine("press LShift\npress LCtrl\npress LAlt\ndown LCtrl\npress 1\nup LCtrl\n"
+                        "down LAlt\npress Kp5\nup LAlt\npress a");
   EXPECT_EQ(host::BiosReadKey(), 0x1E61);
 }
 
