@@ -54,28 +54,28 @@ void DefaultPalette() {
   static const uint8_t grey[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
   for (int i = 0; i < 16; ++i) std::memcpy(machine.dac[i], ega[i], 3);
   for (int i = 0; i < 16; ++i) machine.dac[16 + i][0] = machine.dac[16 + i][1] = machine.dac[16 + i][2] = grey[i];
-  static const uint8_t high[3] = {63, 28, 16};
-  static const uint8_t low[3][3] = {{0, 31, 45}, {0, 14, 20}, {0, 8, 11}};
+  // The five levels of each wheel, from its lowest component to its highest,
+  // as the BIOS's table has them (they are not evenly rounded steps).
+  static const uint8_t levels[9][5] = {{0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+                                       {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+                                       {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
   int index = 32;
-  for (int v = 0; v < 3; ++v) {
-    for (int s = 0; s < 3; ++s) {
-      const int hi = high[v], lo = low[v][s];
-      auto ramp = [&](int k) { return static_cast<uint8_t>(lo + ((hi - lo) * k + 2) / 4); };
-      // Around the wheel: blue, magenta, red, yellow, green, cyan, back to blue.
-      for (int step = 0; step < 24; ++step) {
-        int side = step / 4, k = step % 4;
-        uint8_t r, g, b;
-        switch (side) {
-          case 0: r = ramp(k), g = lo, b = hi; break;
-          case 1: r = hi, g = lo, b = ramp(4 - k); break;
-          case 2: r = hi, g = ramp(k), b = lo; break;
-          case 3: r = ramp(4 - k), g = hi, b = lo; break;
-          case 4: r = lo, g = hi, b = ramp(k); break;
-          default: r = lo, g = ramp(4 - k), b = hi; break;
-        }
-        machine.dac[index][0] = r, machine.dac[index][1] = g, machine.dac[index][2] = b;
-        ++index;
+  for (const auto& ramp : levels) {
+    const uint8_t hi = ramp[4], lo = ramp[0];
+    // Around the wheel: blue, magenta, red, yellow, green, cyan, back to blue.
+    for (int step = 0; step < 24; ++step) {
+      int side = step / 4, k = step % 4;
+      uint8_t r, g, b;
+      switch (side) {
+        case 0: r = ramp[k], g = lo, b = hi; break;
+        case 1: r = hi, g = lo, b = ramp[4 - k]; break;
+        case 2: r = hi, g = ramp[k], b = lo; break;
+        case 3: r = ramp[4 - k], g = hi, b = lo; break;
+        case 4: r = lo, g = hi, b = ramp[k]; break;
+        default: r = lo, g = ramp[4 - k], b = hi; break;
       }
+      machine.dac[index][0] = r, machine.dac[index][1] = g, machine.dac[index][2] = b;
+      ++index;
     }
   }
   for (; index < 256; ++index) std::memset(machine.dac[index], 0, 3);

@@ -66,6 +66,16 @@ TEST(VideoModes, ModeNineteenClearsDisplayMemoryAndLoadsTheDefaultPalette) {
   EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{0, 0, 42}));
   host::GetDacEntry(255, r, g, b);
   EXPECT_EQ(r + g + b, 0);
+  // The hue wheels take the BIOS table's levels, which are not evenly rounded
+  // steps: 31 (not 32) between 16 and 47, 49 (not 50) above 45, and so on.
+  const struct {
+    uint8_t index;
+    std::array<int, 3> rgb;
+  } wheel[] = {{34, {31, 0, 63}}, {81, {49, 45, 63}}, {131, {24, 14, 28}}, {226, {13, 11, 16}}, {247, {11, 12, 16}}};
+  for (const auto& e : wheel) {
+    host::GetDacEntry(e.index, r, g, b);
+    EXPECT_EQ((std::array<int, 3>{r, g, b}), e.rgb) << int(e.index);
+  }
 }
 
 TEST(Dac, ComponentsAreSixBits) {
