@@ -285,7 +285,11 @@ void DeliverKey(KeyCode key, bool down, int character, bool repeat) {
   }
   shifts.shift = lShift || rShift;
   if (!down) return;
-  uint16_t word = UsLayoutWord(key, shifts);
+  // A character the layout typed (with AltGr too) comes with the key's own scan
+  // code, not the one Alt or Ctrl would give the US key.
+  ShiftState typed = shifts;
+  if (character >= 0) typed.alt = typed.ctrl = false;
+  uint16_t word = UsLayoutWord(key, typed);
   if (word != 0 && character >= 0) word = static_cast<uint16_t>((word & 0xFF00) | (character & 0xFF));
   PutBiosWord(word);
 }

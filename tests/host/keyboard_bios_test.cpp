@@ -86,8 +86,14 @@ TEST(DosConsoleInput, TheScanCodeComesWithoutWaiting) {
 }
 
 TEST(DosConsoleInput, ALayoutCharacterReplacesTheUsOne) {
-  support::FreshMachine("down Apostrophe 132\nup Apostrophe");
-  EXPECT_EQ(host::BiosReadKey(), 0x2884);  // ä on a Finnish keyboard, at the US apostrophe
+  const WordCase cases[] = {
+      {"down Apostrophe 132\nup Apostrophe", 0x2884},  // ä on a Finnish keyboard, at the US apostrophe
+      {"down RAlt\ndown 2 64\nup 2", 0x0340},          // AltGr+2 types @ with the key's own scan code
+  };
+  for (const auto& c : cases) {
+    support::FreshMachine(c.script);
+    EXPECT_EQ(host::BiosReadKey(), c.word) << c.script;
+  }
 }
 
 TEST(KeyInterruptLine, AHandlerGetsSetOneBytesAndTheBiosNothing) {
