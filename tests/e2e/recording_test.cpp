@@ -1,0 +1,75 @@
+// Recordings, shots from the command line and where the data are found.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "datadir.h"
+#include "support/harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Recording, AHeadlessRecordingReplaysToTheSameRefreshes) {
+  const std::string script =
+      "clock 08:15:00.00\n"
+      "wait 5\npress Space\nwait 160\npress Down\nwait 5\npress Enter\nwait 20\n"
+      "type 2907\nwait 3\npress Enter\nwait 40\nhold Enter 1\n"
+      "hold Left 10\nwait 20\nhold Right 15\nwait 10\nhold Esc 2\nwait 300\n"
+      "press Space\nwait 30\npress Space\nwait 30\n";
+  support::RunOptions record;
+  record.extraArgs = {"--record", "session.rec", "--hash-log", "live.hash"};
+  support::TempDir first;
+  support::Run live = support::RunQuorvane(script, record, first);
+  ASSERT_EQ(live.exitCode, 3) << live.err;
+
+  const std::string recording = support::ReadFile(first.path / "session.rec");
+  EXPECT_EQ(recording.rfind("clock 08:15:00.00\n", 0), 0u) << recording;
+  EXPECT_NE(recording.find("down Left\n"), std::string::npos);
+  EXPECT_NE(recording.find("wait "), std::string::npos);
+
+  support::RunOptions replay;
+  replay.extraArgs = {"--hash-log", "replay.hash"};
+  support::TempDir second;
+  support::Run again = support::RunQuorvane(recording + "wait 30\n", replay, second);
+  EXPECT_EQ(again.out, live.out);
+  // The live run ended where its script did; the replay covers the same ticks.
+  std::string liveHashes = support::ReadFile(first.path / "live.hash");
+  std::string replayHashes = support::ReadFile(second.path / "replay.hash");
+  ASSERT_FALSE(liveHashes.empty());
+  EXPECT_EQ(replayHashes.substr(0, liveHashes.size()), liveHashes);
+}
+
+TEST(Recording, ShotAtGivesTheSamePictureAsAScriptShot) {
+  support::RunOptions options;
+  options.extraArgs = {"--shot-at", "200:cli.png", "--shot-at", "5:title.png"};
+  support::TempDir dir;
+  support::Run run = support::RunQuorvane("wait 5\npress Space\nwait 194\nshot script.png\nwait 10\n", options, dir);
+  EXPECT_EQ(run.exitCode, 3) << run.err;
+  const std::string cli = support::ReadFile(dir.path / "cli.png");
+  ASSERT_FALSE(cli.empty());
+  EXPECT_TRUE(cli == support::ReadFile(dir.path / "script.png"));
+  EXPECT_FALSE(support::ReadFile(dir.path / "title.png").empty());
+}
+
+// The installed share/quorvane beside bin/ is covered by the install test, which
+// runs a moved prefix from an empty directory.
+TEST(DataDirectory, GivenFirstThenTheWorkingDirectoryWhenItHoldsTheConfiguration) {
+  support::TempDir dir;
+  fs::create_directories(dir.path / "prefix" / "bin");
+  fs::create_directories(dir.path / "prefix" / "share" / "quorvane");
+  std::ofstream(dir.path / "prefix" / "share" / "quorvane" / "QUORVA.INI") << "1\n";
+  fs::create_directories(dir.path / "work");
+  const std::string binary = (dir.path / "prefix" / "bin" / "quorvane").string();
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path / "work");
+
+  EXPECT_EQ(FindDataDirectory(std::string("/elsewhere"), binary.c_str()), "/elsewhere");
+  std::ofstream("QUORVA.INI") << "0\n";
+  EXPECT_EQ(fs::path(FindDataDirectory(std::nullopt, binary.c_str())), fs::current_path());
+  fs::remove("QUORVA.INI");
+  fs::current_path(before);
+}
+
+}  // namespace
