@@ -38,6 +38,10 @@ void ResultsScreen() {
   gfx::CopyPage(gfx::DrawPage, gfx::VgaScreen);
   gfx::FadeIn();
   WaitForAnyKey();
+  // A DOS quirk kept on purpose: ReadKeyRaw is the console's raw read, so an
+  // arrow or function key here gives 0 and leaves its scan code pending; the
+  // summary's own key read then takes that byte, and the key pressed on the
+  // summary stays in the buffer for the menu.
   gfx::ReadKeyRaw();
 
   gfx::SetVideoMode(3);
