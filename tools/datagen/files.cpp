@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include <zlib.h>
 
+#include "host/png.h"
 #include "host/romfont.h"
 
 namespace datagen {
@@ -14,37 +14,6 @@ namespace {
 void PutLe16(std::vector<uint8_t>& out, size_t at, int v) {
   out[at] = static_cast<uint8_t>(v & 0xff);
   out[at + 1] = static_cast<uint8_t>((v >> 8) & 0xff);
-}
-
-void PutBe32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
-}
-
-void Chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
-  PutBe32(png, static_cast<uint32_t>(data.size()));
-  size_t start = png.size();
-  png.insert(png.end(), type, type + 4);
-  png.insert(png.end(), data.begin(), data.end());
-  PutBe32(png, static_cast<uint32_t>(crc32(0L, png.data() + start, static_cast<uInt>(png.size() - start))));
-}
-
-// rows: the filtered scanlines (filter byte 0 then the row), already laid out.
-std::vector<uint8_t> Png(int width, int height, int colourType, const std::vector<uint8_t>& rows,
-                         const std::vector<uint8_t>& plte) {
-  uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
-  std::vector<uint8_t> packed(packedSize);
-  compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), 9);
-  packed.resize(packedSize);
-  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<uint8_t> header;
-  PutBe32(header, static_cast<uint32_t>(width));
-  PutBe32(header, static_cast<uint32_t>(height));
-  header.insert(header.end(), {8, static_cast<uint8_t>(colourType), 0, 0, 0});
-  Chunk(png, "IHDR", header);
-  if (!plte.empty()) Chunk(png, "PLTE", plte);
-  Chunk(png, "IDAT", packed);
-  Chunk(png, "IEND", {});
-  return png;
 }
 
 // A stroke grows one pixel to the right only where at least two blank columns
@@ -97,38 +66,20 @@ std::vector<uint8_t> EncodePcx(const Picture& pic) {
 }
 
 std::vector<uint8_t> EncodeIndexedPng(const Picture& pic) {
-  std::vector<uint8_t> rows;
-  for (int y = 0; y < kHeight; ++y) {
-    rows.push_back(0);
-    rows.insert(rows.end(), pic.pixels.begin() + y * kWidth, pic.pixels.begin() + (y + 1) * kWidth);
-  }
   // What the game shows: 6-bit DAC values widened back to 8 bits.
   std::vector<uint8_t> plte(768);
   for (int i = 0; i < 768; ++i) plte[i] = static_cast<uint8_t>(((pic.palette[i] >> 2) * 255 + 31) / 63);
-  return Png(kWidth, kHeight, 3, rows, plte);
+  return host::EncodePng(host::PngKind::Indexed, kWidth, kHeight, pic.pixels.data(), plte);
 }
 
 std::vector<uint8_t> EncodeRgbaPng(int width, int height, const std::vector<uint8_t>& rgba) {
-  std::vector<uint8_t> rows;
-  for (int y = 0; y < height; ++y) {
-    rows.push_back(0);
-    rows.insert(rows.end(), rgba.begin() + static_cast<size_t>(y) * width * 4,
-                rgba.begin() + static_cast<size_t>(y + 1) * width * 4);
-  }
-  return Png(width, height, 6, rows, {});
+  return host::EncodePng(host::PngKind::Rgba, width, height, rgba.data());
 }
 
 std::vector<uint8_t> MakeBoldFont() {
   std::vector<uint8_t> font(4096);
   for (int i = 0; i < 4096; ++i) font[i] = BoldRow(host::kRomFont8x16[i]);
   return font;
-}
-
-bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
 }
 
 }  // namespace datagen

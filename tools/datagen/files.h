@@ -1,9 +1,9 @@
-// files.h — the file formats the generator writes: PCX pictures, PNG images,
-// the bold font and plain bytes.
+// files.h — the file formats the generator writes: PCX pictures, PNG images
+// and the bold font.
 //
 // Usage: EncodePcx(picture) gives the complete file (header, run-length coded
-// rows, marker 12, palette); EncodePng* give PNG files; WriteBytes stores any
-// of them, returning false when the file can't be written.
+// rows, marker 12, palette); EncodePng* give PNG files (through the host's
+// encoder); host::WriteFileBytes stores any of them.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,5 @@ std::vector<uint8_t> EncodeRgbaPng(int width, int height, const std::vector<uint
 // pixel to the right wherever that leaves two blank columns before the next.
 std::vector<uint8_t> MakeBoldFont();
 
-bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace datagen

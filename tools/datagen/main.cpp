@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files.h"
+#include "host/png.h"
 #include "pictures.h"
 
 namespace {
@@ -23,7 +24,7 @@ int Usage() {
 
 bool Write(const std::filesystem::path& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
   std::string path = (dir / name).string();
-  if (datagen::WriteBytes(path, bytes)) return true;
+  if (host::WriteFileBytes(path, bytes)) return true;
   std::fprintf(stderr, "datagen: can't write %s\n", path.c_str());
   return false;
 }

@@ -1,0 +1,21 @@
+// png.h — an 8-bit PNG encoder for screenshots, shots and generated pictures.
+//
+// Usage: EncodePng(PngKind::Indexed, 320, 200, pixels, rgbPalette) for a picture of
+// palette indices (palette: 256 RGB triples); PngKind::Rgb or PngKind::Rgba for
+// 3 or 4 bytes per pixel (palette empty). Rows are stored unfiltered and
+// compressed by zlib at level 9, so the same pixels give the same file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+
+enum class PngKind : uint8_t { Rgb = 2, Indexed = 3, Rgba = 6 };
+
+std::vector<uint8_t> EncodePng(PngKind kind, int width, int height, const uint8_t* pixels,
+                               const std::vector<uint8_t>& palette = {});
+bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);  // false on any failure
+
+}  // namespace host
