@@ -31,10 +31,7 @@ Start MakeStart() {
   // input do not end the headless run in the middle of the measurement.
   host::Config config;
   config.script = host::ParseScript("wait 100000000\n", "bench");
-  config.haveScript = true;
-  host::ResetMachine();
-  host::Configure(config);
-  host::Start(host::MakeHeadlessBackend());
+  host::RestartHeadless(config);
   gfx::InitGraphics();
   gfx::ReleaseDrawPage();
   gfx::ReleaseBackgroundPage();

@@ -46,8 +46,7 @@ void StartMachine() {
   host::Config config;
   config.dataDir = dataDir.string();
   config.startDir = dataDir.string();
-  host::Configure(config);
-  host::Start(host::MakeHeadlessBackend());
+  host::RestartHeadless(config);
   gfx::InitGraphics();
   gfx::GetRomFonts();
   gfx::AllocateDrawPage();

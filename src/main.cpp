@@ -33,11 +33,9 @@ int main(int argc, char** argv) {
   config.hashLog = options.hashLog;
   config.record = options.record;
   config.shots = options.shots;
-  config.timedemo = options.timedemo;
   if (!options.input.empty()) {
     try {
       config.script = host::LoadScript(options.input);
-      config.haveScript = true;
     } catch (const host::ScriptError& e) {
       std::fprintf(stderr, "%s\n", e.what());
       return 2;

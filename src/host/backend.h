@@ -59,11 +59,9 @@ struct Config {
   std::string startDir = ".";            // where relative shot files go
   std::optional<TimeOfDay> clock;        // start time of day; default: 0 headless, the real one live
   Script script;
-  bool haveScript = false;
   std::string hashLog;                   // --hash-log FILE
   std::string record;                    // --record FILE
   std::vector<ShotAt> shots;             // --shot-at TICK:FILE
-  bool timedemo = false;
 };
 
 void Configure(Config config);

@@ -1,5 +1,7 @@
 #include "host/headless.h"
 
+#include <utility>
+
 namespace host {
 namespace {
 
@@ -11,5 +13,12 @@ class HeadlessBackend final : public Backend {
 }  // namespace
 
 std::unique_ptr<Backend> MakeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+
+void RestartHeadless(Config config) {
+  Finish(0);
+  ResetMachine();
+  Configure(std::move(config));
+  Start(MakeHeadlessBackend());
+}
 
 }  // namespace host

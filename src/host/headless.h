@@ -10,4 +10,8 @@ namespace host {
 
 std::unique_ptr<Backend> MakeHeadlessBackend();
 
+// Ends any run in progress, powers the machine on afresh with `config` and starts
+// it headless: what tests, benchmarks and fuzz targets begin with.
+void RestartHeadless(Config config);
+
 }  // namespace host

@@ -22,18 +22,14 @@ namespace fs = std::filesystem;
 namespace support {
 
 void FreshMachine(const std::string& script, const std::string& dataDir) {
-  host::Finish(0);
-  host::ResetMachine();
   host::Config config;
   config.dataDir = dataDir;
   config.startDir = fs::current_path().string();
   if (!script.empty()) {
     config.script = host::ParseScript(script, "test-script");
-    config.haveScript = true;
   }
   config.clock = config.script.clock;
-  host::Configure(config);
-  host::Start(host::MakeHeadlessBackend());
+  host::RestartHeadless(config);
   gfx::InitGraphics();
   gfx::ReleaseDrawPage();
   gfx::ReleaseBackgroundPage();
