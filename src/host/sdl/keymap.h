@@ -17,19 +17,12 @@
 #include <functional>
 #include <optional>
 
+#include "host/keypos.h"
 #include "host/keys.h"
 
 namespace host::sdl {
 
 std::optional<KeyCode> KeyFromScancode(SDL_Scancode scancode);
-
-// The kind of character a key types, which decides whether it waits for text.
-enum class KeyText {
-  None,    // Esc, Enter, Tab, Backspace, modifiers, function and grey keys: the US table's word
-  Layout,  // letters, digits, punctuation, Space: the character comes from the layout's text
-  Keypad,  // the keypad's digits and point: text with NumLock on, character 00h without
-};
-KeyText TextKindOf(KeyCode key);
 
 class KeyReader {
  public:
@@ -61,9 +54,7 @@ class KeyReader {
   std::optional<Pending> textless_;
 };
 
-// The window's own keys, never passed to the program: Alt+Enter toggles
-// fullscreen, F12 takes a screenshot.
-enum class Hotkey { None, ToggleFullscreen, Screenshot };
+// The host's keys (keypos.h) as SDL reports them.
 Hotkey HotkeyOf(SDL_Scancode scancode, Uint16 modifiers);
 
 // The last character of UTF-8 text as code page 437, or -1.

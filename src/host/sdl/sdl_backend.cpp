@@ -126,15 +126,16 @@ class SdlBackend final : public Backend {
         break;
       case SDL_KEYDOWN: {
         const SDL_Scancode sc = e.key.keysym.scancode;
-        const sdl::Hotkey hotkey = sdl::HotkeyOf(sc, e.key.keysym.mod);
-        if (hotkey == sdl::Hotkey::None && !swallowed_.count(sc)) {
+        Hotkey hotkey = sdl::HotkeyOf(sc, e.key.keysym.mod);
+        if (hotkey == Hotkey::Pause) hotkey = Hotkey::None;  // still the program's key until the host pauses
+        if (hotkey == Hotkey::None && !swallowed_.count(sc)) {
           keys_.OnKeyDown(sc, e.key.keysym.mod, e.key.repeat != 0);
           break;
         }
         swallowed_.insert(sc);
         if (e.key.repeat) break;
-        if (hotkey == sdl::Hotkey::ToggleFullscreen) ToggleFullscreen();
-        if (hotkey == sdl::Hotkey::Screenshot) TakeScreenshot();
+        if (hotkey == Hotkey::ToggleFullscreen) ToggleFullscreen();
+        if (hotkey == Hotkey::Screenshot) TakeScreenshot();
         break;
       }
       case SDL_KEYUP:

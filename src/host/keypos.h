@@ -1,0 +1,36 @@
+// keypos.h — the PC keyboard by position, for every live backend: the keys a
+// modern keyboard reports (USB usage ids, which SDL's scancodes are, and the
+// KeyboardEvent.code names of browsers) as set-1 keys; which keys type a
+// character of the player's layout; and the keys the host keeps for itself.
+//
+// Usage: KeyFromUsbUsage(82) and KeyFromDomCode("ArrowUp") both give E0h|48h,
+// the grey Up, whatever the layout; nullopt for keys the PC keyboard lacks.
+// TextKindOf(key) tells whether a key's character comes from the layout's text.
+// HotkeyOf(key, alt) answers the host's own keys, which never reach the program.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "host/keys.h"
+
+namespace host {
+
+std::optional<KeyCode> KeyFromUsbUsage(int usage);
+std::optional<KeyCode> KeyFromDomCode(std::string_view code);
+
+// The kind of character a key types, which decides whether it waits for text.
+enum class KeyText {
+  None,    // Esc, Enter, Tab, Backspace, modifiers, function and grey keys: the US table's word
+  Layout,  // letters, digits, punctuation, Space: the character comes from the layout's text
+  Keypad,  // the keypad's digits and point: text with NumLock on, character 00h without
+};
+KeyText TextKindOf(KeyCode key);
+
+// The host's own keys: Alt+Enter toggles fullscreen, F12 takes a screenshot,
+// Pause holds the whole machine. Their presses and releases are never
+// delivered to the program.
+enum class Hotkey { None, ToggleFullscreen, Screenshot, Pause };
+Hotkey HotkeyOf(KeyCode key, bool alt);
+
+}  // namespace host
