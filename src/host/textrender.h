@@ -2,6 +2,9 @@
 // 8 x 16 ROM font (the ninth column repeats the eighth for C0h..DFh), 16 colours.
 //
 // Usage: RenderTextScreen(GetMachine(), rgb, cursorOn) fills 720 x 400 RGB pixels.
+// RenderTextCell draws one cell as 9 x 16 32-bit pixels from the 16 colours
+// given in the output's own format, for backends that redraw only the cells
+// that changed.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +15,14 @@ namespace host {
 
 inline constexpr int kTextPixelWidth = 720;
 inline constexpr int kTextPixelHeight = 400;
+inline constexpr int kCellWidth = 9, kCellHeight = 16;
 
 // The 16 text colours as 8-bit RGB.
 extern const uint8_t kTextPalette[16][3];
 
 void RenderTextScreen(const Machine& machine, uint8_t* rgb, bool cursorOn);
+// Cell (row, column) with its top left at `out`, rows `pitch` pixels apart.
+void RenderTextCell(const Machine& machine, int row, int column, bool cursorOn, const uint32_t colours[16],
+                    uint32_t* out, int pitch);
 
 }  // namespace host

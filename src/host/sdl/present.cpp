@@ -6,49 +6,6 @@
 #include "host/textrender.h"
 
 namespace host::sdl {
-namespace {
-
-int RoundDiv(int64_t a, int64_t b) { return static_cast<int>((a + b / 2) / b); }
-
-}  // namespace
-
-void ExpandPalette(const uint8_t dac[256][3], uint32_t argb[256]) {
-  for (int i = 0; i < 256; ++i)
-    argb[i] = 0xFF000000u | uint32_t{Dac6To8(dac[i][0])} << 16 | uint32_t{Dac6To8(dac[i][1])} << 8 |
-              Dac6To8(dac[i][2]);
-}
-
-PictureLayout LayOutPicture(int outputWidth, int outputHeight, int sourceWidth, int sourceHeight,
-                            Aspect aspect, bool integerScale) {
-  const int outW = std::max(outputWidth, 1), outH = std::max(outputHeight, 1);
-  // The picture's shape, num:den.
-  const int64_t num = aspect == Aspect::FourThree ? 4 : sourceWidth;
-  const int64_t den = aspect == Aspect::FourThree ? 3 : sourceHeight;
-  int w, h;
-  if (integerScale && aspect == Aspect::Square) {
-    const int k = std::max(1, std::min(outW / sourceWidth, outH / sourceHeight));
-    w = sourceWidth * k;
-    h = sourceHeight * k;
-  } else if (integerScale) {
-    // Every row the same whole number of output rows; the width follows the shape.
-    int k = std::max(1, outH / sourceHeight);
-    while (k > 1 && RoundDiv(int64_t{sourceHeight} * k * num, den) > outW) --k;
-    h = sourceHeight * k;
-    w = RoundDiv(int64_t{h} * num, den);
-  } else if (int64_t{outW} * den <= int64_t{outH} * num) {
-    w = outW;
-    h = RoundDiv(int64_t{outW} * den, num);
-  } else {
-    h = outH;
-    w = RoundDiv(int64_t{outH} * num, den);
-  }
-  PictureLayout layout;
-  layout.picture = SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
-  layout.prescaleX = std::max(1, w / sourceWidth);
-  layout.prescaleY = std::max(1, h / sourceHeight);
-  return layout;
-}
-
 Presenter::Presenter(SDL_Renderer* renderer, Aspect aspect, bool integerScale)
     : renderer_(renderer), aspect_(aspect), integerScale_(integerScale), screen_(kScreenBytes) {}
 
@@ -124,6 +81,7 @@ void Presenter::Draw() {
   const PictureLayout layout = LayOutPicture(outW, outH, width_ ? width_ : 320, height_ ? height_ : 200, aspect_,
                                              integerScale_);
   SDL_Texture* source = picture_;
+  const SDL_Rect rect{layout.picture.x, layout.picture.y, layout.picture.w, layout.picture.h};
   if (picture_ && (layout.picture.w != width_ * layout.prescaleX || layout.picture.h != height_ * layout.prescaleY)) {
     // Not a whole multiple: scale by whole factors first, then smoothly the rest.
     SDL_RendererInfo info{};
@@ -143,7 +101,7 @@ void Presenter::Draw() {
   }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  if (source) SDL_RenderCopy(renderer_, source, nullptr, &layout.picture);
+  if (source) SDL_RenderCopy(renderer_, source, nullptr, &rect);
 }
 
 }  // namespace host::sdl

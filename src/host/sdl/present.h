@@ -8,7 +8,6 @@
 // output in two steps: a nearest-neighbour scale by whole factors into a render
 // target, then a linear scale to the picture's rectangle, so that every pixel
 // row keeps the same height even when the window's size is not a multiple.
-// LayOutPicture is that arithmetic on its own.
 #pragma once
 
 #include <SDL.h>
@@ -17,25 +16,17 @@
 #include <vector>
 
 #include "host/backend.h"
+#include "host/frame.h"
 
 namespace host::sdl {
 
-// A 6-bit DAC component as 8 bits: the top bits repeated into the low ones.
-constexpr uint8_t Dac6To8(uint8_t v) { return static_cast<uint8_t>(v << 2 | v >> 4); }
+// The palette, the layout and its arithmetic are the host's (frame.h).
+using host::Aspect;
+using host::Dac6To8;
+using host::LayOutPicture;
+using host::PictureLayout;
 // The DAC as 32-bit pixels 0xFFRRGGBB (SDL_PIXELFORMAT_ARGB8888).
-void ExpandPalette(const uint8_t dac[256][3], uint32_t argb[256]);
-
-enum class Aspect {
-  FourThree,  // the picture fills a 4:3 rectangle, as on a CRT
-  Square,     // square pixels
-};
-
-struct PictureLayout {
-  SDL_Rect picture;          // where the picture goes in the output, centred
-  int prescaleX, prescaleY;  // the whole factors of the nearest-neighbour step
-};
-PictureLayout LayOutPicture(int outputWidth, int outputHeight, int sourceWidth, int sourceHeight,
-                            Aspect aspect, bool integerScale);
+inline void ExpandPalette(const uint8_t dac[256][3], uint32_t argb[256]) { host::ExpandPalette(dac, kArgb8888, argb); }
 
 class Presenter {
  public:

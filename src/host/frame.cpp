@@ -1,0 +1,250 @@
+#include "host/frame.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/pause.h"
+#include "host/textrender.h"
+
+namespace host {
+namespace {
+
+int RoundDiv(int64_t a, int64_t b) { return static_cast<int>((a + b / 2) / b); }
+
+uint32_t Blend(uint32_t p, uint32_t q, uint32_t w) {
+  const uint32_t rb = (((p & 0xFF00FFu) * (256 - w) + (q & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+  const uint32_t ag = (((p >> 8) & 0xFF00FFu) * (256 - w) + ((q >> 8) & 0xFF00FFu) * w) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+}  // namespace
+
+void ExpandPalette(const uint8_t dac[256][3], const PixelFormat& format, uint32_t out[256]) {
+  for (int i = 0; i < 256; ++i) out[i] = PackPixel(format, Dac6To8(dac[i][0]), Dac6To8(dac[i][1]), Dac6To8(dac[i][2]));
+}
+
+PictureLayout LayOutPicture(int outputWidth, int outputHeight, int sourceWidth, int sourceHeight,
+                            Aspect aspect, bool integerScale) {
+  const int outW = std::max(outputWidth, 1), outH = std::max(outputHeight, 1);
+  // The picture's shape, num:den.
+  const int64_t num = aspect == Aspect::FourThree ? 4 : sourceWidth;
+  const int64_t den = aspect == Aspect::FourThree ? 3 : sourceHeight;
+  int w, h;
+  if (integerScale && aspect == Aspect::Square) {
+    const int k = std::max(1, std::min(outW / sourceWidth, outH / sourceHeight));
+    w = sourceWidth * k;
+    h = sourceHeight * k;
+  } else if (integerScale) {
+    // Every row the same whole number of output rows; the width follows the shape.
+    int k = std::max(1, outH / sourceHeight);
+    while (k > 1 && RoundDiv(int64_t{sourceHeight} * k * num, den) > outW) --k;
+    h = sourceHeight * k;
+    w = RoundDiv(int64_t{h} * num, den);
+  } else if (int64_t{outW} * den <= int64_t{outH} * num) {
+    w = outW;
+    h = RoundDiv(int64_t{outW} * den, num);
+  } else {
+    h = outH;
+    w = RoundDiv(int64_t{outH} * num, den);
+  }
+  PictureLayout layout;
+  layout.picture = Rect{(outW - w) / 2, (outH - h) / 2, w, h};
+  layout.prescaleX = std::max(1, w / sourceWidth);
+  layout.prescaleY = std::max(1, h / sourceHeight);
+  return layout;
+}
+
+void RowTable::Build(int sourceHeight, int outputHeight) {
+  rows.clear();
+  if (sourceHeight <= 0 || outputHeight <= 0) return;
+  // Each source row first becomes `k` rows (the largest whole factor that
+  // fits); that tall picture is then sampled at the centre of each output row,
+  // blending two rows only where the sample falls between different source rows.
+  const int64_t k = std::max(1, outputHeight / sourceHeight), tall = sourceHeight * k;
+  const int64_t twice = 2 * int64_t{outputHeight};
+  rows.reserve(static_cast<size_t>(outputHeight));
+  for (int64_t y = 0; y < outputHeight; ++y) {
+    int64_t at = std::max<int64_t>(0, (2 * y + 1) * tall - outputHeight);
+    int64_t i = at / twice, fraction = at % twice;
+    if (i >= tall - 1) i = tall - 1, fraction = 0;
+    int64_t a = i / k, b = (i + 1) / k;
+    int64_t weight = a == b ? 0 : (fraction * 256 + outputHeight) / twice;
+    if (weight >= 256) a = b, weight = 0;
+    rows.push_back(Row{static_cast<uint16_t>(a), static_cast<uint16_t>(weight)});
+  }
+}
+
+bool RowTable::OutputSpan(int from, int to, int& first, int& last) const {
+  first = -1;
+  for (size_t y = 0; y < rows.size(); ++y) {
+    const int lo = rows[y].source, hi = rows[y].source + (rows[y].weight ? 1 : 0);
+    if (hi < from) continue;
+    if (lo > to) break;
+    if (first < 0) first = static_cast<int>(y);
+    last = static_cast<int>(y);
+  }
+  return first >= 0;
+}
+
+std::vector<uint16_t> ColumnTable(int sourceWidth, int outputWidth) {
+  std::vector<uint16_t> columns(static_cast<size_t>(std::max(outputWidth, 0)));
+  for (int x = 0; x < outputWidth; ++x)
+    columns[static_cast<size_t>(x)] =
+        static_cast<uint16_t>((int64_t{2} * x + 1) * sourceWidth / (int64_t{2} * outputWidth));
+  return columns;
+}
+
+// ---- SourcePicture ----
+
+void SourcePicture::Resize(int width, int height) {
+  width_ = width;
+  height_ = height;
+  pixels_.assign(static_cast<size_t>(width) * height, format_.opaque);
+  dirty_.assign(static_cast<size_t>(height), 1);
+}
+
+bool SourcePicture::Capture(const Machine& m, bool cursorOn) {
+  const bool fresh = !taken_ || m.mode != mode_;
+  if (fresh) {
+    taken_ = true;
+    mode_ = m.mode;
+    if (m.mode == 3) Resize(kTextPixelWidth, kTextPixelHeight);
+    else Resize(320, 200);
+  }
+  allDirty_ = fresh;
+  bool changed = m.mode == 3 ? CaptureText(m, cursorOn) : CaptureGraphics(m);
+  return changed || fresh;
+}
+
+bool SourcePicture::CaptureGraphics(const Machine& m) {
+  const bool dacChanged = allDirty_ || std::memcmp(dac_, m.dac, sizeof dac_) != 0;
+  if (dacChanged) {
+    std::memcpy(dac_, m.dac, sizeof dac_);
+    ExpandPalette(dac_, format_, palette_);
+    allDirty_ = true;
+  }
+  screen_.resize(kScreenBytes);
+  bool any = false;
+  for (int y = 0; y < 200; ++y) {
+    const uint8_t* now = m.display + y * 320;
+    uint8_t* was = screen_.data() + y * 320;
+    const bool rowChanged = allDirty_ || std::memcmp(was, now, 320) != 0;
+    dirty_[static_cast<size_t>(y)] = rowChanged;
+    if (!rowChanged) continue;
+    any = true;
+    std::memcpy(was, now, 320);
+    uint32_t* out = pixels_.data() + static_cast<size_t>(y) * 320;
+    for (int x = 0; x < 320; ++x) out[x] = palette_[now[x]];
+  }
+  return any;
+}
+
+bool SourcePicture::CaptureText(const Machine& m, bool cursorOn) {
+  uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = PackPixel(format_, kTextPalette[i][0], kTextPalette[i][1], kTextPalette[i][2]);
+  const bool shown = cursorOn && m.cursorVisible;
+  const bool cursorMoved = shown != cursorShown_ || m.cursorRow != cursorRow_ || m.cursorColumn != cursorColumn_;
+  std::fill(dirty_.begin(), dirty_.end(), 0);
+  bool any = false;
+  for (int row = 0; row < kTextRows; ++row) {
+    bool rowChanged = false;
+    for (int col = 0; col < kTextColumns; ++col) {
+      const TextCell& now = m.text[row][col];
+      TextCell& was = text_[row][col];
+      const bool cursorCell = cursorMoved && ((row == cursorRow_ && col == cursorColumn_) ||
+                                              (row == m.cursorRow && col == m.cursorColumn));
+      if (!allDirty_ && !cursorCell && now.character == was.character && now.attribute == was.attribute) continue;
+      was = now;
+      rowChanged = true;
+      RenderTextCell(m, row, col, cursorOn, colours,
+                     pixels_.data() + static_cast<size_t>(row) * kCellHeight * width_ + col * kCellWidth, width_);
+    }
+    if (rowChanged) {
+      any = true;
+      std::fill_n(dirty_.begin() + row * kCellHeight, kCellHeight, 1);
+    }
+  }
+  cursorShown_ = shown;
+  cursorRow_ = m.cursorRow;
+  cursorColumn_ = m.cursorColumn;
+  return any;
+}
+
+// ---- FrameRenderer ----
+
+void FrameRenderer::DrawRows(uint32_t* pixels, int pitch, int first, int last) const {
+  const Rect& p = layout_.picture;
+  const size_t width = static_cast<size_t>(p.w);
+  for (int y = first; y <= last; ++y) {
+    uint32_t* out = pixels + static_cast<size_t>(p.y + y) * pitch + p.x;
+    const RowTable::Row row = rows_.rows[static_cast<size_t>(y)];
+    if (y > first && row.weight == 0 && rows_.rows[static_cast<size_t>(y - 1)].weight == 0 &&
+        rows_.rows[static_cast<size_t>(y - 1)].source == row.source) {
+      std::memcpy(out, out - pitch, width * 4);  // the same source row again
+      continue;
+    }
+    const uint32_t* a = source_.Row(row.source);
+    if (row.weight == 0) {
+      for (size_t x = 0; x < width; ++x) out[x] = a[columns_[x]];
+    } else {
+      const uint32_t* b = source_.Row(std::min<int>(row.source + 1, source_.Height() - 1));
+      for (size_t x = 0; x < width; ++x) out[x] = Blend(a[columns_[x]], b[columns_[x]], row.weight);
+    }
+  }
+}
+
+std::vector<Rect> FrameRenderer::Render(const Machine& m, bool cursorOn, bool paused, uint32_t* pixels, int pitch,
+                                        int width, int height, const LayoutOptions& options) {
+  if (!pixels || width <= 0 || height <= 0) return {};
+  const bool changed = source_.Capture(m, cursorOn);
+  if (width != width_ || height != height_ || !(options == options_) || source_.Width() != sourceWidth_ ||
+      source_.Height() != sourceHeight_) {
+    width_ = width, height_ = height, options_ = options;
+    sourceWidth_ = source_.Width(), sourceHeight_ = source_.Height();
+    layout_ = LayOutPicture(width, height, sourceWidth_, sourceHeight_, options.aspect, options.integerScale);
+    rows_.Build(sourceHeight_, layout_.picture.h);
+    columns_ = ColumnTable(sourceWidth_, layout_.picture.w);
+    full_ = true;
+  }
+  // The pause sign covers the whole picture: any change under it draws it all.
+  if (paused != paused_ || (paused && changed)) full_ = true;
+  paused_ = paused;
+  const Rect& p = layout_.picture;
+  if (full_) {
+    full_ = false;
+    for (int y = 0; y < height; ++y) std::fill_n(pixels + static_cast<size_t>(y) * pitch, width, format_.opaque);
+    DrawRows(pixels, pitch, 0, p.h - 1);
+    if (paused) DrawPauseSign(pixels + static_cast<size_t>(p.y) * pitch + p.x, p.w, p.h, pitch, format_.opaque);
+    return {Rect{0, 0, width, height}};
+  }
+  if (!changed) return {};
+  if (source_.AllDirty()) {
+    DrawRows(pixels, pitch, 0, p.h - 1);
+    return {p};
+  }
+  std::vector<Rect> rects;
+  int lastDrawn = -1;
+  for (int y = 0; y < source_.Height();) {
+    if (!source_.Dirty(y)) {
+      ++y;
+      continue;
+    }
+    int end = y;
+    while (end + 1 < source_.Height() && source_.Dirty(end + 1)) ++end;
+    int first = 0, last = 0;
+    if (rows_.OutputSpan(y, end, first, last)) {
+      first = std::max(first, lastDrawn + 1);
+      if (first <= last) {
+        DrawRows(pixels, pitch, first, last);
+        // Runs whose output rows touch merge into one rectangle.
+        if (!rects.empty() && rects.back().y + rects.back().h == p.y + first) rects.back().h += last - first + 1;
+        else rects.push_back(Rect{p.x, p.y + first, p.w, last - first + 1});
+        lastDrawn = last;
+      }
+    }
+    y = end + 1;
+  }
+  return rects;
+}
+
+}  // namespace host

@@ -1,0 +1,149 @@
+// frame.h — the machine's picture for a live backend: the DAC in the output's
+// own pixel format, the picture's place in the output, what changed since the
+// last look, and the sharp 4:3 scale, row by changed row.
+//
+// Usage: a backend that draws with the CPU keeps one FrameRenderer for its
+// output (a window surface, a canvas's pixels):
+//
+//   host::FrameRenderer frame(host::kArgb8888);
+//   std::vector<host::Rect> changed =
+//       frame.Render(GetMachine(), cursorOn, paused, pixels, pitch, width, height, layoutOptions);
+//   // hand only `changed` to the display; nothing changed: nothing to do
+//
+// Render redraws every pixel of the output the first time, after Invalidate(),
+// when the output's size or the layout options change, when the mode, the DAC
+// or the pause changes; otherwise only the output rows of the source rows that
+// differ from the last Render. A fade (DAC changes) redraws everything; a menu
+// that waits redraws nothing.
+//
+// The look: each source row covers the same whole number of output rows where
+// the height allows it, and the rows left over are shared out by blending only
+// the neighbouring rows at a boundary (crisp pixels, no blur inside a row);
+// columns are whole-number replication (nearest source column when the width
+// is not a multiple). The same tables (RowTable, ColumnTable) serve a backend
+// that scales in its own way.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/backend.h"
+
+namespace host {
+
+// A 6-bit DAC component as 8 bits: the top bits repeated into the low ones.
+constexpr uint8_t Dac6To8(uint8_t v) { return static_cast<uint8_t>(v << 2 | v >> 4); }
+
+// Where the 8-bit channels of a 32-bit pixel sit, and the bits that make it opaque.
+struct PixelFormat {
+  uint8_t redShift, greenShift, blueShift;
+  uint32_t opaque;
+};
+inline constexpr PixelFormat kArgb8888{16, 8, 0, 0xFF000000u};  // 0xAARRGGBB
+inline constexpr PixelFormat kAbgr8888{0, 8, 16, 0xFF000000u};  // bytes R, G, B, A in memory (a canvas)
+
+constexpr uint32_t PackPixel(const PixelFormat& f, uint8_t r, uint8_t g, uint8_t b) {
+  return f.opaque | uint32_t{r} << f.redShift | uint32_t{g} << f.greenShift | uint32_t{b} << f.blueShift;
+}
+// The DAC as 256 pixels of the format.
+void ExpandPalette(const uint8_t dac[256][3], const PixelFormat& format, uint32_t out[256]);
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+enum class Aspect {
+  FourThree,  // the picture fills a 4:3 rectangle, as on a CRT
+  Square,     // square pixels
+};
+
+struct LayoutOptions {
+  Aspect aspect = Aspect::FourThree;
+  bool integerScale = false;
+  bool operator==(const LayoutOptions&) const = default;
+};
+
+struct PictureLayout {
+  Rect picture;              // where the picture goes in the output, centred
+  int prescaleX, prescaleY;  // the whole factors of each source pixel
+};
+PictureLayout LayOutPicture(int outputWidth, int outputHeight, int sourceWidth, int sourceHeight,
+                            Aspect aspect, bool integerScale);
+
+// The vertical scale: for every output row, the source row it shows and how
+// much (0..256) of the next source row is blended in.
+struct RowTable {
+  struct Row {
+    uint16_t source;
+    uint16_t weight;  // of source + 1; 0 for a crisp row
+  };
+  std::vector<Row> rows;
+  void Build(int sourceHeight, int outputHeight);
+  // The output rows [first, last] that show anything of source rows [from, to]; false if none.
+  bool OutputSpan(int from, int to, int& first, int& last) const;
+};
+// The horizontal scale: the source column of every output column.
+std::vector<uint16_t> ColumnTable(int sourceWidth, int outputWidth);
+
+// The machine's picture at its own size (320 x 200, or the 720 x 400 text
+// screen) as pixels of the output's format, kept up to date row by row.
+class SourcePicture {
+ public:
+  explicit SourcePicture(const PixelFormat& format) : format_(format) {}
+  // Takes the machine's picture. True when anything differs from the last take;
+  // Dirty(row) then tells which rows.
+  bool Capture(const Machine& machine, bool cursorOn);
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  const uint32_t* Row(int y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
+  bool Dirty(int y) const { return dirty_[static_cast<size_t>(y)] != 0; }
+  bool AllDirty() const { return allDirty_; }
+  void Forget() { taken_ = false; }  // the next Capture takes everything
+
+ private:
+  void Resize(int width, int height);
+  bool CaptureGraphics(const Machine& m);
+  bool CaptureText(const Machine& m, bool cursorOn);
+
+  PixelFormat format_;
+  bool taken_ = false;
+  uint8_t mode_ = 0;
+  int width_ = 0, height_ = 0;
+  std::vector<uint32_t> pixels_;
+  std::vector<uint8_t> dirty_;
+  bool allDirty_ = false;
+  // What was taken last.
+  std::vector<uint8_t> screen_;
+  uint8_t dac_[256][3] = {};
+  uint32_t palette_[256] = {};
+  TextCell text_[kTextRows][kTextColumns];
+  int cursorRow_ = -1, cursorColumn_ = -1;
+  bool cursorShown_ = false;
+};
+
+class FrameRenderer {
+ public:
+  explicit FrameRenderer(const PixelFormat& format) : format_(format), source_(format) {}
+  // Draws what changed into `pixels` (width x height, rows `pitch` pixels
+  // apart) and returns the rectangles it wrote; empty when nothing changed.
+  std::vector<Rect> Render(const Machine& machine, bool cursorOn, bool paused, uint32_t* pixels, int pitch,
+                           int width, int height, const LayoutOptions& options);
+  void Invalidate() { full_ = true; }  // the output lost its pixels: draw it all again
+  const PictureLayout& Layout() const { return layout_; }
+
+ private:
+  void DrawRows(uint32_t* pixels, int pitch, int first, int last) const;
+
+  PixelFormat format_;
+  SourcePicture source_;
+  bool full_ = true;
+  bool paused_ = false;
+  int width_ = 0, height_ = 0, sourceWidth_ = 0, sourceHeight_ = 0;
+  LayoutOptions options_;
+  PictureLayout layout_{};
+  RowTable rows_;
+  std::vector<uint16_t> columns_;
+};
+
+}  // namespace host
