@@ -4,20 +4,6 @@
 
 namespace host::sdl {
 
-double Pacer::DueTime(uint64_t tick, double now) {
-  if (!anchored_ || tick < anchorTick_) {
-    anchored_ = true;
-    anchorTick_ = tick;
-    anchorTime_ = now;
-  }
-  double due = anchorTime_ + static_cast<double>(tick - anchorTick_) * kRefreshSeconds;
-  if (now - due > kMaxLagSeconds) {
-    anchorTick_ = tick;
-    anchorTime_ = due = now;
-  }
-  return due;
-}
-
 void FrameClock::SetRate(double framesPerSecond) {
   const double period = 1.0 / (framesPerSecond > 0 ? framesPerSecond : 60);
   if (period == period_) return;

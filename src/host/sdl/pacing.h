@@ -1,11 +1,5 @@
-// pacing.h — the logical clock against the real one, and the display's frames.
-//
-// Usage: a Pacer answers, for refresh `tick`, the real time (seconds of the
-// steady clock) at which it is due: the first refresh asked about is due at
-// once, each later one 1/70.086 s after the one before. The backend sleeps until
-// then. When the program falls behind it runs without sleeping until it has
-// caught up (no logical time is skipped); when it is far behind (the machine was
-// suspended, the window dragged) the clock is set anew from the present moment.
+// pacing.h — the logical clock against the real one (host/pacer.h), and the
+// display's frames.
 //
 // A FrameClock counts the display's own refreshes, so that at most one picture is
 // presented per display frame: Due(now) is true when a display frame has begun
@@ -14,20 +8,11 @@
 
 #include <cstdint>
 
+#include "host/pacer.h"
+
 namespace host::sdl {
 
-class Pacer {
- public:
-  static constexpr double kRefreshSeconds = 359'200'000.0 / 25'175'000'000.0;  // one VGA refresh
-  static constexpr double kMaxLagSeconds = 0.25;
-
-  double DueTime(uint64_t tick, double now);
-
- private:
-  bool anchored_ = false;
-  uint64_t anchorTick_ = 0;
-  double anchorTime_ = 0;
-};
+using host::Pacer;
 
 class FrameClock {
  public:

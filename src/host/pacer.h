@@ -1,0 +1,31 @@
+// pacer.h — the logical clock against the real one, for live backends.
+//
+// Usage: a Pacer answers, for refresh `tick`, the real time (seconds of a
+// steady clock) at which it is due: the first refresh asked about is due at
+// once, each later one 1/70.086 s after the one before. The backend sleeps until
+// then. When the program falls behind it runs without sleeping until it has
+// caught up (no logical time is skipped); when it is far behind (the machine was
+// suspended, the window dragged) the clock is set anew from the present moment.
+// After the host held the machine (a pause, a hidden page) Reanchor() makes the
+// next refresh due at once, so the time held is not caught up in a burst.
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+class Pacer {
+ public:
+  static constexpr double kRefreshSeconds = 359'200'000.0 / 25'175'000'000.0;  // one VGA refresh
+  static constexpr double kMaxLagSeconds = 0.25;
+
+  double DueTime(uint64_t tick, double now);
+  void Reanchor() { anchored_ = false; }
+
+ private:
+  bool anchored_ = false;
+  uint64_t anchorTick_ = 0;
+  double anchorTime_ = 0;
+};
+
+}  // namespace host
