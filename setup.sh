@@ -2,14 +2,18 @@
 # Quorvane's front door.
 #   ./setup.sh play [quorvane options]   build the game and start it with the free data set
 #   ./setup.sh test                      build everything and run every test
-# Both install missing Debian packages when run as root, and otherwise print the
+#   ./setup.sh web                       build the browser version and serve it on 127.0.0.1
+# Each installs missing Debian packages when run as root, and otherwise print the
 # one command that would.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev)
 TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-               xvfb xdotool x11-xkb-utils desktop-file-utils appstream)
+               xvfb xdotool x11-xkb-utils desktop-file-utils appstream emscripten chromium)
+WEB_PACKAGES=(emscripten python3)
+# npm comes with Debian's npm package, or with a nodejs that brings its own.
+command -v npm >/dev/null || TEST_PACKAGES+=(npm)
 
 need_packages() {
   local missing=()
@@ -54,10 +58,21 @@ case "${1:-}" in
       echo "== Fuzz targets (clang, libFuzzer, ASan + UBSan), bounded time"
       fuzz/run.sh
     fi
+    tests/web/run.sh
     echo "== all tests passed"
     ;;
+  web)
+    shift
+    need_packages "${BUILD_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+    export NODE_PATH=/usr/share/nodejs  # Debian's emscripten needs its node modules under any node
+    cmake --preset web >/dev/null
+    cmake --build build/web -j "$jobs"
+    port="${1:-8070}"
+    echo "setup: the page is in build/web; open http://127.0.0.1:$port/ (Ctrl+C stops the server)"
+    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web
+    ;;
   *)
-    sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -16,6 +16,9 @@
 #ifdef QUORVANE_HAVE_SDL
 #include "host/sdl/sdl_backend.h"
 #endif
+#ifdef __EMSCRIPTEN__
+#include "host/web/web_backend.h"
+#endif
 
 namespace {
 
@@ -44,6 +47,10 @@ int main(int argc, char** argv) {
   config.clock = config.script.clock;
 
   std::unique_ptr<host::Backend> backend;
+#ifdef __EMSCRIPTEN__
+  // The browser tab, headless or live: either way the page must keep breathing.
+  backend = host::MakeWebBackend(options.headless, options.window, config);
+#else
   if (options.headless) {
     backend = host::MakeHeadlessBackend();
   } else {
@@ -55,6 +62,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+#endif
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);

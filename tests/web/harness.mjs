@@ -1,0 +1,151 @@
+// What the browser tests share: the built page served on 127.0.0.1, headless
+// Chromium driven through the DevTools protocol, the native program beside it,
+// and the page's console watched for errors.
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { dirname, extname, join, normalize, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { inflateSync } from 'node:zlib';
+
+import puppeteer from 'puppeteer-core';
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const sourceDir = resolve(here, '..', '..');
+export const webDir = resolve(process.env.QUORVANE_WEB || join(sourceDir, 'build', 'web'));
+export const nativeBin = resolve(process.env.QUORVANE_BIN || join(sourceDir, 'build', 'release', 'quorvane'));
+export const nativeData = resolve(process.env.QUORVANE_DATA || join(sourceDir, 'build', 'release', 'data'));
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream', '.txt': 'text/plain; charset=utf-8', '.png': 'image/png',
+};
+
+// A static server of `root` (and of `extra`: url path -> bytes) on a free
+// loopback port. It counts the bytes it sends.
+export async function serve(root, extra = {}) {
+  const stats = { bytes: 0, files: {} };
+  const server = createServer((request, response) => {
+    let path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    if (path.endsWith('/')) path += 'index.html';
+    let body = extra[path];
+    if (body === undefined) {
+      const file = normalize(join(root, path));
+      if (!file.startsWith(root) || !existsSync(file) || !statSync(file).isFile()) {
+        response.writeHead(404).end();
+        return;
+      }
+      body = readFileSync(file);
+    }
+    stats.bytes += body.length;
+    stats.files[path] = body.length;
+    response.writeHead(200, { 'Content-Type': kTypes[extname(path)] || 'application/octet-stream',
+                              'Cache-Control': 'no-store' });
+    response.end(body);
+  });
+  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  return {
+    url, stats,
+    close: () => new Promise((ok) => {
+      server.close(ok);
+      server.closeAllConnections();
+    }),
+  };
+}
+
+export function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(':')) {
+    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+      const candidate = join(dir, name);
+      if (existsSync(candidate)) return candidate;
+    }
+  }
+  return '/usr/bin/chromium';
+}
+
+export async function launch() {
+  const profile = mkdtempSync(join(tmpdir(), 'quorvane-chromium-'));
+  const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
+                '--disable-sync', '--no-default-browser-check', `--user-data-dir=${profile}`];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args,
+                                           defaultViewport: { width: 1024, height: 768 } });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+// A page with its console and its uncaught errors collected.
+export async function open(browser, url, { viewport } = {}) {
+  const page = await browser.newPage();
+  if (viewport) await page.setViewport(viewport);
+  page.errors = [];
+  page.on('console', (m) => {
+    if (m.type() === 'error') page.errors.push(m.text());
+  });
+  page.on('pageerror', (e) => page.errors.push(String(e)));
+  page.on('requestfailed', (r) => page.errors.push(`request failed: ${r.url()}`));
+  await page.goto(url);
+  return page;
+}
+
+export const argsUrl = (base, args) => `${base}?args=${args.map(encodeURIComponent).join('+')}`;
+
+export async function waitForExit(page, timeout = 120000) {
+  await page.waitForFunction(() => window.quorvane && window.quorvane.exitCode !== null, { timeout, polling: 50 });
+  return page.evaluate(() => window.quorvane.exitCode);
+}
+
+export async function waitForTick(page, tick, timeout = 30000) {
+  await page.waitForFunction((t) => window.quorvane && window.quorvane.tick() >= t, { timeout, polling: 10 }, tick);
+}
+
+// The native program in a temporary directory with `files` (name -> text) in it.
+export function runNative(args, files = {}) {
+  const dir = mkdtempSync(join(tmpdir(), 'quorvane-native-'));
+  for (const [name, text] of Object.entries(files)) {
+    mkdirSync(dirname(join(dir, name)), { recursive: true });
+    writeFileSync(join(dir, name), text);
+  }
+  const home = join(dir, 'home');
+  const run = spawnSync(nativeBin, ['--data-dir', nativeData, ...args], {
+    cwd: dir, encoding: 'utf8', timeout: 120000,
+    env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config'), XDG_DATA_HOME: join(home, '.local') },
+  });
+  return {
+    code: run.status, out: run.stdout, err: run.stderr,
+    read: (name, encoding = 'utf8') => readFileSync(join(dir, name), encoding === 'binary' ? null : encoding),
+    remove: () => rmSync(dir, { recursive: true, force: true }),
+  };
+}
+
+// An indexed PNG's pixels and palette.
+export function decodeIndexedPng(bytes) {
+  let offset = 8, width = 0, height = 0, palette = null;
+  const idat = [];
+  while (offset < bytes.length) {
+    const length = bytes.readUInt32BE(offset);
+    const type = bytes.toString('latin1', offset + 4, offset + 8);
+    const data = bytes.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      if (data[8] !== 8 || data[9] !== 3) throw new Error('not an 8-bit indexed PNG');
+    } else if (type === 'PLTE') palette = data;
+    else if (type === 'IDAT') idat.push(data);
+    offset += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(idat));
+  const pixels = new Uint8Array(width * height);
+  for (let y = 0; y < height; ++y) {
+    if (raw[y * (width + 1)] !== 0) throw new Error('a filtered row');
+    pixels.set(raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1)), y * width);
+  }
+  return { width, height, pixels, palette };
+}
