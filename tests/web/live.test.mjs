@@ -1,0 +1,166 @@
+// The live page: real key and touch events through the DevTools protocol, the
+// pacing, the hidden tab. Every live session records its keys; replayed by the
+// desktop program, the recording must give the same picture at every refresh
+// as the page showed, so what the page delivered is exactly what the game got.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { argsUrl, launch, open, runNative, serve, waitForTick, webDir } from './harness.mjs';
+
+let server, browser;
+before(async () => {
+  server = await serve(webDir);
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const tick = (page) => page.evaluate(() => window.quorvane.tick());
+async function ticks(page, n) {
+  await waitForTick(page, (await tick(page)) + n);
+}
+async function press(page, key, holdTicks = 2) {
+  await page.keyboard.down(key);
+  await ticks(page, holdTicks);
+  await page.keyboard.up(key);
+  await ticks(page, 1);
+}
+
+// The live session's hash log against the desktop's replay of its recording.
+function assertReplaysNatively(recording, liveLog) {
+  const native = runNative(['--headless', '--input', 'rec.txt', '--hash-log', 'native.hash'], { 'rec.txt': recording });
+  try {
+    assert.equal(native.code, 3, native.err);  // the recording ran out: the desktop waits for more keys
+    const want = native.read('native.hash').split('\n');
+    const got = liveLog.split('\n').slice(0, -1);  // the last line may still be in the page's write buffer
+    assert.ok(got.length > 250, `only ${got.length} refreshes logged`);
+    const line = got.findIndex((l, i) => l !== want[i]);
+    assert.equal(line, -1, `refresh line ${line + 1}: the page showed '${got[line]}', the desktop '${want[line]}'`);
+    return native;
+  } catch (e) {
+    native.remove();
+    throw e;
+  }
+}
+
+test('keys by position from title to menu, a game, its end picture, the results and back; ä reaches the code box as 132', async () => {
+  const page = await open(browser, argsUrl(server.url, ['--hash-log', 'live.hash']));
+  await waitForTick(page, 30);
+  await press(page, 'Space');           // leave the title
+  await ticks(page, 170);
+  await press(page, 'Enter');           // Aloita uusi peli: level 1's intro
+  await ticks(page, 40);
+  await press(page, 'Enter');           // play
+  await ticks(page, 5);
+  await press(page, 'ArrowLeft', 8);
+  await ticks(page, 10);
+  await press(page, 'Escape');          // end the game: the end picture
+  await ticks(page, 260);
+  await press(page, 'Space');           // the results
+  await ticks(page, 30);
+  await press(page, 'Space');           // the menu again
+  await ticks(page, 40);
+  await press(page, 'ArrowDown');
+  await press(page, 'Enter');           // Salasana: the code box
+  await ticks(page, 10);
+  await press(page, 'Digit6');
+  // A Finnish layout's ä, on the key right of Ö (the US apostrophe's place).
+  const cdp = await page.createCDPSession();
+  const ae = { code: 'Quote', key: 'ä', windowsVirtualKeyCode: 222, nativeVirtualKeyCode: 222 };
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', text: 'ä', unmodifiedText: 'ä', ...ae });
+  await ticks(page, 2);
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...ae });
+  await ticks(page, 5);
+  await press(page, 'Enter');           // a wrong code
+  await ticks(page, 60);
+
+  const recording = await page.evaluate(() => window.quorvane.readFile('session.txt'));
+  const liveLog = await page.evaluate(() => window.quorvane.readFile('live.hash'));
+  const output = await page.evaluate(() => window.quorvane.output);
+  assert.match(recording, /^clock \d\d:\d\d:\d\d\.\d\d\n/);
+  assert.match(recording, /\ndown Apostrophe 132\n/);
+  assert.match(recording, /\ndown Left\n(wait \d+\n)+up Left\n/);
+  assert.match(output, /You made to level: 1\nYour Score: \d+/);
+  // The page held every key for itself: nothing scrolled.
+  assert.deepEqual(await page.evaluate(() => [window.scrollX, window.scrollY, document.scrollingElement.scrollTop]),
+                   [0, 0, 0]);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+  assertReplaysNatively(recording, liveLog).remove();
+});
+
+test('touch buttons drive a game with the keys they stand for, held as long as the finger stays', async () => {
+  const page = await open(browser, argsUrl(server.url, ['--hash-log', 'live.hash']),
+                          { viewport: { width: 800, height: 900, hasTouch: true, isMobile: true } });
+  await waitForTick(page, 30);
+  const center = async (selector) => {
+    const box = await (await page.$(selector)).boundingBox();
+    assert.ok(box && box.width >= 40 && box.height >= 40, `${selector} is not a button to tap`);
+    return [box.x + box.width / 2, box.y + box.height / 2];
+  };
+  const touch = async (selector, holdTicks = 2) => {
+    const [x, y] = await center(selector);
+    await page.touchscreen.touchStart(x, y);
+    await ticks(page, holdTicks);
+    await page.touchscreen.touchEnd();
+    await ticks(page, 1);
+  };
+  await touch('#touch .key');           // leave the title
+  await ticks(page, 170);
+  await touch('#touch .enter');         // level 1's intro
+  await ticks(page, 40);
+  await touch('#touch .enter');         // play
+  await ticks(page, 5);
+  await touch('#touch .right', 10);
+  await ticks(page, 5);
+  await touch('#touch .esc');
+  await ticks(page, 30);
+
+  const recording = await page.evaluate(() => window.quorvane.readFile('session.txt'));
+  const liveLog = await page.evaluate(() => window.quorvane.readFile('live.hash'));
+  assert.match(recording, /\ndown Space 32\n/);
+  assert.match(recording, /\ndown Right\n(wait \d+\n)+up Right\n/);
+  const held = recording.match(/\ndown Right\n((?:wait \d+\n)+)up Right\n/)[1];
+  const heldTicks = [...held.matchAll(/wait (\d+)/g)].reduce((sum, m) => sum + Number(m[1]), 0);
+  assert.ok(heldTicks >= 9, `Right was held ${heldTicks} ticks`);
+  assert.match(recording, /\ndown Esc\n/);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+  assertReplaysNatively(recording, liveLog).remove();
+});
+
+test('a hidden tab holds the machine, and it goes on at the pace it had, with no catch-up', async () => {
+  const page = await open(browser, server.url);
+  await waitForTick(page, 40);
+  const other = await browser.newPage();
+  await other.bringToFront();
+  assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
+  const heldAt = await tick(page);
+  await new Promise((ok) => setTimeout(ok, 1000));
+  assert.ok((await tick(page)) <= heldAt + 1, 'refreshes passed in a hidden tab');
+
+  await page.bringToFront();
+  await other.close();
+  const back = await page.evaluate(() => performance.now());
+  const from = await tick(page);
+  await new Promise((ok) => setTimeout(ok, 500));
+  const [now, to] = await page.evaluate(() => [performance.now(), window.quorvane.tick()]);
+  const rate = (to - from) / ((now - back) / 1000);
+  assert.ok(rate > 55 && rate < 80, `${rate.toFixed(1)} refreshes a second after the tab came back`);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('live pacing is 70.086 refreshes a second of the page clock', async () => {
+  const page = await open(browser, server.url);
+  await waitForTick(page, 10);
+  const [t0, k0] = await page.evaluate(() => [performance.now(), window.quorvane.tick()]);
+  await new Promise((ok) => setTimeout(ok, 2000));
+  const [t1, k1] = await page.evaluate(() => [performance.now(), window.quorvane.tick()]);
+  const rate = (k1 - k0) / ((t1 - t0) / 1000);
+  assert.ok(Math.abs(rate - 70.086) < 2, `${rate.toFixed(2)} refreshes a second`);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
