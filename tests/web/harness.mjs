@@ -149,3 +149,45 @@ export function decodeIndexedPng(bytes) {
   }
   return { width, height, pixels, palette };
 }
+
+// How many of the 320 x 200 pixels of an indexed PNG the page's canvas shows in
+// another colour, sampled at the middle of each pixel's place in the picture
+// (4:3 or square pixels, centred). The canvas shows the DAC's 6-bit components
+// as v << 2 | v >> 4; the PNG's palette has them as v * 255 / 63.
+export async function canvasMismatches(page, png, aspect = '4:3') {
+  const { pixels, palette } = decodeIndexedPng(png);
+  const colours = [];
+  for (let i = 0; i < 256; ++i) {
+    colours.push([0, 1, 2].map((c) => {
+      const v = Math.round((palette[i * 3 + c] * 63) / 255);
+      return (v << 2) | (v >> 4);
+    }));
+  }
+  return page.evaluate((indices, colours, aspect) => {
+    const canvas = document.getElementById('screen');
+    const W = canvas.width, H = canvas.height;
+    const data = canvas.getContext('2d').getImageData(0, 0, W, H).data;
+    const [num, den] = aspect === '4:3' ? [4, 3] : [320, 200];
+    let w, h;
+    if (W * den <= H * num) {
+      w = W;
+      h = Math.round((W * den) / num);
+    } else {
+      h = H;
+      w = Math.round((H * num) / den);
+    }
+    const x0 = Math.floor((W - w) / 2), y0 = Math.floor((H - h) / 2);
+    let count = 0, first = null;
+    for (let y = 0; y < 200; ++y) {
+      for (let x = 0; x < 320; ++x) {
+        const px = x0 + Math.floor(((x + 0.5) * w) / 320), py = y0 + Math.floor(((y + 0.5) * h) / 200);
+        const o = (py * W + px) * 4, want = colours[indices[y * 320 + x]];
+        if (data[o] !== want[0] || data[o + 1] !== want[1] || data[o + 2] !== want[2]) {
+          if (!first) first = { x, y, got: [data[o], data[o + 1], data[o + 2]], want };
+          ++count;
+        }
+      }
+    }
+    return { count, first, picture: { x: x0, y: y0, w, h } };
+  }, Array.from(pixels), colours, aspect);
+}
