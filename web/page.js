@@ -147,8 +147,12 @@
     if (!ready || exited) return 0;
     const chars = Array.from(key || '');
     const codePoint = chars.length === 1 ? chars[0].codePointAt(0) : 0;
-    return Module.ccall('quorvane_key', 'number', ['string', 'number', 'number', 'number', 'number', 'number'],
-                        [code, down ? 1 : 0, codePoint, repeat ? 1 : 0, ctrl ? 1 : 0, alt ? 1 : 0]);
+    // The key's code goes in by hand: ccall would wait for the sleeping program.
+    const buffer = Module._quorvane_key_code();
+    const name = String(code || '').slice(0, 63);
+    for (let i = 0; i < name.length; ++i) HEAPU8[buffer + i] = name.charCodeAt(i) & 0x7f;
+    HEAPU8[buffer + name.length] = 0;
+    return Module._quorvane_key(down ? 1 : 0, codePoint, repeat ? 1 : 0, ctrl ? 1 : 0, alt ? 1 : 0);
   }
 
   function onKey(e) {
@@ -227,7 +231,7 @@
   }
   function screenshot() {
     if (!ready) return;
-    if (!Module.ccall('quorvane_screenshot', 'number', ['string'], ['/screenshot.png'])) return;
+    if (!Module._quorvane_screenshot()) return;
     download(FS.readFile('/screenshot.png'), 'quorvane-' + quorvane.tick() + '.png', 'image/png');
   }
   // After a click the keyboard belongs to the game again.

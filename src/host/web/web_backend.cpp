@@ -265,12 +265,20 @@ std::unique_ptr<Backend> MakeWebBackend(bool headless, const WindowOptions& opti
 
 extern "C" {
 
-// A key event of the page: its KeyboardEvent.code, the code point of its
+// Where the page writes the KeyboardEvent.code of the next quorvane_key call
+// (ASCII, NUL-terminated): the page calls in while the program sleeps, when
+// Emscripten's string helpers would wait for the program.
+EMSCRIPTEN_KEEPALIVE char* quorvane_key_code() {
+  static char code[64];
+  return code;
+}
+
+// A key event of the page: its KeyboardEvent.code (in quorvane_key_code), the code point of its
 // KeyboardEvent.key when that is one character (else 0), and whether Ctrl or
 // Alt (not AltGr) was held. Returns what the page does with it (WebBackend::OnKey);
 // 0 for keys the PC keyboard lacks.
-EMSCRIPTEN_KEEPALIVE int quorvane_key(const char* code, int down, int codePoint, int repeat, int ctrl, int alt) {
-  const std::optional<host::KeyCode> key = host::KeyFromDomCode(code);
+EMSCRIPTEN_KEEPALIVE int quorvane_key(int down, int codePoint, int repeat, int ctrl, int alt) {
+  const std::optional<host::KeyCode> key = host::KeyFromDomCode(quorvane_key_code());
   if (!key || !host::page) return 0;
   return host::page->OnKey(*key, down != 0, codePoint, repeat != 0, ctrl != 0, alt != 0);
 }
@@ -291,7 +299,8 @@ EMSCRIPTEN_KEEPALIVE void quorvane_frame() {
   if (host::page) host::page->FrameDue();
 }
 
-EMSCRIPTEN_KEEPALIVE int quorvane_screenshot(const char* path) { return host::WriteScreenshot(path) ? 1 : 0; }
+// What the screen shows, as /screenshot.png.
+EMSCRIPTEN_KEEPALIVE int quorvane_screenshot() { return host::WriteScreenshot("/screenshot.png") ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE double quorvane_tick() { return static_cast<double>(host::Tick()); }
 
