@@ -193,7 +193,7 @@
       e.preventDefault();
       if (pressed) return;
       pressed = true;
-      button.classList.add('down');
+      button.classList.add('pressed');
       hold(2, false);
       sendKey(code, true, key, false, false, false);
     };
@@ -201,7 +201,7 @@
       e.preventDefault();
       if (!pressed) return;
       pressed = false;
-      button.classList.remove('down');
+      button.classList.remove('pressed');
       sendKey(code, false, key, false, false, false);
     };
     button.addEventListener('touchstart', press, { passive: false });
@@ -247,7 +247,10 @@
     if (text) download(text, 'quorvane-recording.txt', 'text/plain');
   });
   button('again', () => location.reload());
-  button('help-button', () => ($('help').hidden = !$('help').hidden));
+  button('more', () => {
+    $('panel').hidden = !$('panel').hidden;
+    $('more').setAttribute('aria-expanded', String(!$('panel').hidden));
+  });
 
   const square = $('square'), integer = $('integer');
   const saved = window.QuorvanePage.loadSettings();

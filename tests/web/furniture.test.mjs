@@ -58,6 +58,7 @@ test('Alt+Enter and F12 are the page\'s: fullscreen and a screenshot download, n
   assert.deepEqual([png.width, png.height, png.palette.length], [320, 200, 768]);
   assert.equal((await canvasMismatches(page, shot.bytes)).count, 0);
 
+  await page.click('#more');
   await page.click('#recording');
   const recording = await downloaded('quorvane-recording');
   assert.equal(recording.bytes.toString(), await page.evaluate(() => window.quorvane.readFile('session.txt')));
@@ -94,6 +95,7 @@ test('own data files picked in the page are what the game shows, and the free se
     assert.equal((await canvasMismatches(page, want)).count, 0);
 
     const back = page.waitForNavigation();
+    await page.click('#more');
     await page.click('#free-data');
     await back;
     assert.equal(await page.evaluate(() => document.getElementById('free-data').hidden), true);
