@@ -120,6 +120,7 @@ export function runNative(args, files = {}) {
   });
   return {
     code: run.status, out: run.stdout, err: run.stderr,
+    path: (name) => join(dir, name),
     read: (name, encoding = 'utf8') => readFileSync(join(dir, name), encoding === 'binary' ? null : encoding),
     remove: () => rmSync(dir, { recursive: true, force: true }),
   };

@@ -153,6 +153,44 @@ test('a hidden tab holds the machine, and it goes on at the pace it had, with no
   await page.close();
 });
 
+test('the Pause key holds the machine with a sign over the picture, and never reaches the program', async () => {
+  const page = await open(browser, server.url);
+  await waitForTick(page, 30);
+  await page.keyboard.press('Pause');
+  await page.waitForFunction(() => !document.getElementById('note').hidden);
+  assert.match(await page.evaluate(() => document.getElementById('note').textContent), /Paused/);
+  const heldAt = await tick(page);
+  await new Promise((ok) => setTimeout(ok, 500));
+  assert.ok((await tick(page)) <= heldAt + 1, 'refreshes passed while paused');
+  await page.keyboard.press('Pause');
+  await ticks(page, 10);
+  assert.doesNotMatch(await page.evaluate(() => window.quorvane.readFile('session.txt')), /Pause/);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a desktop recording picked in the page replays live to the desktop\'s picture at every refresh', async () => {
+  const script = 'wait 30\npress Space\nwait 170\npress Enter\nwait 40\npress Enter\nwait 5\nhold Right 6\nwait 20\n';
+  const desktop = runNative(['--headless', '--input', 's.txt', '--record', 'rec.txt', '--hash-log', 'n.hash'],
+                            { 's.txt': script });
+  try {
+    const page = await open(browser, argsUrl(server.url, ['--hash-log', 'live.hash']));
+    const reloaded = page.waitForNavigation();
+    await (await page.$('#replay-file')).uploadFile(desktop.path('rec.txt'));
+    await reloaded;
+    await waitForTick(page, 300);
+    const want = desktop.read('n.hash').split('\n');
+    const got = (await page.evaluate(() => window.quorvane.readFile('live.hash'))).split('\n').slice(0, -1);
+    assert.ok(got.length > 250, `only ${got.length} refreshes logged`);
+    const line = got.findIndex((l, i) => l !== want[i]);
+    assert.equal(line, -1, `refresh line ${line + 1}: the page showed '${got[line]}', the desktop '${want[line]}'`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  } finally {
+    desktop.remove();
+  }
+});
+
 test('live pacing is 70.086 refreshes a second of the page clock', async () => {
   const page = await open(browser, server.url);
   await waitForTick(page, 10);

@@ -34,6 +34,14 @@ test('the bundled demo replays in the page to the committed hash log', async () 
   await page.close();
 });
 
+test('--timedemo works in the page as on the desktop', async () => {
+  const page = await open(browser, argsUrl(server.url, ['--headless', '--timedemo', '--input', 'demo.txt']));
+  assert.equal(await waitForExit(page), 0);
+  assert.match(await page.evaluate(() => window.quorvane.output), /timedemo: \d+ frames, \d+ ticks, [\d.]+ s, [\d.]+ µs\/frame/);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('an input script beside the page is fetched, and a bad one stops the program with status 2', async () => {
   const scripts = {
     '/scripts/title.txt': Buffer.from('wait 30\npress Space\nwait 100\n'),
