@@ -23,8 +23,9 @@ const kTypes = {
 };
 
 // A static server of `root` (and of `extra`: url path -> bytes) on a free
-// loopback port. It counts the bytes it sends.
-export async function serve(root, extra = {}) {
+// loopback port. It counts the bytes it sends. `cache`: let the browser keep
+// the files (and its compiled code) as a static host would.
+export async function serve(root, extra = {}, { cache = false } = {}) {
   const stats = { bytes: 0, files: {} };
   const server = createServer((request, response) => {
     let path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
@@ -41,7 +42,7 @@ export async function serve(root, extra = {}) {
     stats.bytes += body.length;
     stats.files[path] = body.length;
     response.writeHead(200, { 'Content-Type': kTypes[extname(path)] || 'application/octet-stream',
-                              'Cache-Control': 'no-store' });
+                              'Cache-Control': cache ? 'max-age=3600' : 'no-store' });
     response.end(body);
   });
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
@@ -71,6 +72,8 @@ export async function launch() {
   const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
                 '--disable-sync', '--no-default-browser-check', `--user-data-dir=${profile}`];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
+  // More flags for one run, separated by ';': QUORVANE_CHROMIUM_FLAGS='--js-flags=--no-liftoff'
+  args.push(...(process.env.QUORVANE_CHROMIUM_FLAGS || '').split(';').filter(Boolean));
   const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args,
                                            defaultViewport: { width: 1024, height: 768 } });
   const close = browser.close.bind(browser);
@@ -91,6 +94,8 @@ export async function open(browser, url, { viewport } = {}) {
   });
   page.on('pageerror', (e) => page.errors.push(String(e)));
   page.on('requestfailed', (r) => page.errors.push(`request failed: ${r.url()}`));
+  // A live page without the focus holds the machine: this tab is the one in front.
+  await page.bringToFront();
   await page.goto(url);
   return page;
 }

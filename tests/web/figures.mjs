@@ -1,0 +1,145 @@
+// The browser build's figures, measured on this machine (not a test: nothing
+// here passes or fails). Run after tests/web/run.sh has built everything:
+//
+//   node tests/web/figures.mjs
+//
+// Prints: the bytes a visit transfers (raw and gzip-compressed), the time from
+// navigation to the title picture in headless Chromium, the timedemo in the page
+// against the native one in the same run, and the CPU share of the browser's
+// processes over 10 s of live play beside the desktop window's under Xvfb.
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+
+import { argsUrl, launch, nativeBin, nativeData, open, serve, sourceDir, waitForExit, waitForTick, webDir } from
+  './harness.mjs';
+
+const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const ticksPerSecond = Number(spawnSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).stdout.trim()) || 100;
+
+// CPU seconds (user + system) of `root` and every process below it.
+function treeCpuSeconds(root) {
+  const parent = new Map(), cpu = new Map();
+  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parent.set(Number(pid), Number(fields[1]));
+      cpu.set(Number(pid), (Number(fields[11]) + Number(fields[12])) / ticksPerSecond);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  let total = 0;
+  for (const [pid, seconds] of cpu) {
+    for (let p = pid; p > 1; p = parent.get(p) ?? 0) {
+      if (p === root) {
+        total += seconds;
+        break;
+      }
+    }
+  }
+  return total;
+}
+
+async function cpuShare(root, seconds) {
+  const c0 = treeCpuSeconds(root), t0 = performance.now();
+  await sleep(seconds * 1000);
+  return (treeCpuSeconds(root) - c0) / ((performance.now() - t0) / 1000);
+}
+
+const server = await serve(webDir);
+const browser = await launch();
+
+// ---- Bytes --------------------------------------------------------------------------
+{
+  const page = await open(browser, server.url);
+  await waitForTick(page, 5);
+  await page.close();
+  let raw = 0, gz = 0;
+  const rows = [];
+  for (const path of Object.keys(server.stats.files).sort()) {
+    const bytes = readFileSync(join(webDir, path));
+    const packed = gzipSync(bytes, { level: 9 }).length;
+    raw += bytes.length;
+    gz += packed;
+    rows.push(`  ${path.padEnd(16)} ${String(bytes.length).padStart(8)} B raw ${String(packed).padStart(8)} B gzip`);
+  }
+  console.log('bytes a visit transfers:');
+  console.log(rows.join('\n'));
+  console.log(`  all in           ${String(raw).padStart(8)} B raw ${String(gz).padStart(8)} B gzip` +
+              ` (${(raw / 1024).toFixed(0)} KiB, ${(gz / 1024).toFixed(0)} KiB)`);
+}
+
+// ---- Navigation to the title picture ---------------------------------------------------
+{
+  const times = [];
+  for (let i = 0; i < 5; ++i) {
+    const page = await browser.newPage();
+    await page.goto(server.url, { waitUntil: 'domcontentloaded' });
+    // The title is the first picture in mode 19: the middle of the canvas is no longer black.
+    const at = await page.evaluate(() => new Promise((ok) => {
+      const look = () => {
+        const c = document.getElementById('screen');
+        const d = c.getContext('2d').getImageData(c.width >> 1, c.height >> 2, 1, 1).data;
+        if (window.quorvane && window.quorvane.tick() > 0 && (d[0] | d[1] | d[2])) ok(performance.now());
+        else requestAnimationFrame(look);
+      };
+      look();
+    }));
+    times.push(at);
+    await page.close();
+  }
+  console.log(`navigation to the title picture: median ${median(times).toFixed(0)} ms of ${times.map((t) => t.toFixed(0)).join(', ')}`);
+}
+
+// ---- Timedemo: the page against the desktop --------------------------------------------
+{
+  const perFrame = (text) => Number(text.match(/([\d.]+) µs\/frame/)[1]);
+  const web = [], native = [];
+  for (let i = 0; i < 3; ++i) {
+    const run = spawnSync(nativeBin, ['--headless', '--timedemo', '--input', join(sourceDir, 'data', 'demo.txt'),
+                                      '--data-dir', nativeData], { encoding: 'utf8' });
+    native.push(perFrame(run.stderr));
+    const page = await open(browser, argsUrl(server.url, ['--headless', '--timedemo', '--input', 'demo.txt']));
+    await waitForExit(page);
+    web.push(perFrame(await page.evaluate(() => window.quorvane.output)));
+    await page.close();
+  }
+  const w = Math.min(...web), n = Math.min(...native);
+  console.log(`timedemo (best of 3): page ${w.toFixed(1)} µs/frame, native ${n.toFixed(1)} µs/frame, ratio ${(w / n).toFixed(2)}x`);
+}
+
+// ---- CPU in live play ------------------------------------------------------------------
+{
+  // The demo played at the real pace: from its level starts into play.
+  const page = await open(browser, argsUrl(server.url, ['--input', 'demo.txt']));
+  await waitForTick(page, 300);
+  const share = await cpuShare(browser.process().pid, 10);
+  await page.close();
+  console.log(`CPU of the browser's processes over 10 s of live play: ${(share * 100).toFixed(1)} % of one core`);
+}
+await browser.close();
+await server.close();
+
+{
+  // The desktop window under Xvfb, the same demo at the same pace.
+  const work = mkdtempSync(join(tmpdir(), 'quorvane-figures-'));
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+                     { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  const display = await new Promise((ok) => xvfb.stdio[3].once('data', (d) => ok(String(d).trim())));
+  const env = { ...process.env, DISPLAY: `:${display}`, CI: 'true', SDL_VIDEODRIVER: 'x11', HOME: work,
+                XDG_CONFIG_HOME: join(work, 'config') };
+  const game = spawn(nativeBin, ['--data-dir', nativeData, '--input', join(sourceDir, 'data', 'demo.txt'), '--scale', '3'],
+                     { env, cwd: work, stdio: 'ignore' });
+  await sleep(300 / 70.086 * 1000);
+  const [game10, xvfbShare] = await Promise.all([cpuShare(game.pid, 10), cpuShare(xvfb.pid, 10)]);
+  game.kill();
+  xvfb.kill();
+  rmSync(work, { recursive: true, force: true });
+  console.log(`CPU of the desktop window (960x720 under Xvfb) over 10 s of live play: ${(game10 * 100).toFixed(1)} %` +
+              ` of one core, and Xvfb beside it ${(xvfbShare * 100).toFixed(1)} %`);
+}
