@@ -127,10 +127,14 @@ class WebBackend final : public Backend {
 
   void Refresh(uint64_t tick) override {
     if (!live_) {
-      // Flat out, but the page stays alive: every 50 ms of work, one turn of
-      // the browser's event loop, with the picture as it is.
-      if (Seconds() - lastYield_ > 0.05) {
-        canvas_.Present(tick, false);
+      // Flat out, but the page stays alive: every 100 ms of work one turn of
+      // the browser's event loop, and twice a second the picture as it is.
+      const double now = Seconds();
+      if (now - lastYield_ > 0.1) {
+        if (now - lastPresent_ > 0.5) {
+          canvas_.Present(tick, false);
+          lastPresent_ = now;
+        }
         Sleep(0);
         lastYield_ = Seconds();
       }
@@ -232,7 +236,8 @@ class WebBackend final : public Backend {
   std::set<KeyCode> swallowed_;  // hotkeys whose keys are still down
   std::set<KeyCode> held_;       // keys the program has seen go down and not up
   bool frameDue_ = true;         // the display showed a frame since the last present
-  double lastYield_ = 0;
+  double lastYield_ = Seconds();
+  double lastPresent_ = lastYield_;
 };
 
 LayoutOptions LayoutFrom(const WindowOptions& o) {
