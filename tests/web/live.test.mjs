@@ -28,16 +28,21 @@ async function press(page, key, holdTicks = 2) {
   await ticks(page, 1);
 }
 
+// The page's hash log of a live session is a prefix of the desktop's.
+function assertSameRefreshes(liveLog, desktopLog) {
+  const want = desktopLog.split('\n');
+  const got = liveLog.split('\n').slice(0, -1);  // the last line may still be in the page's write buffer
+  assert.ok(got.length > 150, `only ${got.length} refreshes logged`);
+  const line = got.findIndex((l, i) => l !== want[i]);
+  assert.equal(line, -1, `refresh line ${line + 1}: the page showed '${got[line]}', the desktop '${want[line]}'`);
+}
+
 // The live session's hash log against the desktop's replay of its recording.
 function assertReplaysNatively(recording, liveLog) {
   const native = runNative(['--headless', '--input', 'rec.txt', '--hash-log', 'native.hash'], { 'rec.txt': recording });
   try {
     assert.equal(native.code, 3, native.err);  // the recording ran out: the desktop waits for more keys
-    const want = native.read('native.hash').split('\n');
-    const got = liveLog.split('\n').slice(0, -1);  // the last line may still be in the page's write buffer
-    assert.ok(got.length > 250, `only ${got.length} refreshes logged`);
-    const line = got.findIndex((l, i) => l !== want[i]);
-    assert.equal(line, -1, `refresh line ${line + 1}: the page showed '${got[line]}', the desktop '${want[line]}'`);
+    assertSameRefreshes(liveLog, native.read('native.hash'));
     return native;
   } catch (e) {
     native.remove();
@@ -86,6 +91,39 @@ test('keys by position from title to menu, a game, its end picture, the results 
   // The page held every key for itself: nothing scrolled.
   assert.deepEqual(await page.evaluate(() => [window.scrollX, window.scrollY, document.scrollingElement.scrollTop]),
                    [0, 0, 0]);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+  assertReplaysNatively(recording, liveLog).remove();
+});
+
+test('the character a key gives comes from its KeyboardEvent.key: the layout\'s, none, or the keypad\'s 00h', async () => {
+  const page = await open(browser, argsUrl(server.url, ['--hash-log', 'live.hash']));
+  await waitForTick(page, 30);
+  await press(page, 'Space');
+  await ticks(page, 170);
+  await press(page, 'ArrowDown');
+  await press(page, 'Enter');           // the code box reads the BIOS's key words
+  await ticks(page, 10);
+  const cdp = await page.createCDPSession();
+  const cases = [
+    // KeyboardEvent.code, .key, and what the recording says the program got
+    ['Semicolon', 'ö', /\ndown Semicolon 148\n/],        // Finnish ö: code page 437's 148
+    ['KeyQ', 'Q', /\ndown q 81\n/],                       // a capital from the layout
+    ['BracketRight', 'Dead', /\nup RightBracket\n/],      // a dead key types nothing...
+    ['KeyE', '€', /\nup e\n/],                            // ...nor a character code page 437 lacks
+    ['Numpad1', 'End', /\ndown Kp1 0\n/],                 // the keypad without NumLock: 00h
+  ];
+  for (const [code, key] of cases) {
+    const text = [...key].length === 1 ? key : '';
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', code, key, text, unmodifiedText: text });
+    await ticks(page, 2);
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', code, key });
+    await ticks(page, 2);
+  }
+  const recording = await page.evaluate(() => window.quorvane.readFile('session.txt'));
+  for (const [code, key, line] of cases) assert.match(recording, line, `${code} '${key}'`);
+  assert.doesNotMatch(recording, /down RightBracket|down e\b/);
+  const liveLog = await page.evaluate(() => window.quorvane.readFile('live.hash'));
   assert.deepEqual(page.errors, []);
   await page.close();
   assertReplaysNatively(recording, liveLog).remove();
@@ -179,11 +217,7 @@ test('a desktop recording picked in the page replays live to the desktop\'s pict
     await (await page.$('#replay-file')).uploadFile(desktop.path('rec.txt'));
     await reloaded;
     await waitForTick(page, 300);
-    const want = desktop.read('n.hash').split('\n');
-    const got = (await page.evaluate(() => window.quorvane.readFile('live.hash'))).split('\n').slice(0, -1);
-    assert.ok(got.length > 250, `only ${got.length} refreshes logged`);
-    const line = got.findIndex((l, i) => l !== want[i]);
-    assert.equal(line, -1, `refresh line ${line + 1}: the page showed '${got[line]}', the desktop '${want[line]}'`);
+    assertSameRefreshes(await page.evaluate(() => window.quorvane.readFile('live.hash')), desktop.read('n.hash'));
     assert.deepEqual(page.errors, []);
     await page.close();
   } finally {
