@@ -140,14 +140,14 @@ class WebBackend final : public Backend {
       }
       return;
     }
-    if (pause_.Paused()) Hold(tick);
+    if (pause_.Paused()) HoldMachine(tick);
     if (frameDue_) {
       canvas_.Present(tick, false);
       frameDue_ = false;
     }
     const double due = pacer_.DueTime(tick, Seconds());
     while (Seconds() < due && !pause_.Paused()) Sleep(due - Seconds());
-    if (pause_.Paused()) Hold(tick);
+    if (pause_.Paused()) HoldMachine(tick);
   }
 
   void Shutdown(int code, std::string_view message) override {
@@ -165,7 +165,7 @@ class WebBackend final : public Backend {
     if (down && (hotkey != Hotkey::None || swallowed_.count(key))) {
       swallowed_.insert(key);
       if (repeat) return 1;
-      if (hotkey == Hotkey::Pause) SetPause(PauseState::kKey, !pause_.Paused(), /*toggle=*/true);
+      if (hotkey == Hotkey::Pause) TogglePause();
       return hotkey == Hotkey::ToggleFullscreen ? 2 : hotkey == Hotkey::Screenshot ? 3 : 1;
     }
     if (!down && swallowed_.erase(key)) return 1;
@@ -179,11 +179,16 @@ class WebBackend final : public Backend {
     return 1;
   }
 
-  void SetPause(PauseState::Reason reason, bool on, bool toggle = false) {
-    const bool was = pause_.Paused();
-    if (toggle) pause_.Toggle();
-    else pause_.Hold(reason, on);
-    if (was != pause_.Paused() || toggle) js_paused(pause_.Reasons());
+  // The page was hidden or shown, lost or regained the focus.
+  void Hold(PauseState::Reason reason, bool on) {
+    const uint8_t was = pause_.Reasons();
+    pause_.Hold(reason, on);
+    if (pause_.Reasons() != was) js_paused(pause_.Reasons());
+  }
+  // The Pause key or the page's button.
+  void TogglePause() {
+    pause_.Toggle();
+    js_paused(pause_.Reasons());
   }
 
   void SetLayout(bool square, bool integerScale) {
@@ -214,7 +219,7 @@ class WebBackend final : public Backend {
 
   // The machine stands still until the pause ends: no refresh passes, the
   // picture shows the pause sign, and the clock starts anew after it.
-  void Hold(uint64_t tick) {
+  void HoldMachine(uint64_t tick) {
     canvas_.Present(tick, true);
     while (pause_.Paused()) {
       Sleep(0.05);
@@ -291,8 +296,8 @@ EMSCRIPTEN_KEEPALIVE int quorvane_key(int down, int codePoint, int repeat, int c
 // The page is hidden (reason 4), lost the focus (2), or the player's pause (1) toggled.
 EMSCRIPTEN_KEEPALIVE void quorvane_hold(int reason, int on) {
   if (!host::page) return;
-  if (reason == host::PauseState::kKey) host::page->SetPause(host::PauseState::kKey, true, /*toggle=*/true);
-  else host::page->SetPause(static_cast<host::PauseState::Reason>(reason), on != 0);
+  if (reason == host::PauseState::kKey) host::page->TogglePause();
+  else host::page->Hold(static_cast<host::PauseState::Reason>(reason), on != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE void quorvane_layout(int square, int integerScale) {
