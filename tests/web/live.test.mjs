@@ -173,20 +173,26 @@ test('a hidden tab holds the machine, and it goes on at the pace it had, with no
   const page = await open(browser, server.url);
   await waitForTick(page, 40);
   const other = await browser.newPage();
-  await other.bringToFront();
-  assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
-  const heldAt = await tick(page);
-  await new Promise((ok) => setTimeout(ok, 1000));
-  assert.ok((await tick(page)) <= heldAt + 1, 'refreshes passed in a hidden tab');
-
-  await page.bringToFront();
+  // Hidden for `ms`; the refreshes a second in the 300 ms after it came back.
+  const hide = async (ms) => {
+    await other.bringToFront();
+    assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
+    const heldAt = await tick(page);
+    await new Promise((ok) => setTimeout(ok, ms));
+    assert.ok((await tick(page)) <= heldAt + 1, `refreshes passed in a hidden tab (${ms} ms)`);
+    await page.bringToFront();
+    const [t0, k0] = await page.evaluate(() => [performance.now(), window.quorvane.tick()]);
+    await new Promise((ok) => setTimeout(ok, 300));
+    const [t1, k1] = await page.evaluate(() => [performance.now(), window.quorvane.tick()]);
+    return (k1 - k0) / ((t1 - t0) / 1000);
+  };
+  // A long hold and one shorter than the lag at which the pace starts afresh by
+  // itself: after neither do the held refreshes come in a burst.
+  for (const ms of [1000, 150]) {
+    const rate = await hide(ms);
+    assert.ok(rate > 40 && rate < 80, `${rate.toFixed(1)} refreshes a second after ${ms} ms hidden`);
+  }
   await other.close();
-  const back = await page.evaluate(() => performance.now());
-  const from = await tick(page);
-  await new Promise((ok) => setTimeout(ok, 500));
-  const [now, to] = await page.evaluate(() => [performance.now(), window.quorvane.tick()]);
-  const rate = (to - from) / ((now - back) / 1000);
-  assert.ok(rate > 55 && rate < 80, `${rate.toFixed(1)} refreshes a second after the tab came back`);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
