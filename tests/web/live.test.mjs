@@ -88,6 +88,7 @@ test('keys by position from title to menu, a game, its end picture, the results 
   assert.match(recording, /\ndown Apostrophe 132\n/);
   assert.match(recording, /\ndown Left\n(wait \d+\n)+up Left\n/);
   assert.match(output, /You made to level: 1\nYour Score: \d+/);
+  assert.equal(await page.evaluate(() => document.getElementById('touch').hidden), true, 'touch buttons without touch');
   // The page held every key for itself: nothing scrolled.
   assert.deepEqual(await page.evaluate(() => [window.scrollX, window.scrollY, document.scrollingElement.scrollTop]),
                    [0, 0, 0]);
@@ -164,6 +165,23 @@ test('touch buttons drive a game with the keys they stand for, held as long as t
   const heldTicks = [...held.matchAll(/wait (\d+)/g)].reduce((sum, m) => sum + Number(m[1]), 0);
   assert.ok(heldTicks >= 9, `Right was held ${heldTicks} ticks`);
   assert.match(recording, /\ndown Esc\n/);
+
+  // Turned on its side, the buttons go beside the picture, all of them whole.
+  const noScrolling = () => page.evaluate(() => {
+    const d = document.documentElement;
+    return d.scrollHeight <= innerHeight && d.scrollWidth <= innerWidth;
+  });
+  assert.ok(await noScrolling(), 'the upright page scrolls');
+  await page.setViewport({ width: 900, height: 420, hasTouch: true, isMobile: true });
+  await page.waitForFunction(() => document.getElementById('screen').width === document.getElementById('stage').clientWidth);
+  assert.ok(await noScrolling(), 'the page lying down scrolls');
+  const stage = await (await page.$('#stage')).boundingBox();
+  for (const button of await page.$$('#touch button')) {
+    const box = await button.boundingBox();
+    assert.ok(box.width >= 40 && box.height >= 40 && box.x >= 0 && box.y >= 0 &&
+              box.x + box.width <= 900 && box.y + box.height <= 420, JSON.stringify(box));
+    assert.ok(box.x + box.width <= stage.x || box.x >= stage.x + stage.width, 'a button over the picture');
+  }
   assert.deepEqual(page.errors, []);
   await page.close();
   assertReplaysNatively(recording, liveLog).remove();
