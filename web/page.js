@@ -66,12 +66,12 @@
   // ---- The picture ----------------------------------------------------------------
   let image = null;
   function fitCanvas() {
+    // After the end nothing redraws the canvas: the last picture stays as it was.
+    if (exited) return;
     const box = stage.getBoundingClientRect();
     const ratio = window.devicePixelRatio || 1;
     canvas.style.width = box.width + 'px';
     canvas.style.height = box.height + 'px';
-    // After the end nothing redraws the canvas: the last picture keeps its pixels.
-    if (exited) return;
     const width = Math.max(1, Math.round(box.width * ratio));
     const height = Math.max(1, Math.round(box.height * ratio));
     if (canvas.width !== width || canvas.height !== height) {
