@@ -64,7 +64,6 @@ case "${1:-}" in
   web)
     shift
     need_packages "${BUILD_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
-    export NODE_PATH=/usr/share/nodejs  # Debian's emscripten needs its node modules under any node
     cmake --preset web >/dev/null
     cmake --build build/web -j "$jobs"
     port="${1:-8070}"

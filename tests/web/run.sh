@@ -8,9 +8,6 @@ cd "$(dirname "$0")/../.."
 jobs=$(nproc 2>/dev/null || echo 2)
 jobs=$((jobs > 4 ? 4 : jobs))
 
-# Debian's emscripten runs its tools under whatever node is first on PATH;
-# they need Debian's node modules.
-export NODE_PATH=/usr/share/nodejs
 echo "== The web build (Emscripten)"
 cmake --preset web >/dev/null
 cmake --build build/web -j "$jobs"
