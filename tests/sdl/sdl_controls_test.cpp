@@ -173,6 +173,16 @@ TEST_F(SdlControlsTest, ClosingThePausedWindowEndsTheProgram) {
   EXPECT_LT(SecondsSince(start), 1.0);
 }
 
+TEST_F(SdlControlsTest, ThePointerHidesOverTheGameAndShowsWhenItMoves) {
+  Open();
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  SDL_PushEvent(&motion);
+  WaitNextRefresh();
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
 TEST_F(SdlControlsTest, RemappedKeysReachTheProgramAsTheirTargets) {
   Open("A = Left\nS = b\n");
   // The BIOS: the targets' words, with the US layout's characters, whatever text the layout typed.
