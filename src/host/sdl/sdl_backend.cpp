@@ -96,8 +96,10 @@ void SetIcon(SDL_Window* window) {
 
 // The mouse pointer hides over the picture once it has been still this long.
 constexpr double kCursorIdleSeconds = 2.0;
-// While paused, the picture is shown again at about this interval.
-constexpr int kPausedWaitMilliseconds = 100;
+// While paused, the window looks at its events this often and shows the
+// picture again at the slower interval.
+constexpr double kPausedPollSeconds = 0.02;
+constexpr double kPausedPresentSeconds = 0.1;
 
 std::optional<PadInput> PadInputOf(Uint8 button) {
   switch (button) {
@@ -120,7 +122,7 @@ std::optional<PadInput> PadInputOf(Uint8 button) {
   }
 }
 
-// The clock of the controller's repeat: SDL's, in which events are stamped.
+// The clock of the controller's repeat: SDL's, which also stamps the keyboard's events.
 double PadNow() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
 
 class SdlBackend final : public Backend {
@@ -192,16 +194,16 @@ class SdlBackend final : public Backend {
     double shown = 0;
     while (pause_.Paused() && !closed_ && !QuitRequested()) {
       const double now = Seconds();
-      if (redraw_ || now - shown >= kPausedWaitMilliseconds / 1000.0) {
+      if (redraw_ || now - shown >= kPausedPresentSeconds) {
         redraw_ = true;
         Present(Tick(), now);
         shown = now;
       }
+      // A plain sleep between looks at the queue: SDL's own wait polls every
+      // millisecond while a controller is open.
+      SleepUntil(Seconds() + kPausedPollSeconds);
       SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, kPausedWaitMilliseconds)) {
-        HandleEvent(e);
-        while (SDL_PollEvent(&e)) HandleEvent(e);
-      }
+      while (SDL_PollEvent(&e)) HandleEvent(e);
       UpdateCursor();
     }
     presenter_->SetPaused(false);
