@@ -185,9 +185,11 @@ std::string WithSetting(std::string_view text, std::string_view key, std::string
   }
   std::string out;
   if (found == std::string_view::npos) {
+    // A file written with DOS line ends gets its new line the same way.
+    const std::string_view end = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
     out = text.empty() ? "# Quorvane settings; the command line overrides them.\n" : std::string(text);
-    if (out.back() != '\n') out += '\n';
-    out.append(key).append(" = ").append(value).append("\n");
+    if (out.back() != '\n') out.append(end);
+    out.append(key).append(" = ").append(value).append(end);
     return out;
   }
   out.append(text.substr(0, found + foundLine.valueBegin));

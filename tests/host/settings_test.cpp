@@ -112,6 +112,7 @@ TEST(Settings, WritingASettingChangesOnlyItsOwnLine) {
       {"fullscreen =\n", "fullscreen = yes\n"},
       {"fullscreen =   # soon\n", "fullscreen = yes   # soon\n"},
       {"# fullscreen = no\n", "# fullscreen = no\nfullscreen = yes\n"},
+      {"# mine\r\nscale = 2", "# mine\r\nscale = 2\r\nfullscreen = yes\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(host::WithSetting(c.before, "fullscreen", "yes"), c.after) << c.before;
 }
