@@ -7,8 +7,9 @@
 #   - move the focus to another window for two seconds and back: logical time
 #     stood still for most of it;
 #   - the window carries the 64x64 icon;
-# and stop it with SIGTERM. The run's recording, replayed headless, gives the
-# window run's hash for every refresh and its picture at the paused tick.
+# and stop it with SIGTERM. The hash log lacks the paused seconds, and the
+# run's recording, replayed headless, gives the window run's hash for every
+# refresh and its picture at the paused tick.
 # Exit 77 (skipped) without Xvfb, xdotool or xprop, or without the data set.
 set -euo pipefail
 quorvane=$1
@@ -43,6 +44,7 @@ mkdir "$work/live"
   --data-dir "$data" --scale 1 --record live.rec --hash-log live.hash >"$work/out.txt" 2>"$work/err.txt") &
 game_pid=$!
 pids+=($game_pid)
+launched=$(date +%s%N)
 window=$(timeout 20 xdotool search --sync --name '^Quorvane$' | head -n1) || fail "no window appeared"
 xdotool windowfocus --sync "$window"
 
@@ -94,6 +96,7 @@ icon=$(xprop -id "$window" _NET_WM_ICON)
 [[ $icon == *"Icon (64 x 64)"* ]] || fail "the window has no 64x64 icon: $icon"
 
 kill -TERM "$game_pid"
+lived=$(( ($(date +%s%N) - launched) / 1000000 ))
 status=0
 wait "$game_pid" || status=$?
 [ "$status" -eq 0 ] || fail "SIGTERM ended the window run with exit $status"
@@ -109,6 +112,10 @@ cmp -s "$work/xdg/quorvane/screenshots/quorvane-0001.png" "$work/replay/replay.p
   fail "the shot taken during the pause is not the game's picture at tick $paused"
 last=$(tail -n1 "$work/live/live.hash" | cut -d' ' -f1)
 [ "$last" -gt "$back" ] || fail "the window run's hash log ends at tick $last"
+# About three and a half seconds of the run were paused: the hash log lacks them.
+logged=$(( last * 1000 / 70 ))
+[ $((lived - logged)) -ge 2500 ] || fail "the hash log covers $logged ms of a $lived ms run with pauses in it"
 diff "$work/live/live.hash" <(awk -v last="$last" '$1 <= last' "$work/replay/replay.hash") >/dev/null ||
   fail "the replay's refresh hashes differ from the window run's"
-echo "ok: paused at tick $paused, focus away ${wall} ms with ${ran} ms of game time, $last refreshes replayed alike"
+echo "ok: paused at tick $paused, focus away ${wall} ms with ${ran} ms of game time," \
+  "$logged ms of $lived ms logged, $last refreshes replayed alike"
