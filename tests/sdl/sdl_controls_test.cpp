@@ -76,10 +76,10 @@ class SdlControlsTest : public testing::Test {
     SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
     SDL_PushEvent(&e);
   }
-  static void PushFocus(bool gained) {
+  static void PushWindowEvent(SDL_WindowEventID event) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
-    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    e.window.event = event;
     SDL_PushEvent(&e);
   }
 
@@ -130,27 +130,31 @@ TEST_F(SdlControlsTest, ThePauseKeyHoldsLogicalTimeAndTheProgramNeverSeesIt) {
   EXPECT_GE(SecondsSince(start), 7 / 70.086 - 0.002);
 }
 
-TEST_F(SdlControlsTest, LosingTheFocusPausesUnlessTheSettingsSayNo) {
+TEST_F(SdlControlsTest, LosingTheFocusOrMinimisingPausesUnlessTheSettingsSayNo) {
   struct Case {
     const char* settings;
     std::optional<bool> option;
+    SDL_WindowEventID away, back;
     bool pauses;
   };
+  constexpr auto kLost = SDL_WINDOWEVENT_FOCUS_LOST, kGained = SDL_WINDOWEVENT_FOCUS_GAINED;
   const Case cases[] = {
-      {"", std::nullopt, true},
-      {"pause-on-focus-loss = no\n", std::nullopt, false},
-      {"pause-on-focus-loss = no\n", true, true},
-      {"", false, false},
+      {"", std::nullopt, kLost, kGained, true},
+      {"", std::nullopt, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED, true},
+      {"pause-on-focus-loss = no\n", std::nullopt, kLost, kGained, false},
+      {"pause-on-focus-loss = no\n", true, kLost, kGained, true},
+      {"", false, kLost, kGained, false},
+      {"", false, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED, false},
   };
   for (const Case& c : cases) {
     WindowOptions window;
     window.pauseOnFocusLoss = c.option;
     Open(c.settings, window);
     SetVideoMode(19);
-    PushFocus(false);
+    PushWindowEvent(c.away);
     BiosKeyAvailable();
     const uint64_t tick = Tick();
-    EXPECT_EQ(WaitNextRefreshWhile(0.25, [] { PushFocus(true); }), c.pauses) << c.settings;
+    EXPECT_EQ(WaitNextRefreshWhile(0.25, [&] { PushWindowEvent(c.back); }), c.pauses) << c.settings << c.away;
     EXPECT_EQ(Tick(), tick + 1);
     Finish(0);
     ResetMachine();
@@ -286,11 +290,25 @@ TEST_F(SdlControlsTest, AControllerWorksTheMenusWithRepeatAndPauses) {
   EXPECT_EQ(NextKey(), 0x3920);
   EXPECT_EQ(NextKey(), 0);
 
-  // Down held for 0.7 s: one press, then after the keyboard's delay (half a
-  // second when the keyboard has not shown its own) repeats at its rate.
+  // The keyboard shows its repeat: a quarter of a second's delay, then 20 a second.
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+  PushText(" ");
+  for (double wait : {0.25, 0.05}) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.repeat = 1;
+    e.key.keysym.scancode = SDL_SCANCODE_SPACE;
+    SDL_PushEvent(&e);
+    PushText(" ");
+  }
+  PushKey(SDL_KEYUP, SDL_SCANCODE_SPACE);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(NextKey(), 0x3920);
+  // Down held for half a second: one press, and repeats like the keyboard's
+  // (without them, the pad's own half a second would give none yet).
   pad.Button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
   const auto start = Clock::now();
-  while (SecondsSince(start) < 0.7) WaitNextRefresh();
+  while (SecondsSince(start) < 0.5) WaitNextRefresh();
   pad.Button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
   WaitNextRefresh();
   int downs = 0;
@@ -299,7 +317,7 @@ TEST_F(SdlControlsTest, AControllerWorksTheMenusWithRepeatAndPauses) {
     ++downs;
   }
   EXPECT_GE(downs, 3);
-  EXPECT_LE(downs, 9);
+  EXPECT_LE(downs, 7);
 
   // Start pauses and resumes.
   pad.Button(SDL_CONTROLLER_BUTTON_START, true);
