@@ -30,6 +30,20 @@ std::string UsageText() {
       "      --aspect MODE      4:3 (default: pixels as tall as on a CRT) or none (square)\n"
       "      --integer-scale    scale by whole multiples only\n"
       "      --present MODE     vsync (default: at the display's refresh) or dos-rate (every 70 Hz refresh)\n"
+      "      --pause-on-focus-loss, --no-pause-on-focus-loss\n"
+      "                         hold the game (or not) while another window has the focus\n"
+      "\n"
+      "Keys: Left and Right steer; Up, Down and Enter choose in the menus; Esc ends a game;\n"
+      "B leaves the options. The window keeps Pause (hold or resume the game), Alt+Enter\n"
+      "(fullscreen) and F12 (a screenshot) for itself; losing the focus pauses too.\n"
+      "A game controller plays as keys: D-pad and left stick the arrows, A Enter, B Esc,\n"
+      "X and Y Space, Start the pause.\n"
+      "\n"
+      "Settings: $XDG_CONFIG_HOME/quorvane/quorvane.conf (~/.config/quorvane/quorvane.conf),\n"
+      "key = value lines: fullscreen, scale, aspect, integer-scale, present,\n"
+      "pause-on-focus-loss; KEY = KEY rewires a key (A = Left); pad-INPUT = KEY, pause or\n"
+      "none maps a controller input (a b x y back guide start left-stick right-stick\n"
+      "left-shoulder right-shoulder up down left right). The command line wins.\n"
       "\n"
       "Exit status: 0 on an orderly end (quit, a missing data file), 1 when no display\n"
       "can be opened, 2 for a bad command line or input script, 3 when the input script\n"
@@ -113,6 +127,9 @@ Options ParseCommandLine(int argc, char** argv) {
     } else if (arg == "--integer-scale") {
       noValue();
       o.window.integerScale = true;
+    } else if (arg == "--pause-on-focus-loss" || arg == "--no-pause-on-focus-loss") {
+      noValue();
+      o.window.pauseOnFocusLoss = arg == "--pause-on-focus-loss";
     } else if (arg == "--present") {
       std::string v = value();
       if (v != "vsync" && v != "dos-rate") Bad("--present wants vsync or dos-rate");

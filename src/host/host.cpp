@@ -295,6 +295,7 @@ void DeliverKey(KeyCode key, bool down, int character, bool repeat) {
 }
 
 void RequestQuit() { quitRequested = 1; }
+bool QuitRequested() { return quitRequested != 0; }
 
 // ---- text console ----
 

@@ -28,6 +28,7 @@ class SdlBackendTest : public testing::Test {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_RENDER_VSYNC", "0", 1);
     setenv("XDG_DATA_HOME", temp_.path.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (temp_.path / "config").c_str(), 1);
     ResetMachine();
     Config config;
     config.startDir = temp_.path.string();

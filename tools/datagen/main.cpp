@@ -3,7 +3,9 @@
 //   datagen DATA_DIR [--icons ICON_DIR] [--preview PREVIEW_DIR]
 //
 // DATA_DIR gets QUORVA.INI, alku2.pcx, menu.pcx, zazid2.pcx, loppu.pcx and
-// bold.fnt; ICON_DIR the icons quorvane-32.png, -64.png and -256.png;
+// bold.fnt; ICON_DIR the icons quorvane-32.png, -64.png and -256.png, and
+// quorvane-64.inc, the 64x64 icon's RGBA bytes as C array elements for the
+// window to build in (an installed game needs no file to show its icon);
 // PREVIEW_DIR a PNG of each picture as the game would show it. The output
 // depends on nothing but this program: no clock, no environment.
 #include <cstdio>
@@ -72,6 +74,11 @@ int main(int argc, char** argv) {
     for (int size : {32, 64, 256})
       ok &= Write(iconDir, "quorvane-" + std::to_string(size) + ".png",
                   datagen::EncodeRgbaPng(size, size, datagen::MakeIcon(size)));
+    std::string elements;
+    const std::vector<uint8_t> rgba = datagen::MakeIcon(64);
+    for (size_t i = 0; i < rgba.size(); ++i)
+      elements += std::to_string(rgba[i]) + (i % 32 == 31 ? ",\n" : ",");
+    ok &= Write(iconDir, "quorvane-64.inc", std::vector<uint8_t>(elements.begin(), elements.end()));
   }
   return ok ? 0 : 1;
 }

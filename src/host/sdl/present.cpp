@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/pause.h"
 #include "host/textrender.h"
 
 namespace host::sdl {
@@ -41,6 +42,12 @@ bool Presenter::Capture(const Machine& m, bool cursorOn) {
   return true;
 }
 
+void Presenter::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  captured_ = false;
+}
+
 bool Presenter::EnsureTexture(SDL_Texture*& texture, int access, int width, int height, SDL_ScaleMode mode) {
   if (texture) {
     int w = 0, h = 0;
@@ -71,6 +78,7 @@ void Presenter::Upload(const Machine& m, bool cursorOn) {
     ExpandPalette(m.dac, palette);
     for (size_t i = 0; i < kScreenBytes; ++i) pixels_[i] = palette[m.display[i]];
   }
+  if (paused_) DrawPauseSign(pixels_.data(), width_, height_, width_, 0xFF000000u);
   if (!EnsureTexture(picture_, SDL_TEXTUREACCESS_STREAMING, width_, height_, SDL_ScaleModeNearest)) return;
   SDL_UpdateTexture(picture_, nullptr, pixels_.data(), width_ * 4);
 }

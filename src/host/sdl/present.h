@@ -39,6 +39,9 @@ class Presenter {
   void Draw();
   // The renderer lost the contents of its render targets: draw them again.
   void TargetsLost() { targetStale_ = true; }
+  // While set, the picture is shown dimmed with "PAUSED" over it (pause.h);
+  // the next Capture takes the picture again when this changes it.
+  void SetPaused(bool paused);
 
  private:
   bool Changed(const Machine& machine, bool cursorOn);
@@ -52,6 +55,7 @@ class Presenter {
   SDL_Texture* target_ = nullptr;   // the picture scaled up by whole factors
   bool targetStale_ = true;
   bool captured_ = false;
+  bool paused_ = false;
   int width_ = 0, height_ = 0;
 
   // What was taken last, to see whether anything changed.

@@ -7,9 +7,12 @@
 // fullscreen), paces the logical clock against the real one at 70.086 refreshes
 // a second, presents at the display's own rate with vsync (or at every refresh
 // with --present dos-rate), reads the keyboard by position with the characters
-// of the player's layout, saves F12 screenshots, ends the program in order when
-// the window is closed and, launched without a terminal, shows the message a
-// program stop leaves in a message box. A live run starts at the real time of
+// of the player's layout (through the player's remapping), plays game
+// controllers as keys, holds the whole machine on Pause, a pad's Start or the
+// loss of the focus (pause-on-focus-loss), saves F12 screenshots, hides the
+// resting mouse pointer, ends the program in order when the window is closed
+// and, launched without a terminal, shows the message a program stop leaves in
+// a message box. A live run starts at the real time of
 // day: when `config` has no start clock (from a script) it gets the local time.
 // This header needs no SDL.
 #pragma once
