@@ -137,14 +137,14 @@ TEST(SdlBackend, WhichStopsShowAMessageBox) {
     bool wanted;
   };
   const Case cases[] = {
-      {"a missing file", {0, "Can't find zazid2.pcx\n", 3, 0, false}, true},
+      {"a missing file", {66, "Can't find zazid2.pcx\n", 3, 0, false}, true},
       {"a run-time error", {203, "Runtime error 203: out of memory\n", 3, 0, false}, true},
       {"a run-time error that stood a while", {100, "Runtime error 100\n", 3, 500, false}, true},
       {"the credits, shown for a second", {0, "\nOhjelmointi : Morvak\n", 3, 70, false}, false},
       {"a stop without text", {0, "", 3, 0, false}, false},
       {"only blank lines", {0, "\n\n", 3, 0, false}, false},
       {"text left behind by graphics", {0, "Quorvane Start up\n", 19, 0, false}, false},
-      {"the player closed the window", {0, "Can't find zazid2.pcx\n", 3, 0, true}, false},
+      {"the player closed the window", {66, "Can't find zazid2.pcx\n", 3, 0, true}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(StopMessageWanted(c.stop), c.wanted) << c.what;
 }
