@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev)
 TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-               xvfb xdotool x11-xkb-utils desktop-file-utils appstream)
+               xvfb xdotool x11-xkb-utils desktop-file-utils appstream libxml2-utils)
 
 need_packages() {
   local missing=()
