@@ -19,6 +19,9 @@
 
 // SDL keeps some allocations of its own until the process ends.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2\nleak:libdbus\nleak:libX11\n"; }
+// Present in a sanitizer build only.
+extern "C" __attribute__((weak)) void __lsan_disable();
+extern "C" __attribute__((weak)) void __lsan_enable();
 
 namespace host {
 namespace {
@@ -155,7 +158,11 @@ TEST(SdlBackend, WithoutADisplayTheOffscreenDriverOnlyWhenAskedFor) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   WindowOptions window;
   window.scale = 1;
+  // The offscreen driver loads the EGL libraries, whose allocations stay to
+  // the end in modules unloaded by then, out of reach of a suppression.
+  if (__lsan_disable) __lsan_disable();
   std::unique_ptr<Backend> asked = MakeSdlBackend(window, config);
+  if (__lsan_enable) __lsan_enable();
   ASSERT_NE(asked, nullptr) << SDL_GetError();
   EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
   asked.reset();
@@ -164,7 +171,9 @@ TEST(SdlBackend, WithoutADisplayTheOffscreenDriverOnlyWhenAskedFor) {
 
 // The whole program without a display: the reason, the advice, exit 1, at
 // once (the timeout only keeps a hang from stalling the suite). Without a
-// runtime directory the Wayland library isn't asked, so it adds no noise.
+// runtime directory the Wayland library isn't asked, so it adds no noise. In a
+// sanitizer build, D-Bus keeps an allocation to the end after a display that
+// doesn't answer: leaks are looked for elsewhere.
 TEST(SdlBackend, TheProgramSaysSoWhenNoDisplayCanBeOpened) {
   const struct {
     const char* env;
@@ -178,7 +187,9 @@ TEST(SdlBackend, TheProgramSaysSoWhenNoDisplayCanBeOpened) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.env);
     support::TempDir temp;
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(c.env) + " timeout 20 '" +
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(c.env) + " ASAN_OPTIONS='" +
+                                (asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0' timeout 20 '" +
                                 support::QuorvaneBin().string() + "' --data-dir '" + support::DataSetDir().string() +
                                 "' >'" + (temp.path / "out").string() + "' 2>'" + (temp.path / "err").string() + "'";
     const int status = std::system(command.c_str());

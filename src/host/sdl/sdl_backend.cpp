@@ -317,7 +317,10 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
   // Alt+Tab out of desktop fullscreen should leave the picture where it is.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   std::string failure;
-  if (!sdl::OpenVideo(&failure)) return NoWindow(failure);
+  if (!sdl::OpenVideo(&failure)) {
+    SDL_Quit();
+    return NoWindow(failure);
+  }
 
   const int baseWidth = 320, baseHeight = settings.aspect == sdl::Aspect::FourThree ? 240 : 200;
   const int scale = settings.scale > 0 ? settings.scale : DefaultScale(baseWidth, baseHeight);
