@@ -44,12 +44,22 @@ std::string Why(std::string_view driver, const std::string& sdlError) {
   return name + ": " + (sdlError.empty() ? "not available" : sdlError);
 }
 
+// Opens SDL's video with the driver named (nullptr: as SDL_VIDEODRIVER says).
+// A probe comes first, since a failed SDL_InitSubSystem leaves the error of its
+// own cleanup behind, not the driver's.
+bool Open(const char* driver) {
+  if (SDL_VideoInit(driver) != 0) return false;
+  SDL_VideoQuit();
+  if (driver) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
 }  // namespace
 
 bool OpenVideo(std::string* failure) {
   const std::string requested = Env("SDL_VIDEODRIVER");
   if (!requested.empty()) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (Open(nullptr)) return true;
     *failure = Why(requested.substr(0, requested.find(',')), SDL_GetError());
     return false;
   }
@@ -62,13 +72,7 @@ bool OpenVideo(std::string* failure) {
       tried.push_back(name);
       continue;
     }
-    // A probe first: a failed SDL_InitSubSystem leaves an error of its own
-    // cleanup behind, not the driver's.
-    if (SDL_VideoInit(name.c_str()) == 0) {
-      SDL_VideoQuit();
-      SDL_SetHint(SDL_HINT_VIDEODRIVER, name.c_str());
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-    }
+    if (Open(name.c_str())) return true;
     if (tried.empty()) *failure = Why(name, SDL_GetError());
     tried.push_back(name);
   }
