@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real game in a real X window: start it under Xvfb with a Finnish keyboard
-# layout, send real key events with xdotool (past the title, down the menu into
+# layout and SDL's own choice of driver, send real key events with xdotool (past the title, down the menu into
 # the code box, then "1", "ä" and "Ä"), take an F12 screenshot, toggle fullscreen
 # with Alt+Enter, and stop it with SIGTERM. The settings file starts with a bad
 # line (reported once, skipped) and gets the toggle's line beside it. Then
@@ -44,7 +44,10 @@ setxkbmap fi  # -noreset above: the layout outlives this client
 # modules unloaded by then): leaks are looked for in the headless runs only.
 mkdir "$work/live" "$work/config" "$work/config/quorvane"
 printf '# by hand\nscale = banana\n' >"$work/config/quorvane/quorvane.conf"
-(cd "$work/live" && exec env CI=true SDL_VIDEODRIVER=x11 XDG_DATA_HOME="$work/xdg" XDG_CONFIG_HOME="$work/config" \
+# SDL chooses the driver itself, as for a player. HOME is empty and stays so:
+# everything the run keeps goes under the XDG directories it was given.
+mkdir "$work/home"
+(cd "$work/live" && exec env -u SDL_VIDEODRIVER CI=true HOME="$work/home" XDG_DATA_HOME="$work/xdg" XDG_CONFIG_HOME="$work/config" \
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$quorvane" \
   --data-dir "$data" --scale 2 --record live.rec --hash-log live.hash >"$work/out.txt" 2>"$work/err.txt") &
 game_pid=$!
@@ -86,6 +89,9 @@ conf=$work/config/quorvane/quorvane.conf
 [ "$(cat "$conf")" = "$(printf '# by hand\nscale = banana\nfullscreen = yes')" ] ||
   fail "Alt+Enter did not add its line and keep the player's: $(cat "$conf")"
 [ "$(ls "$work/config/quorvane" | wc -l)" = 1 ] || fail "the settings write left files behind: $(ls "$work/config/quorvane")"
+kept=$(cd "$work" && find home xdg config -type f | sort | tr '\n' ' ')
+[ "$kept" = "config/quorvane/quorvane.conf xdg/quorvane/screenshots/quorvane-0001.png " ] ||
+  fail "the window run wrote other files than its settings and screenshot: $kept"
 
 # The same keys as a script, with timing of its own: the code box is still.
 mkdir "$work/script"

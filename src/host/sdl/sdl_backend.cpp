@@ -23,6 +23,7 @@
 #include "host/sdl/present.h"
 #include "host/sdl/screenshots.h"
 #include "host/sdl/stop_message.h"
+#include "host/sdl/video_driver.h"
 #include "host/settings.h"
 
 namespace host {
@@ -520,6 +521,12 @@ SDL_Renderer* CreateRenderer(SDL_Window* window, bool vsync) {
   return renderer;
 }
 
+// The reason goes to stderr; main() follows it with the advice to go headless.
+std::unique_ptr<Backend> NoWindow(const std::string& reason) {
+  std::fprintf(stderr, "quorvane: can't open a window: %s\n", reason.c_str());
+  return nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& config) {
@@ -528,7 +535,11 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Alt+Tab out of desktop fullscreen should leave the picture where it is.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+  std::string failure;
+  if (!sdl::OpenVideo(&failure)) {
+    SDL_Quit();
+    return NoWindow(failure);
+  }
   // Without controller support the keyboard still plays.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
@@ -539,15 +550,17 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
   SDL_Window* window = SDL_CreateWindow("Quorvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         baseWidth * scale, baseHeight * scale, flags);
   if (!window) {
+    failure = sdl::VideoFailure("can't create the window");
     SDL_Quit();
-    return nullptr;
+    return NoWindow(failure);
   }
   SDL_SetWindowMinimumSize(window, 320, 200);
   SDL_Renderer* renderer = CreateRenderer(window, settings.vsync);
   if (!renderer) {
+    failure = sdl::VideoFailure("can't draw in the window");
     SDL_DestroyWindow(window);
     SDL_Quit();
-    return nullptr;
+    return NoWindow(failure);
   }
   if (!config.clock) config.clock = LocalTimeOfDay();
   return std::make_unique<SdlBackend>(settings, window, renderer);

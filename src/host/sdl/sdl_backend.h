@@ -1,7 +1,9 @@
 // sdl_backend.h — the window: the game as a player meets it.
 //
 // Usage (main): auto backend = host::MakeSdlBackend(options.window, config);
-// nullptr means no display could be opened. The backend shows the screen in a
+// nullptr means no display could be opened (the reason is on stderr, and SDL's
+// invisible offscreen and dummy drivers count only when SDL_VIDEODRIVER names
+// them; see video_driver.h). The backend shows the screen in a
 // resizable window (4:3 by default, --aspect none for square pixels,
 // --integer-scale, --scale N, --fullscreen; Alt+Enter toggles desktop
 // fullscreen), paces the logical clock against the real one at 70.086 refreshes
