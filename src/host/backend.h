@@ -44,7 +44,7 @@ class Backend {
  public:
   virtual ~Backend() = default;
   virtual bool Live() const = 0;         // paced against the real clock, real key events
-  virtual void Poll() {}                 // drain the OS's events into DeliverKey
+  virtual void Poll() {}                 // at the start of each refresh: the OS's events into DeliverKey
   virtual void Refresh(uint64_t tick) {} // a refresh has begun: present, pace
   virtual void Shutdown(int code, std::string_view message) {}  // message: the stop's text, if any
 };

@@ -124,11 +124,10 @@ void RunScriptActions() {
   }
 }
 
-// Everything that happens at host calls: script events that are due, the
-// backend's own events, and a requested stop.
+// Everything that happens at every host call: script events that are due and
+// a requested stop.
 void Pump() {
   RunScriptActions();
-  if (backend) backend->Poll();
   if (quitRequested) {
     quitRequested = 0;
     Exit(0);
@@ -140,6 +139,15 @@ void RefreshBegins() {
   const uint64_t tick = Tick();
   session::OnRefresh(tick);
   if (backend) backend->Refresh(tick);
+  // The backend's events are handed over here and nowhere else: a recording
+  // keeps only an event's tick, and a replay delivers a tick's events at its
+  // first host call, which is this one. Delivered at any later call, a key
+  // pressed and released within one refresh could be seen down live and never
+  // in the replay. A live backend sleeps in Refresh until the refresh is due,
+  // so what arrived meanwhile is delivered as soon as before; only an event
+  // that arrives during the tick's own work waits for the next refresh.
+  RunScriptActions();
+  if (backend) backend->Poll();
   Pump();
   if (!backend || !backend->Live()) {
     if (ScriptExhausted() && tick - lastInputTick >= kNoInputLimitTicks) {
