@@ -1,5 +1,7 @@
 // The emulated PC: clock, display memory and DAC, keyboard, text console, exit.
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -30,10 +32,13 @@ bool lShift = false, rShift = false;
 size_t nextAction = 0;
 uint64_t lastInputTick = 0;
 volatile std::sig_atomic_t quitRequested = 0;
+std::atomic<bool> running = false;  // from Start until Finish is done
+std::atomic<int> stopCode = 0;       // the code of the stop under way
 inline constexpr uint64_t kNoInputLimitTicks = 42052;  // ten minutes of refreshes
 
 // ---- stdout echo of the text console ----
 bool stdoutLineOpen = false;
+bool stdoutGone = false;           // a write failed: nothing more goes there
 std::string stopMessage;           // text written since the last clear, for a message box
 
 size_t memoryLimit = SIZE_MAX;
@@ -81,9 +86,33 @@ void DefaultPalette() {
   for (; index < 256; ++index) std::memset(machine.dac[index], 0, 3);
 }
 
+// After writing to stdout. A reader that went away (a closed pipe) ends the
+// run as a stop asked for from outside would; any other failure is an output
+// that failed.
+void CheckStdout() {
+  if (stdoutGone || !std::ferror(stdout)) return;
+  stdoutGone = true;
+  if (errno == EPIPE)
+    RequestQuit();
+  else
+    session::OutputFailed("standard output", errno);
+}
+
+void PutStdout(std::string_view text) {
+  if (stdoutGone) return;
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  CheckStdout();
+}
+
+void FlushStdout() {
+  if (stdoutGone) return;
+  std::fflush(stdout);
+  CheckStdout();
+}
+
 void EndStdoutLine() {
   if (stdoutLineOpen) {
-    std::fputc('\n', stdout);
+    PutStdout("\n");
     stdoutLineOpen = false;
   }
 }
@@ -114,10 +143,7 @@ void RunScriptActions() {
   while (nextAction < config.script.actions.size() && config.script.actions[nextAction].tick <= tick) {
     const ScriptAction& a = config.script.actions[nextAction++];
     if (a.kind == ScriptAction::Shot) {
-      if (!WriteScreenshot(config.startDir + "/" + a.file) && a.file.front() != '/') {
-        std::fprintf(stderr, "quorvane: can't write %s\n", a.file.c_str());
-      }
-      if (!a.file.empty() && a.file.front() == '/') WriteScreenshot(a.file);
+      session::Shot(a.file);
     } else {
       DeliverKey(a.key, a.kind == ScriptAction::KeyDown, a.character);
     }
@@ -325,7 +351,7 @@ void TextWrite(std::string_view cp437) {
     }
   }
   std::string utf8 = Cp437ToUtf8(cp437);
-  std::fputs(utf8.c_str(), stdout);
+  PutStdout(utf8);
   stopMessage += utf8;
   if (!cp437.empty()) stdoutLineOpen = true;
 }
@@ -333,8 +359,8 @@ void TextWrite(std::string_view cp437) {
 void TextNewLine() {
   machine.cursorColumn = 0;
   if (++machine.cursorRow == kTextRows) ScrollText();
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  PutStdout("\n");
+  FlushStdout();
   stdoutLineOpen = false;
   stopMessage += '\n';
 }
@@ -402,6 +428,8 @@ void Configure(Config c) { config = std::move(c); }
 
 void Start(std::unique_ptr<Backend> b) {
   backend = std::move(b);
+  stopCode = 0;
+  running = true;
   session::Begin(config);
 }
 
@@ -410,14 +438,31 @@ Backend* CurrentBackend() { return backend.get(); }
 int Finish(int code) {
   keyVector = nullptr;
   EndStdoutLine();
-  std::fflush(stdout);
-  session::End();
+  FlushStdout();
+  // An output that failed makes an otherwise orderly end a failure; a run-time
+  // error keeps its own number.
+  if (!session::End() && (code == 0 || code == 3)) code = kOutputFailedStatus;
+  stopCode = code;
   if (backend) {
     backend->Shutdown(code, stopMessage);
     backend.reset();
   }
+  running = false;
   return code;
 }
+
+bool Running() { return running; }
+
+void AbandonRun(int code) {
+  if (ftrylockfile(stdout) == 0) {
+    std::fflush(stdout);
+    funlockfile(stdout);
+  }
+  session::Abandon();
+  std::_Exit(code);
+}
+
+int StopCode() { return stopCode; }
 
 void ResetMachine() {
   machine = Machine{};
@@ -430,6 +475,7 @@ void ResetMachine() {
   lastInputTick = 0;
   quitRequested = 0;
   stdoutLineOpen = false;
+  stdoutGone = false;
   stopMessage.clear();
   memoryLimit = SIZE_MAX;
 }

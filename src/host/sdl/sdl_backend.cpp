@@ -2,11 +2,14 @@
 #include "host/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -253,6 +256,20 @@ class SdlBackend final : public Backend {
   uint64_t textSince_ = 0;
 };
 
+// Xlib's answer to a lost display connection (the server gone, the window
+// killed) is exit(1). Unwinding from there would tear the window down through
+// the dead connection, which can spin forever; the run ends here instead,
+// before any destructor, with its logs flushed.
+extern "C" void EndWithoutDisplay() {
+  if (!Running()) return;
+  std::fputs("quorvane: lost the connection to the display\n", stderr);
+  AbandonRun(kDisplayLostStatus);
+}
+
+// The message box of a stop runs in a child process of its own; it must not
+// outlive us when we are killed while it is open.
+extern "C" void DieWithParent() { prctl(PR_SET_PDEATHSIG, SIGKILL); }
+
 TimeOfDay LocalTimeOfDay() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
@@ -310,6 +327,12 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
   // Alt+Tab out of desktop fullscreen should leave the picture where it is.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+  static const bool hooked = [] {
+    std::atexit(EndWithoutDisplay);
+    pthread_atfork(nullptr, nullptr, DieWithParent);
+    return true;
+  }();
+  (void)hooked;
 
   const int baseWidth = 320, baseHeight = settings.aspect == sdl::Aspect::FourThree ? 240 : 200;
   const int scale = settings.scale > 0 ? settings.scale : DefaultScale(baseWidth, baseHeight);
