@@ -31,9 +31,10 @@ std::string UsageText() {
       "      --integer-scale    scale by whole multiples only\n"
       "      --present MODE     vsync (default: at the display's refresh) or dos-rate (every 70 Hz refresh)\n"
       "\n"
-      "Exit status: 0 on an orderly end (quit, a missing data file), 1 when no display\n"
-      "can be opened, 2 for a bad command line or input script, 3 when the input script\n"
-      "ran out, 100/106/203/215 after a runtime error of that number.\n";
+      "Exit status: 0 on an orderly end (quit, a missing data file, a stop signal), 1 when\n"
+      "no display can be opened or the connection to it is lost, 2 for a bad command line,\n"
+      "input script or output file, 3 when the input script ran out, 74 when an output\n"
+      "failed to be written, 100/106/203/215 after a runtime error of that number.\n";
 }
 
 namespace {

@@ -75,7 +75,8 @@ void Check(Output& out, bool ok) {
 bool Close(Output& out) {
   if (!out.file) return true;
   std::lock_guard<std::mutex> lock(files);
-  const bool ok = !std::ferror(out.file) & (std::fclose(out.file) == 0);
+  const bool written = !std::ferror(out.file);
+  const bool ok = std::fclose(out.file) == 0 && written;
   const int error = errno;
   out.file = nullptr;
   if (!ok) OutputFailed(std::string(out.what) + " " + out.name, error);
@@ -156,8 +157,9 @@ void OutputFailed(const std::string& what, int error) {
 }
 
 bool End() {
-  const bool closed = Close(hashLog) & Close(record);
-  return closed && !failed;
+  const bool hashesClosed = Close(hashLog);
+  const bool recordClosed = Close(record);
+  return hashesClosed && recordClosed && !failed;
 }
 
 void Abandon() {

@@ -39,12 +39,12 @@ export DISPLAY=:$(head -n1 "$work/display")
 setxkbmap fi  # -noreset above: the layout outlives this client
 
 # The window run. CI=true keeps a stop's message box away. In a sanitizer
-# build, the X, GL and D-Bus libraries keep allocations to the end (some in
-# modules unloaded by then): leaks are looked for in the headless runs only.
+# build leaks are looked for here too; what the system libraries behind SDL
+# keep to the end is suppressed by tests/lsan.supp (the asan test preset).
 mkdir "$work/live" "$work/config" "$work/config/quorvane"
 printf 'scale = banana\n' >"$work/config/quorvane/quorvane.conf"
 (cd "$work/live" && exec env CI=true SDL_VIDEODRIVER=x11 XDG_DATA_HOME="$work/xdg" XDG_CONFIG_HOME="$work/config" \
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$quorvane" \
+  "$quorvane" \
   --data-dir "$data" --scale 2 --record live.rec --hash-log live.hash >"$work/out.txt" 2>"$work/err.txt") &
 game_pid=$!
 window=$(timeout 20 xdotool search --sync --name '^Quorvane$' | head -n1) || fail "no window appeared"
