@@ -23,6 +23,7 @@
 #include "host/sdl/present.h"
 #include "host/sdl/screenshots.h"
 #include "host/sdl/stop_message.h"
+#include "host/sdl/window_manager.h"
 #include "host/settings.h"
 
 namespace host {
@@ -78,9 +79,16 @@ class SdlBackend final : public Backend {
  public:
   SdlBackend(const WindowState& settings, SDL_Window* window, SDL_Renderer* renderer)
       : settings_(settings), window_(window), renderer_(renderer),
-        presenter_(std::make_unique<sdl::Presenter>(renderer, settings.aspect, settings.integerScale)) {
+        presenter_(std::make_unique<sdl::Presenter>(renderer, settings.aspect, settings.integerScale)),
+        managed_(sdl::FullscreenManaged(window)) {
     UpdateDisplayRate();
     SDL_StartTextInput();
+    if (!managed_ && settings_.fullscreen) {
+      // Opened fullscreen where nobody carries that out: the window covers
+      // the display itself, as Alt+Enter does here.
+      SDL_SetWindowFullscreen(window_, 0);
+      CoverDisplay(true);
+    }
   }
 
   ~SdlBackend() override {
@@ -206,9 +214,32 @@ class SdlBackend final : public Backend {
 
   void ToggleFullscreen() {
     settings_.fullscreen = !settings_.fullscreen;
-    SDL_SetWindowFullscreen(window_, settings_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (managed_)
+      SDL_SetWindowFullscreen(window_, settings_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    else
+      CoverDisplay(settings_.fullscreen);
     redraw_ = true;
     SaveWindowSettings();
+  }
+
+  // Fullscreen without a window manager. SDL would ask one and wait a tenth
+  // of a second for an answer that never comes, at every toggle; the window
+  // is made borderless and as large as its display instead, and given back
+  // its place and size after.
+  void CoverDisplay(bool cover) {
+    if (cover) {
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      SDL_Rect bounds{};
+      if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &bounds) != 0) return;
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+      SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    } else if (windowed_.w > 0) {
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
   }
 
   // The player changed a setting in the window: it is kept for the next run.
@@ -252,6 +283,8 @@ class SdlBackend final : public Backend {
   std::set<SDL_Scancode> swallowed_;  // hotkeys whose keys are still down
   bool redraw_ = true;                // the window needs its picture again
   bool closed_ = false;               // the player closed the window
+  bool managed_ = true;               // a window manager carries out fullscreen
+  SDL_Rect windowed_{};               // the window's place and size before CoverDisplay
   TextCell text_[kTextRows][kTextColumns];
   uint64_t textSince_ = 0;
 };
