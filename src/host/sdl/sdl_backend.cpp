@@ -77,7 +77,8 @@ bool EnvIs(const char* name, const char* value) {
 
 class SdlBackend final : public Backend {
  public:
-  SdlBackend(const WindowState& settings, SDL_Window* window, SDL_Renderer* renderer)
+  // `windowed`: the window's size as opened, for a fullscreen start to go back to.
+  SdlBackend(const WindowState& settings, SDL_Window* window, SDL_Renderer* renderer, SDL_Rect windowed)
       : settings_(settings), window_(window), renderer_(renderer),
         presenter_(std::make_unique<sdl::Presenter>(renderer, settings.aspect, settings.integerScale)),
         managed_(sdl::FullscreenManaged(window)) {
@@ -88,6 +89,7 @@ class SdlBackend final : public Backend {
       // the display itself, as Alt+Enter does here.
       SDL_SetWindowFullscreen(window_, 0);
       CoverDisplay(true);
+      windowed_ = windowed;
     }
   }
 
@@ -385,7 +387,9 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
     return nullptr;
   }
   if (!config.clock) config.clock = LocalTimeOfDay();
-  return std::make_unique<SdlBackend>(settings, window, renderer);
+  return std::make_unique<SdlBackend>(
+      settings, window, renderer,
+      SDL_Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, baseWidth * scale, baseHeight * scale});
 }
 
 }  // namespace host
