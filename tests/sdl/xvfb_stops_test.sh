@@ -57,14 +57,14 @@ start_game() {
   games+=("$game")
 }
 
-# Waits up to a second for `game` to end after something was done to it at
-# $1 (ms); sets `status` and `took`, or fails naming $2.
+# Waits up to a second (or $3 seconds) for `game` to end after something was
+# done to it at $1 (ms); sets `status` and `took`, or fails naming $2.
 await_end() {
-  local since=$1 what=$2
-  for _ in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.01; done
+  local since=$1 what=$2 seconds=${3:-1}
+  for _ in $(seq $((seconds * 100))); do kill -0 "$game" 2>/dev/null || break; sleep 0.01; done
   if kill -0 "$game" 2>/dev/null; then
     kill -KILL "$game"
-    fail "$what: the run was still going a second later"
+    fail "$what: the run was still going $seconds s later"
   fi
   status=0
   wait "$game" || status=$?
@@ -160,6 +160,11 @@ done
 mkdir -p "$work/no-title"
 cp "$data"/* "$work/no-title/"
 rm "$work/no-title/alku2.pcx"
+# The stop's own status, from a run that shows no box: a signal while the box
+# is open ends the run with it.
+start_game "$work/no-box" --data-dir "$work/no-title"
+await_end "$(now_ms)" "the stop for a missing picture" 20
+stop_status=$status
 MESSAGE_BOX=1 start_game "$work/box" --data-dir "$work/no-title"
 sleep 1.5
 if kill -0 "$game" 2>/dev/null; then
@@ -167,7 +172,7 @@ if kill -0 "$game" 2>/dev/null; then
   since=$(now_ms)
   kill -TERM "$game"
   await_end "$since" "SIGTERM with the message box open"
-  [ "$status" -eq 0 ] || fail "SIGTERM with the message box open: status $status"
+  [ "$status" -eq "$stop_status" ] || fail "SIGTERM with the message box open: status $status, not the stop's $stop_status"
   sleep 0.1
   [ -z "$helper" ] || ! alive "$helper" || fail "the message box's helper outlived the run"
   echo "ok: SIGTERM with the message box open ended the run in $took ms"
