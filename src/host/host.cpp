@@ -1,4 +1,6 @@
 // The emulated PC: clock, display memory and DAC, keyboard, text console, exit.
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -39,6 +41,7 @@ inline constexpr uint64_t kNoInputLimitTicks = 42052;  // ten minutes of refresh
 // ---- stdout echo of the text console ----
 bool stdoutLineOpen = false;
 bool stdoutGone = false;           // a write failed: nothing more goes there
+bool stdoutTerminal = false;       // stdout was a terminal when the run began
 std::string stopMessage;           // text written since the last clear, for a message box
 
 size_t memoryLimit = SIZE_MAX;
@@ -86,13 +89,13 @@ void DefaultPalette() {
   for (; index < 256; ++index) std::memset(machine.dac[index], 0, 3);
 }
 
-// After writing to stdout. A reader that went away (a closed pipe) ends the
-// run as a stop asked for from outside would; any other failure is an output
-// that failed.
+// After writing to stdout. A reader that went away (a closed pipe, a terminal
+// that hung up) ends the run as a stop asked for from outside would; any other
+// failure is an output that failed.
 void CheckStdout() {
   if (stdoutGone || !std::ferror(stdout)) return;
   stdoutGone = true;
-  if (errno == EPIPE)
+  if (errno == EPIPE || (errno == EIO && stdoutTerminal))
     RequestQuit();
   else
     session::OutputFailed("standard output", errno);
@@ -430,6 +433,7 @@ void Start(std::unique_ptr<Backend> b) {
   backend = std::move(b);
   stopCode = 0;
   running = true;
+  stdoutTerminal = isatty(STDOUT_FILENO) != 0;
   session::Begin(config);
 }
 
