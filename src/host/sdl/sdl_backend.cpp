@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -302,7 +302,8 @@ extern "C" void EndWithoutDisplay() {
 }
 
 // The message box of a stop runs in a child process of its own; it must not
-// outlive us when we are killed while it is open.
+// outlive us when we are killed while it is open. (Any other child SDL's
+// libraries start goes with us as well.)
 extern "C" void DieWithParent() { prctl(PR_SET_PDEATHSIG, SIGKILL); }
 
 TimeOfDay LocalTimeOfDay() {
