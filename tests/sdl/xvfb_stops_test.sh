@@ -44,7 +44,9 @@ start_server() {
 }
 
 # A window run in directory $1 with the remaining arguments; sets `game`.
-# CI=true keeps a stop's message box away unless MESSAGE_BOX=1.
+# CI=true keeps a stop's message box away unless MESSAGE_BOX=1. In a sanitizer
+# build the full unwinder gives leaks inside GL drivers, unloaded by the end,
+# the stack through the loaded libraries that tests/lsan.supp names.
 start_game() {
   local dir=$1
   shift
@@ -52,7 +54,8 @@ start_game() {
   local ci=(env CI=true)
   [ "${MESSAGE_BOX:-0}" = 1 ] && ci=(env -u CI)
   (cd "$dir" && exec "${ci[@]}" DISPLAY="$display" SDL_VIDEODRIVER=x11 XDG_DATA_HOME="$work/xdg" \
-    XDG_CONFIG_HOME="$work/config" "$quorvane" --scale 1 --hash-log run.hash "$@" >out.txt 2>err.txt) &
+    XDG_CONFIG_HOME="$work/config" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0" \
+    "$quorvane" --scale 1 --hash-log run.hash "$@" >out.txt 2>err.txt) &
   game=$!
   games+=("$game")
 }
@@ -165,9 +168,23 @@ rm "$work/no-title/alku2.pcx"
 start_game "$work/no-box" --data-dir "$work/no-title"
 await_end "$(now_ms)" "the stop for a missing picture" 20
 stop_status=$status
+# The box is up while its helper process stays (one that can't draw the box
+# ends at once).
+box_up() {
+  local helper
+  for _ in $(seq 100); do
+    kill -0 "$game" 2>/dev/null || return 1
+    helper=$(pgrep -P "$game" || true)
+    if [ -n "$helper" ]; then
+      sleep 0.3
+      alive "$helper" && return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
 MESSAGE_BOX=1 start_game "$work/box" --data-dir "$work/no-title"
-sleep 1.5
-if kill -0 "$game" 2>/dev/null; then
+if box_up; then
   helper=$(pgrep -P "$game" || true)
   since=$(now_ms)
   kill -TERM "$game"
@@ -178,7 +195,7 @@ if kill -0 "$game" 2>/dev/null; then
   echo "ok: SIGTERM with the message box open ended the run in $took ms"
 
   MESSAGE_BOX=1 start_game "$work/box-kill" --data-dir "$work/no-title"
-  sleep 1.5
+  box_up || fail "the message box did not come up again"
   helper=$(pgrep -P "$game" || true)
   kill -KILL "$game"
   wait "$game" || true
@@ -187,6 +204,7 @@ if kill -0 "$game" 2>/dev/null; then
   ! alive "$helper" || fail "the message box's helper outlived SIGKILL"
   echo "ok: the message box's helper ends with a killed run"
 else
+  kill -KILL "$game" 2>/dev/null || true
   echo "note: no message box could be shown here (no X fonts); its row is left out"
 fi
 

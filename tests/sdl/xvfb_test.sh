@@ -40,11 +40,13 @@ setxkbmap fi  # -noreset above: the layout outlives this client
 
 # The window run. CI=true keeps a stop's message box away. In a sanitizer
 # build leaks are looked for here too; what the system libraries behind SDL
-# keep to the end is suppressed by tests/lsan.supp (the asan test preset).
+# keep to the end is suppressed by tests/lsan.supp (the asan test preset), and
+# the full unwinder gives a leak inside a GL driver unloaded by the end a stack
+# through the loaded libraries that the file names.
 mkdir "$work/live" "$work/config" "$work/config/quorvane"
 printf 'scale = banana\n' >"$work/config/quorvane/quorvane.conf"
 (cd "$work/live" && exec env CI=true SDL_VIDEODRIVER=x11 XDG_DATA_HOME="$work/xdg" XDG_CONFIG_HOME="$work/config" \
-  "$quorvane" \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0" "$quorvane" \
   --data-dir "$data" --scale 2 --record live.rec --hash-log live.hash >"$work/out.txt" 2>"$work/err.txt") &
 game_pid=$!
 window=$(timeout 20 xdotool search --sync --name '^Quorvane$' | head -n1) || fail "no window appeared"
