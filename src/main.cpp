@@ -19,10 +19,10 @@
 #endif
 
 int main(int argc, char** argv) {
-  Options options = ParseCommandLine(argc, argv);
-  // From here on the script, the outputs and the data files may be FIFOs whose
-  // opening blocks; a signal must still end the program.
+  // First of all: the script, the outputs and the data files may be FIFOs
+  // whose opening blocks, and a signal must still end the program in order.
   host::HandleStopSignals();
+  Options options = ParseCommandLine(argc, argv);
 
   host::Config config;
   std::error_code ec;
