@@ -93,7 +93,9 @@ x() { DISPLAY=$main_display xdotool "$@"; }
 x windowfocus --sync "$window"
 sleep 2; x key space                                  # the title
 sleep 2.5; x key Return                               # a new game from the menu
-sleep 1; x keydown Return; sleep 0.1; x keyup Return  # out of the level's intro
+# Out of the level's intro: held a while, for a slow machine to get there,
+# but shorter than the X server's delay before it repeats a key.
+sleep 0.8; x keydown Return; sleep 0.6; x keyup Return
 sleep 0.2
 storm=()
 for _ in $(seq 60); do storm+=(Left Right Up Down Left Right); done
