@@ -31,10 +31,11 @@ std::string UsageText() {
       "      --integer-scale    scale by whole multiples only\n"
       "      --present MODE     vsync (default: at the display's refresh) or dos-rate (every 70 Hz refresh)\n"
       "\n"
-      "Exit status: 0 on an orderly end (quit, a missing data file, a stop signal), 1 when\n"
-      "no display can be opened or the connection to it is lost, 2 for a bad command line,\n"
-      "input script or output file, 3 when the input script ran out, 74 when an output\n"
-      "failed to be written, 100/106/203/215 after a runtime error of that number.\n";
+      "Exit status: 0 on an orderly end (quit, a missing data file, a stop signal),\n"
+      "1 when no display can be opened or the connection to it is lost, 2 for a bad\n"
+      "command line, input script or output file, 3 when the input script ran out,\n"
+      "74 when an output failed to be written, 100/106/203/215 after a runtime error\n"
+      "of that number.\n";
 }
 
 namespace {
