@@ -51,10 +51,11 @@ std::string UsageText() {
       "working directory when it holds QUORVA.INI; else from the installed\n"
       "share/quorvane beside the program's bin/ directory. Names match in any case.\n"
       "\n"
-      "Exit status: 0 on an orderly end (quitting, a closed window), 1 when no display\n"
-      "can be opened, 2 for a bad command line or input script, 3 when the input script\n"
-      "ran out, 66 when a data file is missing or unreadable, 100/106/203/215 after a\n"
-      "runtime error of that number.\n";
+      "Exit status: 0 on an orderly end (quitting, a closed window, a stop signal),\n"
+      "1 when no display can be opened or the connection to it is lost, 2 for a bad\n"
+      "command line, input script or output file, 3 when the input script ran out,\n"
+      "66 when a data file is missing or unreadable, 74 when an output failed to be\n"
+      "written, 100/106/203/215 after a runtime error of that number.\n";
 }
 
 namespace {

@@ -2,9 +2,8 @@
 // menu and its five items, and the stop for a missing file.
 #include "game/menu.h"
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -92,11 +91,20 @@ void ReadConfiguration() {
   const std::string path = host::DataFile("QUORVA.INI");
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) FatalStop("QUORVA.INI", {"Quorva.Ini missing", "Program terminated"});
-  std::ifstream file(path, std::ios::binary);
+  std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) FatalStop("QUORVA.INI", {"Quorva.Ini missing", "Program terminated"});
   RetraceSync = false;
 
-  std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  // The four numbers stand in the first few bytes of any real file. Nothing
+  // past the first 64 KiB is read, as if the file ended there, so that a huge
+  // file or one without an end (a device) can't hold the start-up. A file that
+  // can't be read is treated as one that can't be opened.
+  constexpr size_t kReadBytes = 65536;
+  std::string text(kReadBytes, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), file));
+  const bool unreadable = std::ferror(file) != 0;
+  std::fclose(file);
+  if (unreadable) FatalStop("QUORVA.INI", {"Quorva.Ini missing", "Program terminated"});
   // Byte 26 marks the end of a DOS text file; nothing after it is read.
   if (size_t end = text.find('\x1A'); end != std::string::npos) text.resize(end);
 

@@ -44,7 +44,7 @@ class Backend {
  public:
   virtual ~Backend() = default;
   virtual bool Live() const = 0;         // paced against the real clock, real key events
-  virtual void Poll() {}                 // drain the OS's events into DeliverKey
+  virtual void Poll() {}                 // at the start of each refresh: the OS's events into DeliverKey
   virtual void Refresh(uint64_t tick) {} // a refresh has begun: present, pace
   virtual void Shutdown(int code, std::string_view message) {}  // message: the stop's text, if any
 };
@@ -64,12 +64,27 @@ struct Config {
   std::vector<ShotAt> shots;             // --shot-at TICK:FILE
 };
 
+// Exit statuses of the host's own beside the program's: a display lost while
+// the window was open, and an output of the run that could not be written.
+inline constexpr int kDisplayLostStatus = 1;
+inline constexpr int kOutputFailedStatus = 74;
+
 void Configure(Config config);
 void Start(std::unique_ptr<Backend> backend);
 Backend* CurrentBackend();
 // Orderly end: key line back to the BIOS, stdout flushed, the backend shut down
 // (shown the last message when the stop had one). Returns the code for main().
 int Finish(int code);
+
+// True from Start until Finish has shut the backend down.
+bool Running();
+// The exit code of the stop under way (0 until Finish begins).
+int StopCode();
+// Ends the process at once, from any thread and any state, without unwinding
+// and without the backend's teardown: stdout and the run's logs are flushed
+// unless another thread is in the middle of writing them. For a stop that
+// can't wait for the program (a lost display, a signal while a read blocks).
+[[noreturn]] void AbandonRun(int code);
 
 // A key went down or up. `character` is the BIOS character the player's layout
 // gives (-1: take it from the US layout). `repeat` marks typematic repeats.

@@ -1,5 +1,9 @@
 // The emulated PC: clock, display memory and DAC, keyboard, text console, exit.
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -31,10 +35,14 @@ bool lShift = false, rShift = false;
 size_t nextAction = 0;
 uint64_t lastInputTick = 0;
 volatile std::sig_atomic_t quitRequested = 0;
+std::atomic<bool> running = false;  // from Start until Finish is done
+std::atomic<int> stopCode = 0;       // the code of the stop under way
 inline constexpr uint64_t kNoInputLimitTicks = 42052;  // ten minutes of refreshes
 
 // ---- stdout echo of the text console ----
 bool stdoutLineOpen = false;
+bool stdoutGone = false;           // a write failed: nothing more goes there
+bool stdoutTerminal = false;       // stdout was a terminal when the run began
 std::string stopMessage;           // text written since the last clear, for a message box
 
 size_t memoryLimit = SIZE_MAX;
@@ -82,9 +90,33 @@ void DefaultPalette() {
   for (; index < 256; ++index) std::memset(machine.dac[index], 0, 3);
 }
 
+// After writing to stdout. A reader that went away (a closed pipe, a terminal
+// that hung up) ends the run as a stop asked for from outside would; any other
+// failure is an output that failed.
+void CheckStdout() {
+  if (stdoutGone || !std::ferror(stdout)) return;
+  stdoutGone = true;
+  if (errno == EPIPE || (errno == EIO && stdoutTerminal))
+    RequestQuit();
+  else
+    session::OutputFailed("standard output", errno);
+}
+
+void PutStdout(std::string_view text) {
+  if (stdoutGone) return;
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  CheckStdout();
+}
+
+void FlushStdout() {
+  if (stdoutGone) return;
+  std::fflush(stdout);
+  CheckStdout();
+}
+
 void EndStdoutLine() {
   if (stdoutLineOpen) {
-    std::fputc('\n', stdout);
+    PutStdout("\n");
     stdoutLineOpen = false;
   }
 }
@@ -115,21 +147,17 @@ void RunScriptActions() {
   while (nextAction < config.script.actions.size() && config.script.actions[nextAction].tick <= tick) {
     const ScriptAction& a = config.script.actions[nextAction++];
     if (a.kind == ScriptAction::Shot) {
-      if (!WriteScreenshot(config.startDir + "/" + a.file) && a.file.front() != '/') {
-        std::fprintf(stderr, "quorvane: can't write %s\n", a.file.c_str());
-      }
-      if (!a.file.empty() && a.file.front() == '/') WriteScreenshot(a.file);
+      session::Shot(a.file);
     } else {
       DeliverKey(a.key, a.kind == ScriptAction::KeyDown, a.character);
     }
   }
 }
 
-// Everything that happens at host calls: script events that are due, the
-// backend's own events, and a requested stop.
+// Everything that happens at every host call: script events that are due and
+// a requested stop.
 void Pump() {
   RunScriptActions();
-  if (backend) backend->Poll();
   if (quitRequested) {
     quitRequested = 0;
     Exit(0);
@@ -141,6 +169,15 @@ void RefreshBegins() {
   const uint64_t tick = Tick();
   session::OnRefresh(tick);
   if (backend) backend->Refresh(tick);
+  // The backend's events are handed over here and nowhere else: a recording
+  // keeps only an event's tick, and a replay delivers a tick's events at its
+  // first host call, which is this one. Delivered at any later call, a key
+  // pressed and released within one refresh could be seen down live and never
+  // in the replay. A live backend sleeps in Refresh until the refresh is due,
+  // so what arrived meanwhile is delivered as soon as before; only an event
+  // that arrives during the tick's own work waits for the next refresh.
+  RunScriptActions();
+  if (backend) backend->Poll();
   Pump();
   if (!backend || !backend->Live()) {
     if (ScriptExhausted() && tick - lastInputTick >= kNoInputLimitTicks) {
@@ -319,7 +356,7 @@ void TextWrite(std::string_view cp437) {
     }
   }
   std::string utf8 = Cp437ToUtf8(cp437);
-  std::fputs(utf8.c_str(), stdout);
+  PutStdout(utf8);
   stopMessage += utf8;
   if (!cp437.empty()) stdoutLineOpen = true;
 }
@@ -327,8 +364,8 @@ void TextWrite(std::string_view cp437) {
 void TextNewLine() {
   machine.cursorColumn = 0;
   if (++machine.cursorRow == kTextRows) ScrollText();
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  PutStdout("\n");
+  FlushStdout();
   stdoutLineOpen = false;
   stopMessage += '\n';
 }
@@ -381,6 +418,9 @@ void Configure(Config c) { config = std::move(c); }
 
 void Start(std::unique_ptr<Backend> b) {
   backend = std::move(b);
+  stopCode = 0;
+  running = true;
+  stdoutTerminal = isatty(STDOUT_FILENO) != 0;
   session::Begin(config);
 }
 
@@ -389,14 +429,31 @@ Backend* CurrentBackend() { return backend.get(); }
 int Finish(int code) {
   keyVector = nullptr;
   EndStdoutLine();
-  std::fflush(stdout);
-  session::End();
+  FlushStdout();
+  // An output that failed makes an otherwise orderly end a failure; a run-time
+  // error keeps its own number.
+  if (!session::End() && (code == 0 || code == 3)) code = kOutputFailedStatus;
+  stopCode = code;
   if (backend) {
     backend->Shutdown(code, stopMessage);
     backend.reset();
   }
+  running = false;
   return code;
 }
+
+bool Running() { return running; }
+
+void AbandonRun(int code) {
+  if (ftrylockfile(stdout) == 0) {
+    std::fflush(stdout);
+    funlockfile(stdout);
+  }
+  session::Abandon();
+  std::_Exit(code);
+}
+
+int StopCode() { return stopCode; }
 
 void ResetMachine() {
   machine = Machine{};
@@ -409,6 +466,7 @@ void ResetMachine() {
   lastInputTick = 0;
   quitRequested = 0;
   stdoutLineOpen = false;
+  stdoutGone = false;
   stopMessage.clear();
   memoryLimit = SIZE_MAX;
 }

@@ -9,8 +9,8 @@
 // (WaitNextRefresh, WaitRetraceEnd, WaitMicroseconds and the blocking key reads).
 // Headless runs it as fast as the CPU allows; a live backend sleeps until the real
 // clock catches up and never skips logical time ahead when it is late. Key events
-// are delivered at host calls and belong to the refresh tick at which the program
-// receives them. A run is therefore a pure function of the data files, the start
+// are delivered as a refresh begins, before the program runs on in it (those of
+// tick 0 at the first host call), and belong to that refresh's tick. A run is therefore a pure function of the data files, the start
 // time of day and the key events with their ticks.
 //
 // Time is counted in units of 1/25 175 000 000 s (a thousandth of the VGA's

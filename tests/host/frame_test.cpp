@@ -28,7 +28,9 @@ TEST(FrameRows, WholeMultiplesAreCrispAndTheRestBlendsOnlyAtBoundaries) {
       const RowTable::Row r = t.rows[y];
       ASSERT_LT(r.source, c.source);
       ASSERT_LT(r.weight, 256);
-      if (y > 0) ASSERT_GE(r.source, t.rows[y - 1].source);  // top to bottom, nothing skipped back
+      if (y > 0) {
+        ASSERT_GE(r.source, t.rows[y - 1].source);  // top to bottom, nothing skipped back
+      }
       if (r.weight == 0) ++crisp[r.source];
     }
     if (c.output % c.source == 0) {
@@ -96,8 +98,9 @@ TEST(FrameRenderer, DrawsAllOnceThenOnlyTheRowsThatChanged) {
   EXPECT_EQ(rects[0], (Rect{0, first, 960, last - first + 1}));
   EXPECT_LE(rects[0].h, 5);
   for (int y = first; y <= last; ++y)
-    if (t.rows[static_cast<size_t>(y)].weight == 0 && t.rows[static_cast<size_t>(y)].source == 100)
+    if (t.rows[static_cast<size_t>(y)].weight == 0 && t.rows[static_cast<size_t>(y)].source == 100) {
       EXPECT_EQ(out.At(16, y), palette[m->display[100 * 320 + 5]]) << y;
+    }
   // Two rows far apart: two rectangles. A DAC change: the whole picture.
   m->display[10 * 320] ^= 1, m->display[190 * 320] ^= 1;
   EXPECT_EQ(f.Render(*m, true, false, out.pixels.data(), out.pitch(), out.width, out.height, o).size(), 2u);

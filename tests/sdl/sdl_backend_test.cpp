@@ -89,6 +89,7 @@ TEST_F(SdlBackendTest, HotkeysWriteOnlyUnderTheGivenDirectoriesAndAreNotPassedTo
   Push(SDL_KEYUP, SDL_SCANCODE_F12);
   Push(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT);
   Push(SDL_KEYUP, SDL_SCANCODE_RETURN, KMOD_LALT);
+  WaitNextRefresh();  // the window's events are handed over as a refresh begins
   EXPECT_FALSE(BiosKeyAvailable());
   const fs::path shot = temp_.path / "data" / "quorvane" / "screenshots" / "quorvane-0001.png";
   ASSERT_TRUE(fs::exists(shot));

@@ -99,6 +99,8 @@ class SdlControlsTest : public testing::Test {
     return held;
   }
 
+  // The window's events reach the program only as a refresh begins, so the
+  // tests push their events and then wait for the next refresh.
   // The next key word in the BIOS buffer, or 0 (a live read would wait for ever).
   static uint16_t NextKey() { return BiosKeyAvailable() ? BiosReadKey() : 0; }
 
@@ -111,7 +113,7 @@ TEST_F(SdlControlsTest, ThePauseKeyHoldsLogicalTimeAndTheProgramNeverSeesIt) {
   SetKeyVector(Collect);
   PushKey(SDL_KEYDOWN, SDL_SCANCODE_LEFT);
   PressKey(SDL_SCANCODE_PAUSE);
-  BiosKeyAvailable();  // the events are taken: Left goes down, the machine is paused
+  WaitNextRefresh();  // the events are taken as the refresh begins: Left goes down, the machine is paused
   const uint64_t tick = Tick();
   // Left is let go and Space pressed during the pause; then Pause again.
   const bool held = WaitNextRefreshWhile(0.3, [] {
@@ -121,7 +123,6 @@ TEST_F(SdlControlsTest, ThePauseKeyHoldsLogicalTimeAndTheProgramNeverSeesIt) {
   });
   EXPECT_TRUE(held);
   EXPECT_EQ(Tick(), tick + 1) << "no refresh passes during a pause";
-  BiosKeyAvailable();
   // Left went down before and up after; Space and the Pause key never came.
   EXPECT_EQ(bytes, (std::vector<uint8_t>{0xE0, 0x4B, 0xE0, 0xCB}));
   // The pacing starts afresh: no burst of refreshes to make up the time.
@@ -152,7 +153,7 @@ TEST_F(SdlControlsTest, LosingTheFocusOrMinimisingPausesUnlessTheSettingsSayNo) 
     Open(c.settings, window);
     SetVideoMode(19);
     PushWindowEvent(c.away);
-    BiosKeyAvailable();
+    WaitNextRefresh();
     const uint64_t tick = Tick();
     EXPECT_EQ(WaitNextRefreshWhile(0.25, [&] { PushWindowEvent(c.back); }), c.pauses) << c.settings << c.away;
     EXPECT_EQ(Tick(), tick + 1);
@@ -164,7 +165,7 @@ TEST_F(SdlControlsTest, LosingTheFocusOrMinimisingPausesUnlessTheSettingsSayNo) 
 TEST_F(SdlControlsTest, ClosingThePausedWindowEndsTheProgram) {
   Open();
   PressKey(SDL_SCANCODE_PAUSE);
-  BiosKeyAvailable();
+  WaitNextRefresh();
   const auto start = Clock::now();
   std::thread closer([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -199,6 +200,7 @@ TEST_F(SdlControlsTest, RemappedKeysReachTheProgramAsTheirTargets) {
   PushKey(SDL_KEYDOWN, SDL_SCANCODE_D);  // not remapped: itself, with its text
   PushText("d");
   PushKey(SDL_KEYUP, SDL_SCANCODE_D);
+  WaitNextRefresh();
   EXPECT_EQ(NextKey(), 0x4BE0);
   EXPECT_EQ(NextKey(), 0x3062);
   EXPECT_EQ(NextKey(), 0x2064);
@@ -207,7 +209,7 @@ TEST_F(SdlControlsTest, RemappedKeysReachTheProgramAsTheirTargets) {
   SetKeyVector(Collect);
   PressKey(SDL_SCANCODE_A);
   PressKey(SDL_SCANCODE_S);
-  BiosKeyAvailable();
+  WaitNextRefresh();
   EXPECT_EQ(bytes, (std::vector<uint8_t>{0xE0, 0x4B, 0xE0, 0xCB, 0x30, 0xB0}));
 }
 
@@ -303,6 +305,7 @@ TEST_F(SdlControlsTest, AControllerWorksTheMenusWithRepeatAndPauses) {
     PushText(" ");
   }
   PushKey(SDL_KEYUP, SDL_SCANCODE_SPACE);
+  WaitNextRefresh();
   for (int i = 0; i < 3; ++i) EXPECT_EQ(NextKey(), 0x3920);
   // Down held for half a second: one press, and repeats like the keyboard's
   // (without them, the pad's own half a second would give none yet).

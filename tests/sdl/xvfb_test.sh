@@ -40,15 +40,17 @@ export DISPLAY=:$(head -n1 "$work/display")
 setxkbmap fi  # -noreset above: the layout outlives this client
 
 # The window run. CI=true keeps a stop's message box away. In a sanitizer
-# build, the X, GL and D-Bus libraries keep allocations to the end (some in
-# modules unloaded by then): leaks are looked for in the headless runs only.
+# build leaks are looked for here too; what the system libraries behind SDL
+# keep to the end is suppressed by tests/lsan.supp (the asan test preset), and
+# the full unwinder gives a leak inside a GL driver unloaded by the end a stack
+# through the loaded libraries that the file names.
 mkdir "$work/live" "$work/config" "$work/config/quorvane"
 printf '# by hand\nscale = banana\n' >"$work/config/quorvane/quorvane.conf"
 # SDL chooses the driver itself, as for a player. HOME is empty and stays so:
 # everything the run keeps goes under the XDG directories it was given.
 mkdir "$work/home"
 (cd "$work/live" && exec env -u SDL_VIDEODRIVER CI=true HOME="$work/home" XDG_DATA_HOME="$work/xdg" XDG_CONFIG_HOME="$work/config" \
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$quorvane" \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0" "$quorvane" \
   --data-dir "$data" --scale 2 --record live.rec --hash-log live.hash >"$work/out.txt" 2>"$work/err.txt") &
 game_pid=$!
 window=$(timeout 20 xdotool search --sync --name '^Quorvane$' | head -n1) || fail "no window appeared"

@@ -75,12 +75,16 @@ std::string ReadFile(const fs::path& file) {
   return s.str();
 }
 
-Run RunQuorvane(const std::string& script, const RunOptions& options, const TempDir& dir) {
+void PutDataSet(const RunOptions& options, const TempDir& dir) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(DataSetDir(), ec))
     fs::copy(entry.path(), dir.path / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
   for (const auto& name : options.remove) fs::remove(dir.path / name, ec);
   for (const auto& [name, bytes] : options.replace) std::ofstream(dir.path / name, std::ios::binary) << bytes;
+}
+
+Run RunQuorvane(const std::string& script, const RunOptions& options, const TempDir& dir) {
+  PutDataSet(options, dir);
   std::ofstream(dir.path / "script.txt") << script;
 
   std::vector<std::string> args = {"--headless", "--input", "script.txt", "--data-dir", dir.path.string()};

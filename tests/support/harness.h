@@ -50,6 +50,8 @@ struct RunOptions {
   std::vector<std::string> extraArgs;
 };
 
+// Copies the data set into `dir`, less and plus the files `options` names.
+void PutDataSet(const RunOptions& options, const TempDir& dir);
 // Runs `quorvane --headless --input script.txt --data-dir <dir>` in `dir`.
 Run RunQuorvane(const std::string& script, const RunOptions& options, const TempDir& dir);
 // Runs `quorvane ARGUMENTS...` in `dir`, as they are.

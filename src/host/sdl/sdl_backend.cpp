@@ -2,10 +2,13 @@
 #include "host/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +27,7 @@
 #include "host/sdl/screenshots.h"
 #include "host/sdl/stop_message.h"
 #include "host/sdl/video_driver.h"
+#include "host/sdl/window_manager.h"
 #include "host/settings.h"
 
 namespace host {
@@ -128,17 +132,26 @@ double PadNow() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
 
 class SdlBackend final : public Backend {
  public:
-  SdlBackend(const WindowState& settings, SDL_Window* window, SDL_Renderer* renderer)
+  // `windowed`: the window's size as opened, for a fullscreen start to go back to.
+  SdlBackend(const WindowState& settings, SDL_Window* window, SDL_Renderer* renderer, SDL_Rect windowed)
       : settings_(settings), window_(window), renderer_(renderer),
         presenter_(std::make_unique<sdl::Presenter>(renderer, settings.aspect, settings.integerScale)),
         pad_([](KeyCode key, bool down, bool repeat) { DeliverKey(key, down, -1, repeat); },
-             [this] { ChangePause([this] { pause_.Toggle(); }); }) {
+             [this] { ChangePause([this] { pause_.Toggle(); }); }),
+        managed_(sdl::FullscreenManaged(window)) {
     keys_.SetRemap(settings.keys);
     pad_.SetMapping(settings.pad);
     UpdateDisplayRate();
     SetIcon(window_);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
+    if (!managed_ && settings_.fullscreen) {
+      // Opened fullscreen where nobody carries that out: the window covers
+      // the display itself, as Alt+Enter does here.
+      SDL_SetWindowFullscreen(window_, 0);
+      CoverDisplay(true);
+      windowed_ = windowed;
+    }
   }
 
   ~SdlBackend() override {
@@ -423,12 +436,35 @@ class SdlBackend final : public Backend {
 
   void ToggleFullscreen() {
     settings_.fullscreen = !settings_.fullscreen;
-    SDL_SetWindowFullscreen(window_, settings_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (managed_)
+      SDL_SetWindowFullscreen(window_, settings_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    else
+      CoverDisplay(settings_.fullscreen);
     redraw_ = true;
     // The player changed a setting in the window: it is kept for the next run.
     const std::string path = SettingsPath();
     if (!SaveSetting(path, "fullscreen", settings_.fullscreen ? "yes" : "no"))
       std::fprintf(stderr, "quorvane: can't write %s\n", path.c_str());
+  }
+
+  // Fullscreen without a window manager. SDL would ask one and wait a tenth
+  // of a second for an answer that never comes, at every toggle; the window
+  // is made borderless and as large as its display instead, and given back
+  // its place and size after.
+  void CoverDisplay(bool cover) {
+    if (cover) {
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      SDL_Rect bounds{};
+      if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &bounds) != 0) return;
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+      SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    } else if (windowed_.w > 0) {
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
   }
 
   void TakeScreenshot() {
@@ -469,9 +505,26 @@ class SdlBackend final : public Backend {
   double mouseMoved_ = 0;
   bool redraw_ = true;                // the window needs its picture again
   bool closed_ = false;               // the player closed the window
+  bool managed_ = true;               // a window manager carries out fullscreen
+  SDL_Rect windowed_{};               // the window's place and size before CoverDisplay
   TextCell text_[kTextRows][kTextColumns];
   uint64_t textSince_ = 0;
 };
+
+// Xlib's answer to a lost display connection (the server gone, the window
+// killed) is exit(1). Unwinding from there would tear the window down through
+// the dead connection, which can spin forever; the run ends here instead,
+// before any destructor, with its logs flushed.
+extern "C" void EndWithoutDisplay() {
+  if (!Running()) return;
+  std::fputs("quorvane: lost the connection to the display\n", stderr);
+  AbandonRun(kDisplayLostStatus);
+}
+
+// The message box of a stop runs in a child process of its own; it must not
+// outlive us when we are killed while it is open. (Any other child SDL's
+// libraries start goes with us as well.)
+extern "C" void DieWithParent() { prctl(PR_SET_PDEATHSIG, SIGKILL); }
 
 TimeOfDay LocalTimeOfDay() {
   const auto now = std::chrono::system_clock::now();
@@ -540,6 +593,12 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
     SDL_Quit();
     return NoWindow(failure);
   }
+  static const bool hooked = [] {
+    std::atexit(EndWithoutDisplay);
+    pthread_atfork(nullptr, nullptr, DieWithParent);
+    return true;
+  }();
+  (void)hooked;
   // Without controller support the keyboard still plays.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
@@ -563,7 +622,9 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
     return NoWindow(failure);
   }
   if (!config.clock) config.clock = LocalTimeOfDay();
-  return std::make_unique<SdlBackend>(settings, window, renderer);
+  return std::make_unique<SdlBackend>(
+      settings, window, renderer,
+      SDL_Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, baseWidth * scale, baseHeight * scale});
 }
 
 }  // namespace host
