@@ -70,6 +70,10 @@ struct PictureLayout {
 };
 PictureLayout LayOutPicture(int outputWidth, int outputHeight, int sourceWidth, int sourceHeight,
                             Aspect aspect, bool integerScale);
+// The layout a presenter draws: LayOutPicture's, or, when whole factors would
+// not fit the output (a window smaller than the screen), the plain fit.
+PictureLayout FitPicture(int outputWidth, int outputHeight, int sourceWidth, int sourceHeight,
+                         const LayoutOptions& options);
 
 // The vertical scale: for every output row, the source row it shows and how
 // much (0..256) of the next source row is blended in.
@@ -133,7 +137,8 @@ class FrameRenderer {
   const PictureLayout& Layout() const { return layout_; }
 
  private:
-  void DrawRows(uint32_t* pixels, int pitch, int first, int last) const;
+  void DrawRows(uint32_t* pixels, int pitch, int first, int last);
+  void ExpandColumns(const uint32_t* in, uint32_t* out) const;
 
   PixelFormat format_;
   SourcePicture source_;
@@ -144,6 +149,8 @@ class FrameRenderer {
   PictureLayout layout_{};
   RowTable rows_;
   std::vector<uint16_t> columns_;
+  int factor_ = 0;                 // the columns' whole factor; 0: by the table
+  std::vector<uint32_t> blended_;  // a blended source row
 };
 
 }  // namespace host
