@@ -73,9 +73,9 @@ bool EnvIs(const char* name, const char* value) {
 
 class SdlBackend final : public Backend {
  public:
+  // No renderer: the picture goes straight into the window's surface.
   SdlBackend(const WindowState& settings, SDL_Window* window, SDL_Renderer* renderer)
-      : settings_(settings), window_(window), renderer_(renderer),
-        presenter_(std::make_unique<sdl::Presenter>(renderer, settings.aspect, settings.integerScale)) {
+      : settings_(settings), window_(window), renderer_(renderer), presenter_(MakePresenter()) {
     UpdateDisplayRate();
     SDL_StartTextInput();
   }
@@ -83,7 +83,7 @@ class SdlBackend final : public Backend {
   ~SdlBackend() override {
     SDL_StopTextInput();
     presenter_.reset();
-    SDL_DestroyRenderer(renderer_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_Quit();
   }
@@ -162,11 +162,10 @@ class SdlBackend final : public Backend {
         }
         break;
       case SDL_RENDER_TARGETS_RESET:
-        presenter_->TargetsLost();
         redraw_ = true;
         break;
       case SDL_RENDER_DEVICE_RESET:
-        presenter_ = std::make_unique<sdl::Presenter>(renderer_, settings_.aspect, settings_.integerScale);
+        presenter_ = MakePresenter();  // its textures went with the device
         redraw_ = true;
         break;
       default:
@@ -179,11 +178,13 @@ class SdlBackend final : public Backend {
     // for a display frame that never comes.
     if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return;
     const bool cursorOn = (tick / kCursorBlinkTicks) % 2 == 0;
-    if (!presenter_->Capture(GetMachine(), cursorOn) && !redraw_) return;
-    presenter_->Draw();
-    SDL_RenderPresent(renderer_);
-    frames_.Presented(now);
+    if (presenter_->Present(GetMachine(), cursorOn, redraw_)) frames_.Presented(now);
     redraw_ = false;
+  }
+
+  std::unique_ptr<sdl::Presenter> MakePresenter() const {
+    const LayoutOptions layout{settings_.aspect, settings_.integerScale};
+    return renderer_ ? sdl::MakeTexturePresenter(renderer_, layout) : sdl::MakeSurfacePresenter(window_, layout);
   }
 
   // Remembers when the text screen last changed, for MessageWanted.
@@ -242,7 +243,7 @@ class SdlBackend final : public Backend {
 
   WindowState settings_;
   SDL_Window* window_;
-  SDL_Renderer* renderer_;
+  SDL_Renderer* renderer_;  // nullptr: the window's surface
   std::unique_ptr<sdl::Presenter> presenter_;
   sdl::KeyReader keys_;
   sdl::Pacer pacer_;
@@ -275,11 +276,14 @@ int DefaultScale(int baseWidth, int baseHeight) {
   return scale;
 }
 
-// OpenGL drawn by the CPU (Mesa's llvmpipe in a virtual machine or under Xvfb)
-// costs several times what SDL's own software renderer does for this picture.
-bool SoftwareOpenGl(SDL_Renderer* renderer) {
+// Drawing that the CPU does anyway: SDL's software renderer, or OpenGL drawn
+// by the CPU (Mesa's llvmpipe in a virtual machine or under Xvfb), which costs
+// several times what the software renderer does for this picture.
+bool DrawnByCpu(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if ((info.flags & SDL_RENDERER_SOFTWARE) || std::strcmp(info.name, "software") == 0) return true;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
   using GetString = const unsigned char* (*)(unsigned);
   auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
   const unsigned char* name = SDL_GL_GetCurrentContext() && getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
@@ -288,17 +292,18 @@ bool SoftwareOpenGl(SDL_Renderer* renderer) {
   return n.find("llvmpipe") != n.npos || n.find("softpipe") != n.npos || n.find("Software") != n.npos;
 }
 
+// A renderer with a GPU behind it, or nullptr: then the CPU draws the picture
+// into the window's own surface, which costs less than any renderer drawn by
+// the CPU. A GL renderer the player asked for by name stays, even drawn by the CPU.
 SDL_Renderer* CreateRenderer(SDL_Window* window, bool vsync) {
   SDL_Renderer* renderer =
       SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
-  // A renderer the player asked for by name stays.
-  if (renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && SoftwareOpenGl(renderer)) {
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool software = asked && std::strcmp(asked, "software") == 0;
+  if (renderer && (software || !asked) && DrawnByCpu(renderer)) {
     SDL_DestroyRenderer(renderer);
-    // The window's own shared-memory framebuffer, not another GL texture.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer = nullptr;
   }
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   return renderer;
 }
 
@@ -324,7 +329,10 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
   }
   SDL_SetWindowMinimumSize(window, 320, 200);
   SDL_Renderer* renderer = CreateRenderer(window, settings.vsync);
-  if (!renderer) {
+  // Without a renderer, the window's own shared-memory framebuffer: one that
+  // SDL backs with a renderer of its own would be GL drawn by the CPU again.
+  if (!renderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!renderer && !SDL_GetWindowSurface(window)) {
     SDL_DestroyWindow(window);
     SDL_Quit();
     return nullptr;
