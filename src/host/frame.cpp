@@ -11,10 +11,15 @@ namespace {
 
 int RoundDiv(int64_t a, int64_t b) { return static_cast<int>((a + b / 2) / b); }
 
-uint32_t Blend(uint32_t p, uint32_t q, uint32_t w) {
-  const uint32_t rb = (((p & 0xFF00FFu) * (256 - w) + (q & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
-  const uint32_t ag = (((p >> 8) & 0xFF00FFu) * (256 - w) + ((q >> 8) & 0xFF00FFu) * w) & 0xFF00FF00u;
-  return rb | ag;
+// Row `a` blended with row `b`, byte by byte: (a * (256 - weight) + b * weight) / 256.
+// Every byte at once and in 16 bits, so that the compiler can do many a step.
+void BlendRow(const uint32_t* a, const uint32_t* b, size_t pixels, unsigned weight, uint32_t* out) {
+  const uint8_t* pa = reinterpret_cast<const uint8_t*>(a);
+  const uint8_t* pb = reinterpret_cast<const uint8_t*>(b);
+  uint8_t* po = reinterpret_cast<uint8_t*>(out);
+  const uint16_t wa = static_cast<uint16_t>(256 - weight), wb = static_cast<uint16_t>(weight);
+  for (size_t i = 0; i < pixels * 4; ++i)
+    po[i] = static_cast<uint8_t>(static_cast<uint16_t>(pa[i] * wa + pb[i] * wb) >> 8);
 }
 
 }  // namespace
@@ -195,10 +200,18 @@ bool SourcePicture::CaptureText(const Machine& m, bool cursorOn) {
 
 namespace {
 
-// Each of `n` pixels `F` times over.
+// Each of `n` pixels `F` times over. Four pixels at a time are built in a
+// block and stored whole, which the compiler turns into wide stores.
 template <int F>
 void Repeat(const uint32_t* in, size_t n, uint32_t* out) {
-  for (size_t x = 0; x < n; ++x, out += F)
+  size_t x = 0;
+  for (; F > 2 && x + 4 <= n; x += 4, out += 4 * F) {
+    uint32_t block[4 * F];
+    for (int j = 0; j < 4; ++j)
+      for (int i = 0; i < F; ++i) block[j * F + i] = in[x + j];
+    std::memcpy(out, block, sizeof block);
+  }
+  for (; x < n; ++x, out += F)
     for (int i = 0; i < F; ++i) out[i] = in[x];
 }
 
@@ -239,7 +252,7 @@ void FrameRenderer::DrawRows(uint32_t* pixels, int pitch, int first, int last) {
       // Blended at the source's width, then widened: the columns pick pixels, so the order does not matter.
       const uint32_t* next = source_.Row(std::min<int>(row.source + 1, source_.Height() - 1));
       blended_.resize(sourceWidth);
-      for (size_t x = 0; x < sourceWidth; ++x) blended_[x] = Blend(in[x], next[x], row.weight);
+      BlendRow(in, next, sourceWidth, row.weight, blended_.data());
       in = blended_.data();
     }
     ExpandColumns(in, out);
