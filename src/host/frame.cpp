@@ -129,12 +129,18 @@ void SourcePicture::Resize(int width, int height) {
   dirty_.assign(static_cast<size_t>(height), 1);
 }
 
-bool SourcePicture::Capture(const Machine& m, bool cursorOn) {
-  const bool fresh = !taken_ || m.mode != mode_;
+bool NarrowText(int outputWidth, int outputHeight, const LayoutOptions& options) {
+  return FitPicture(outputWidth, outputHeight, kTextPixelWidth, kTextPixelHeight, options).picture.w < kTextPixelWidth;
+}
+
+bool SourcePicture::Capture(const Machine& m, bool cursorOn, bool narrowText) {
+  const bool narrow = m.mode == 3 && narrowText;
+  const bool fresh = !taken_ || m.mode != mode_ || narrow != narrow_;
   if (fresh) {
     taken_ = true;
     mode_ = m.mode;
-    if (m.mode == 3) Resize(kTextPixelWidth, kTextPixelHeight);
+    narrow_ = narrow;
+    if (m.mode == 3) Resize(kTextColumns * (narrow ? 8 : kCellWidth), kTextPixelHeight);
     else Resize(320, 200);
   }
   allDirty_ = fresh;
@@ -182,8 +188,10 @@ bool SourcePicture::CaptureText(const Machine& m, bool cursorOn) {
       if (!allDirty_ && !cursorCell && now.character == was.character && now.attribute == was.attribute) continue;
       was = now;
       rowChanged = true;
+      const int cellWidth = narrow_ ? 8 : kCellWidth;
       RenderTextCell(m, row, col, cursorOn, colours,
-                     pixels_.data() + static_cast<size_t>(row) * kCellHeight * width_ + col * kCellWidth, width_);
+                     pixels_.data() + static_cast<size_t>(row) * kCellHeight * width_ + col * cellWidth, width_,
+                     cellWidth);
     }
     if (rowChanged) {
       any = true;
@@ -262,7 +270,7 @@ void FrameRenderer::DrawRows(uint32_t* pixels, int pitch, int first, int last) {
 std::vector<Rect> FrameRenderer::Render(const Machine& m, bool cursorOn, bool paused, uint32_t* pixels, int pitch,
                                         int width, int height, const LayoutOptions& options) {
   if (!pixels || width <= 0 || height <= 0) return {};
-  const bool changed = source_.Capture(m, cursorOn);
+  const bool changed = source_.Capture(m, cursorOn, NarrowText(width, height, options));
   if (width != width_ || height != height_ || !(options == options_) || source_.Width() != sourceWidth_ ||
       source_.Height() != sourceHeight_) {
     width_ = width, height_ = height, options_ = options;

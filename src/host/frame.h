@@ -90,14 +90,20 @@ struct RowTable {
 // The horizontal scale: the source column of every output column.
 std::vector<uint16_t> ColumnTable(int sourceWidth, int outputWidth);
 
+// Whether the text screen is shown with 8-dot cells (640 x 400) in this output:
+// when its 720 columns would be shown in fewer, where picking the nearest
+// column would take one column out of the middle of every glyph.
+bool NarrowText(int outputWidth, int outputHeight, const LayoutOptions& options);
+
 // The machine's picture at its own size (320 x 200, or the 720 x 400 text
-// screen) as pixels of the output's format, kept up to date row by row.
+// screen; 640 x 400 with `narrowText`) as pixels of the output's format, kept
+// up to date row by row.
 class SourcePicture {
  public:
   explicit SourcePicture(const PixelFormat& format) : format_(format) {}
   // Takes the machine's picture. True when anything differs from the last take;
   // Dirty(row) then tells which rows.
-  bool Capture(const Machine& machine, bool cursorOn);
+  bool Capture(const Machine& machine, bool cursorOn, bool narrowText = false);
   int Width() const { return width_; }
   int Height() const { return height_; }
   const uint32_t* Row(int y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
@@ -113,6 +119,7 @@ class SourcePicture {
   PixelFormat format_;
   bool taken_ = false;
   uint8_t mode_ = 0;
+  bool narrow_ = false;  // text in 8-dot cells
   int width_ = 0, height_ = 0;
   std::vector<uint32_t> pixels_;
   std::vector<uint8_t> dirty_;

@@ -232,5 +232,44 @@ TEST(FrameRenderer, TextModeRedrawsChangedCellsAndTheBlinkingCursor) {
     }
 }
 
+TEST(FrameRenderer, TextNarrowerThanItsScreenLeavesOutTheNinthColumnNotAGlyphs) {
+  // 720 columns shown in 640: the nearest column would drop a column of every
+  // glyph; the cells are drawn 8 dots wide instead, as a VGA in 8-dot mode.
+  auto m = std::make_unique<Machine>();
+  m->mode = 3;
+  for (int r = 0; r < kTextRows; ++r)
+    for (int c = 0; c < kTextColumns; ++c) m->text[r][c] = TextCell{static_cast<uint8_t>(r * 80 + c), 0x1B};
+  m->cursorRow = 7, m->cursorColumn = 9;
+  EXPECT_TRUE(NarrowText(640, 480, {}));
+  EXPECT_FALSE(NarrowText(960, 720, {}));
+  EXPECT_FALSE(NarrowText(720, 400, {Aspect::Square, false}));
+
+  Output out(640, 400);
+  FrameRenderer f(kArgb8888);
+  f.Render(*m, true, false, out.pixels.data(), out.pitch(), 640, 400, {Aspect::Square, false});
+  EXPECT_EQ(f.Layout().picture, (Rect{0, 0, 640, 400}));
+  uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = PackPixel(kArgb8888, kTextPalette[i][0], kTextPalette[i][1], kTextPalette[i][2]);
+  std::vector<uint32_t> cell(8 * kCellHeight);
+  for (int r = 0; r < kTextRows; ++r)
+    for (int c = 0; c < kTextColumns; ++c) {
+      RenderTextCell(*m, r, c, true, colours, cell.data(), 8, 8);
+      for (int y = 0; y < kCellHeight; ++y)
+        for (int x = 0; x < 8; ++x)
+          ASSERT_EQ(out.At(c * 8 + x, r * kCellHeight + y), cell[static_cast<size_t>(y) * 8 + x])
+              << "cell " << r << "," << c << " pixel " << x << "," << y;
+    }
+  // Wide enough again: nine dots a cell.
+  Output wide(720, 400);
+  f.Render(*m, true, false, wide.pixels.data(), wide.pitch(), 720, 400, {Aspect::Square, false});
+  std::vector<uint8_t> rgb(720 * 400 * 3);
+  RenderTextScreen(*m, rgb.data(), true);
+  for (int y = 0; y < 400; y += 3)
+    for (int x = 0; x < 720; ++x) {
+      const uint8_t* p = &rgb[(static_cast<size_t>(y) * 720 + x) * 3];
+      ASSERT_EQ(wide.At(x, y), PackPixel(kArgb8888, p[0], p[1], p[2])) << x << "," << y;
+    }
+}
+
 }  // namespace
 }  // namespace host

@@ -121,7 +121,7 @@ class TexturePresenter final : public Presenter {
       source_.Forget();
       redraw = true;
     }
-    const bool changed = source_.Capture(machine, cursorOn);
+    const bool changed = source_.Capture(machine, cursorOn, NarrowText(outW, outH, options_));
     if (!changed && !redraw) return false;
     const int w = source_.Width(), h = source_.Height();
     bool fresh = false;
