@@ -2,13 +2,15 @@
 // DIR/pcx/* and DIR/font/*. The pictures are real 320x200 PCX files made here
 // (with a header, row-wise runs, the 12 marker and a palette) plus the edge
 // sizes around the palette and the 65535-byte buffer; the fonts are a made-up
-// 8x16 font at, below and above 4096 bytes.
+// 8x16 font at, below and above 4096 bytes; the settings are a hand-edited
+// file with comments, remapped keys and controller inputs, and one with bad lines.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
   const fs::path dir = argv[1];
   fs::create_directories(dir / "pcx");
   fs::create_directories(dir / "font");
+  fs::create_directories(dir / "settings");
 
   // Bands and boxes: long runs, a few kilobytes.
   Write(dir / "pcx" / "bands.pcx", Picture(Encode([](int x, int y) {
@@ -100,5 +103,12 @@ int main(int argc, char** argv) {
   longer.insert(longer.end(), {1, 1, 1, 1, 187, 191, 3});  // the styles' bytes, then more
   longer.resize(5000, 0x5A);
   Write(dir / "font" / "font5000.fnt", longer);
+
+  auto text = [](std::string_view s) { return Bytes(s.begin(), s.end()); };
+  Write(dir / "settings" / "edited.conf",
+        text("# mine\nfullscreen = no   # Alt+Enter\r\nscale = 3\naspect=none\ninteger-scale = yes\n"
+             "present = dos-rate\npause-on-focus-loss = no\nA = Left\nd = Right\npad-a = Space\n"
+             "pad-start = none\npad-back = pause\n"));
+  Write(dir / "settings" / "bad.conf", text("scale = 0\nscale 3\ncolour = red\npad-z = Enter\nq = up down\nfullscreen ="));
   return 0;
 }

@@ -15,7 +15,7 @@ set -eu
 
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
-targets=${*:-pcx_fuzz font_fuzz}
+targets=${*:-pcx_fuzz font_fuzz settings_fuzz}
 
 if [ -n "${FUZZ_BUILD_DIR:-}" ]; then
   build=$FUZZ_BUILD_DIR
@@ -26,13 +26,14 @@ else
 fi
 # Only what the fuzzing needs, so that a half-finished game elsewhere in the tree
 # doesn't stop it.
-cmake --build "$build" --target pcx_fuzz font_fuzz fuzz_seeds
+cmake --build "$build" --target pcx_fuzz font_fuzz settings_fuzz fuzz_seeds
 
 status=0
 for target in $targets; do
   case $target in
     pcx_fuzz) kind=pcx; max_len=70000 ;;   # room for more than 128 + 65535 + 768 bytes
     font_fuzz) kind=font; max_len=5000 ;;
+    settings_fuzz) kind=settings; max_len=4096 ;;
     *) echo "run.sh: no target $target" >&2; exit 2 ;;
   esac
   binary=$build/fuzz/$target

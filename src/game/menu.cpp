@@ -38,7 +38,7 @@ void WaitForAnyKey() {
 }
 
 void LoadMenuFont() {
-  if (!gfx::LoadFont("bold.fnt")) FatalStop({"Can't find Font files"});
+  if (!gfx::LoadFont("bold.fnt")) FatalStop("bold.fnt", {"Can't find Font files"});
 }
 
 }  // namespace
@@ -91,9 +91,9 @@ void ReadConfiguration() {
   // first read.
   const std::string path = host::DataFile("QUORVA.INI");
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) FatalStop({"Quorva.Ini missing", "Program terminated"});
+  if (std::filesystem::is_directory(path, ec)) FatalStop("QUORVA.INI", {"Quorva.Ini missing", "Program terminated"});
   std::ifstream file(path, std::ios::binary);
-  if (!file) FatalStop({"Quorva.Ini missing", "Program terminated"});
+  if (!file) FatalStop("QUORVA.INI", {"Quorva.Ini missing", "Program terminated"});
   RetraceSync = false;
 
   std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -196,7 +196,7 @@ void StartGame() {
   ResultsScreen();
 }
 
-void FatalStop(std::initializer_list<std::string_view> lines) {
+void FatalStop(std::string_view file, std::initializer_list<std::string_view> lines) {
   // The host's keyboard must work after the end, whatever was installed.
   if (host::GetKeyVector() != nullptr) keyboard::RestoreKeyHandler();
   gfx::SetVideoMode(3);
@@ -205,7 +205,7 @@ void FatalStop(std::initializer_list<std::string_view> lines) {
     host::TextWrite(line);
     host::TextNewLine();
   }
-  host::Exit(0);
+  host::ExitMissingDataFile(file);
 }
 
 }  // namespace game

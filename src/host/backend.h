@@ -77,6 +77,9 @@ void DeliverKey(KeyCode key, bool down, int character = -1, bool repeat = false)
 // An orderly stop asked for from outside (window closed, SIGINT, SIGTERM): the
 // next host wait ends the program with exit code 0.
 void RequestQuit();
+// A stop has been asked for and the program has not reached it yet (a backend
+// holding the machine, paused, lets go then).
+bool QuitRequested();
 
 // The current state as a hash (display and DAC in mode 19, the text screen in mode 3).
 uint64_t StateHash();

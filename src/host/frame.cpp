@@ -12,7 +12,7 @@ namespace {
 int RoundDiv(int64_t a, int64_t b) { return static_cast<int>((a + b / 2) / b); }
 
 // Row `a` blended with row `b`, byte by byte: (a * (256 - weight) + b * weight) / 256.
-// Every byte at once and in 16 bits, so that the compiler can do many a step.
+// The same sum for every byte, in 16 bits, which the compiler does sixteen bytes at a time.
 void BlendRow(const uint32_t* a, const uint32_t* b, size_t pixels, unsigned weight, uint32_t* out) {
   const uint8_t* pa = reinterpret_cast<const uint8_t*>(a);
   const uint8_t* pb = reinterpret_cast<const uint8_t*>(b);
@@ -208,8 +208,9 @@ bool SourcePicture::CaptureText(const Machine& m, bool cursorOn) {
 
 namespace {
 
-// Each of `n` pixels `F` times over. Four pixels at a time are built in a
-// block and stored whole, which the compiler turns into wide stores.
+// Each of `n` pixels `F` times over. From three up, four pixels at a time are
+// built in a block and stored whole, which the compiler turns into wide
+// stores; doubling it widens best from the plain loop.
 template <int F>
 void Repeat(const uint32_t* in, size_t n, uint32_t* out) {
   size_t x = 0;

@@ -9,6 +9,7 @@
 
 #include "host/backend.h"
 #include "host/cp437.h"
+#include "host/datafile.h"
 #include "host/session.h"
 
 namespace host {
@@ -295,6 +296,7 @@ void DeliverKey(KeyCode key, bool down, int character, bool repeat) {
 }
 
 void RequestQuit() { quitRequested = 1; }
+bool QuitRequested() { return quitRequested != 0; }
 
 // ---- text console ----
 
@@ -354,23 +356,8 @@ void SetMemoryLimit(size_t bytes) { memoryLimit = bytes; }
 // ---- files ----
 
 std::string DataFile(std::string_view name) {
-  namespace fs = std::filesystem;
-  fs::path dir(config.dataDir);
-  fs::path exact = dir / fs::path(std::string(name));
-  std::error_code ec;
-  if (fs::exists(exact, ec)) return exact.string();
-  // The DOS game's names are case-insensitive; other data sets may spell them
-  // in capitals.
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    std::string candidate = entry.path().filename().string();
-    if (candidate.size() == name.size() &&
-        std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        })) {
-      return entry.path().string();
-    }
-  }
-  return exact.string();
+  const std::filesystem::path dir(config.dataDir);
+  return FindIgnoringCase(dir, name).value_or(dir / std::string(name)).string();
 }
 
 // ---- exit ----

@@ -88,6 +88,12 @@ void FreeBlock(void* block);        // gives a block back; nullptr is ignored
 // ---- Data files -----------------------------------------------------------------
 
 std::string DataFile(std::string_view name);  // path of a game file in the data directory (case-insensitive match)
+// The end of the program for a data file it can't read, once the program's own
+// message is on the text console: a line on stderr naming the file and the data
+// directory and pointing at --data-dir, then the exit with kExitNoInput. A
+// missing file is a failure, so it doesn't share the orderly end's 0.
+inline constexpr int kExitNoInput = 66;  // EX_NOINPUT of sysexits.h
+[[noreturn]] void ExitMissingDataFile(std::string_view name);
 
 // ---- Process exit -----------------------------------------------------------------
 

@@ -76,8 +76,6 @@ std::string ReadFile(const fs::path& file) {
 }
 
 Run RunQuorvane(const std::string& script, const RunOptions& options, const TempDir& dir) {
-  Run run;
-  run.dir = dir.path;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(DataSetDir(), ec))
     fs::copy(entry.path(), dir.path / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
@@ -85,9 +83,16 @@ Run RunQuorvane(const std::string& script, const RunOptions& options, const Temp
   for (const auto& [name, bytes] : options.replace) std::ofstream(dir.path / name, std::ios::binary) << bytes;
   std::ofstream(dir.path / "script.txt") << script;
 
-  std::vector<std::string> args = {QuorvaneBin().string(), "--headless", "--input", "script.txt",
-                                   "--data-dir", dir.path.string()};
+  std::vector<std::string> args = {"--headless", "--input", "script.txt", "--data-dir", dir.path.string()};
   args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
+  return RunCommandLine(args, dir);
+}
+
+Run RunCommandLine(const std::vector<std::string>& arguments, const TempDir& dir) {
+  Run run;
+  run.dir = dir.path;
+  std::vector<std::string> args = {QuorvaneBin().string()};
+  args.insert(args.end(), arguments.begin(), arguments.end());
 
   fs::path outFile = dir.path / ".stdout", errFile = dir.path / ".stderr";
   pid_t pid = fork();

@@ -9,6 +9,7 @@
 // Out of process: RunQuorvane runs the real binary headless with a script in a
 // temporary directory holding a copy of the data set, and returns its exit
 // status, stdout and stderr. Shots written by the script land in run.dir.
+// RunCommandLine runs it with exactly the arguments given.
 #pragma once
 
 #include <filesystem>
@@ -51,6 +52,8 @@ struct RunOptions {
 
 // Runs `quorvane --headless --input script.txt --data-dir <dir>` in `dir`.
 Run RunQuorvane(const std::string& script, const RunOptions& options, const TempDir& dir);
+// Runs `quorvane ARGUMENTS...` in `dir`, as they are.
+Run RunCommandLine(const std::vector<std::string>& arguments, const TempDir& dir);
 
 // PNG reading for shots: an indexed 320x200 picture's pixels and palette.
 struct IndexedImage {

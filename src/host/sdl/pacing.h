@@ -22,6 +22,8 @@ class Pacer {
   static constexpr double kMaxLagSeconds = 0.25;
 
   double DueTime(uint64_t tick, double now);
+  // The next refresh asked about is due at once again (after a pause).
+  void Restart() { anchored_ = false; }
 
  private:
   bool anchored_ = false;
