@@ -9,11 +9,24 @@
 namespace host {
 namespace {
 
+// The few loops that touch every pixel are also built for AVX2, chosen at
+// run time where the CPU has it: twice the width of the baseline's SSE2.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__)
+#define WIDE_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define WIDE_LOOP
+#endif
+
 int RoundDiv(int64_t a, int64_t b) { return static_cast<int>((a + b / 2) / b); }
 
 // Row `a` blended with row `b`, byte by byte: (a * (256 - weight) + b * weight) / 256.
 // The same sum for every byte, in 16 bits, which the compiler does sixteen bytes at a time.
-void BlendRow(const uint32_t* a, const uint32_t* b, size_t pixels, unsigned weight, uint32_t* out) {
+// `n` pixels through the palette.
+WIDE_LOOP void LookUp(const uint8_t* in, size_t n, const uint32_t* palette, uint32_t* out) {
+  for (size_t x = 0; x < n; ++x) out[x] = palette[in[x]];
+}
+
+WIDE_LOOP void BlendRow(const uint32_t* a, const uint32_t* b, size_t pixels, unsigned weight, uint32_t* out) {
   const uint8_t* pa = reinterpret_cast<const uint8_t*>(a);
   const uint8_t* pb = reinterpret_cast<const uint8_t*>(b);
   uint8_t* po = reinterpret_cast<uint8_t*>(out);
@@ -166,7 +179,7 @@ bool SourcePicture::CaptureGraphics(const Machine& m) {
     any = true;
     std::memcpy(was, now, 320);
     uint32_t* out = pixels_.data() + static_cast<size_t>(y) * 320;
-    for (int x = 0; x < 320; ++x) out[x] = palette_[now[x]];
+    LookUp(now, 320, palette_, out);
   }
   return any;
 }
@@ -210,9 +223,9 @@ namespace {
 
 // Each of `n` pixels `F` times over. From three up, four pixels at a time are
 // built in a block and stored whole, which the compiler turns into wide
-// stores; doubling it widens best from the plain loop.
+// stores; doubling widens best from the plain loop.
 template <int F>
-void Repeat(const uint32_t* in, size_t n, uint32_t* out) {
+WIDE_LOOP void Repeat(const uint32_t* in, size_t n, uint32_t* out) {
   size_t x = 0;
   for (; F > 2 && x + 4 <= n; x += 4, out += 4 * F) {
     uint32_t block[4 * F];
