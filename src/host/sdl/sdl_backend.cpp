@@ -128,7 +128,7 @@ double PadNow() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
 
 class SdlBackend final : public Backend {
  public:
-  // No renderer: the picture goes straight into the window's surface.
+  // Without a renderer, the picture goes straight into the window's surface.
   SdlBackend(const WindowState& settings, SDL_Window* window, SDL_Renderer* renderer)
       : settings_(settings), window_(window), renderer_(renderer), presenter_(MakePresenter()),
         pad_([](KeyCode key, bool down, bool repeat) { DeliverKey(key, down, -1, repeat); },
@@ -493,14 +493,18 @@ int DefaultScale(int baseWidth, int baseHeight) {
   return scale;
 }
 
-// Drawing that the CPU does anyway: SDL's software renderer, or OpenGL drawn
-// by the CPU (Mesa's llvmpipe in a virtual machine or under Xvfb), which costs
-// several times what the software renderer does for this picture.
-bool DrawnByCpu(SDL_Renderer* renderer) {
+// SDL's own software renderer: it draws into the window's surface anyway.
+bool SoftwareRenderer(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
-  if ((info.flags & SDL_RENDERER_SOFTWARE) || std::strcmp(info.name, "software") == 0) return true;
-  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  return SDL_GetRendererInfo(renderer, &info) == 0 &&
+         ((info.flags & SDL_RENDERER_SOFTWARE) || std::strcmp(info.name, "software") == 0);
+}
+
+// OpenGL drawn by the CPU (Mesa's llvmpipe in a virtual machine or under Xvfb)
+// costs several times what SDL's own software renderer does for this picture.
+bool SoftwareOpenGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
   using GetString = const unsigned char* (*)(unsigned);
   auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
   const unsigned char* name = SDL_GL_GetCurrentContext() && getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
@@ -515,9 +519,8 @@ bool DrawnByCpu(SDL_Renderer* renderer) {
 SDL_Renderer* CreateRenderer(SDL_Window* window, bool vsync) {
   SDL_Renderer* renderer =
       SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
-  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  const bool software = asked && std::strcmp(asked, "software") == 0;
-  if (renderer && (software || !asked) && DrawnByCpu(renderer)) {
+  const bool named = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  if (renderer && (SoftwareRenderer(renderer) || (!named && SoftwareOpenGl(renderer)))) {
     SDL_DestroyRenderer(renderer);
     renderer = nullptr;
   }
