@@ -20,8 +20,12 @@
 // the height allows it, and the rows left over are shared out by blending only
 // the neighbouring rows at a boundary (crisp pixels, no blur inside a row);
 // columns are whole-number replication (nearest source column when the width
-// is not a multiple). The same tables (RowTable, ColumnTable) serve a backend
-// that scales in its own way.
+// is not a multiple). The text screen shown narrower than its 720 columns is
+// drawn with 8-dot cells (NarrowText). The tables step as a renderer's texture
+// scale does (16.16 fixed point, 7-bit blends), so that the GPU scaling a
+// texture in two steps, whole factors by nearest and the rest of the height
+// linearly, shows the same picture; the same tables (RowTable, ColumnTable)
+// serve a backend that scales in its own way.
 #pragma once
 
 #include <cstdint>
