@@ -515,14 +515,20 @@ bool SoftwareOpenGl(SDL_Renderer* renderer) {
 
 // A renderer with a GPU behind it, or nullptr: then the CPU draws the picture
 // into the window's own surface, which costs less than any renderer drawn by
-// the CPU. A GL renderer the player asked for by name stays, even drawn by the CPU.
+// the CPU. A GL renderer the player asked for by name stays, even drawn by the
+// CPU, and so does any renderer when the window has no surface of its own.
 SDL_Renderer* CreateRenderer(SDL_Window* window, bool vsync) {
-  SDL_Renderer* renderer =
-      SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
-  const bool named = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  // The window's surface in its own shared-memory framebuffer (SDL's software
+  // renderer draws there too): one that SDL backs with a renderer of its own
+  // would be GL drawn by the CPU again.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  const Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool named = asked && *asked;
   if (renderer && (SoftwareRenderer(renderer) || (!named && SoftwareOpenGl(renderer)))) {
     SDL_DestroyRenderer(renderer);
-    renderer = nullptr;
+    renderer = SDL_GetWindowSurface(window) ? nullptr : SDL_CreateRenderer(window, -1, flags);
   }
   return renderer;
 }
@@ -562,9 +568,6 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
   }
   SDL_SetWindowMinimumSize(window, 320, 200);
   SDL_Renderer* renderer = CreateRenderer(window, settings.vsync);
-  // Without a renderer, the window's own shared-memory framebuffer: one that
-  // SDL backs with a renderer of its own would be GL drawn by the CPU again.
-  if (!renderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!renderer && !SDL_GetWindowSurface(window)) {
     failure = sdl::VideoFailure("can't draw in the window");
     SDL_DestroyWindow(window);
