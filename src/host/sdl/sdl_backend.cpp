@@ -133,9 +133,9 @@ double PadNow() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
 class SdlBackend final : public Backend {
  public:
   // `windowed`: the window's size as opened, for a fullscreen start to go back to.
+  // Without a renderer, the picture goes straight into the window's surface.
   SdlBackend(const WindowState& settings, SDL_Window* window, SDL_Renderer* renderer, SDL_Rect windowed)
-      : settings_(settings), window_(window), renderer_(renderer),
-        presenter_(std::make_unique<sdl::Presenter>(renderer, settings.aspect, settings.integerScale)),
+      : settings_(settings), window_(window), renderer_(renderer), presenter_(MakePresenter()),
         pad_([](KeyCode key, bool down, bool repeat) { DeliverKey(key, down, -1, repeat); },
              [this] { ChangePause([this] { pause_.Toggle(); }); }),
         managed_(sdl::FullscreenManaged(window)) {
@@ -158,7 +158,7 @@ class SdlBackend final : public Backend {
     SDL_StopTextInput();
     for (auto& [id, controller] : controllers_) SDL_GameControllerClose(controller);
     presenter_.reset();
-    SDL_DestroyRenderer(renderer_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_Quit();
   }
@@ -208,8 +208,9 @@ class SdlBackend final : public Backend {
     double shown = 0;
     while (pause_.Paused() && !closed_ && !QuitRequested()) {
       const double now = Seconds();
+      // The paused picture is drawn once; later looks redraw only what the
+      // window asks for (an expose, a new size).
       if (redraw_ || now - shown >= kPausedPresentSeconds) {
-        redraw_ = true;
         Present(Tick(), now);
         shown = now;
       }
@@ -385,16 +386,13 @@ class SdlBackend final : public Backend {
         }
         break;
       case SDL_RENDER_TARGETS_RESET:
-        presenter_->TargetsLost();
         redraw_ = true;
         break;
-      case SDL_RENDER_DEVICE_RESET: {
-        const bool paused = pause_.Paused();
-        presenter_ = std::make_unique<sdl::Presenter>(renderer_, settings_.aspect, settings_.integerScale);
-        presenter_->SetPaused(paused);
+      case SDL_RENDER_DEVICE_RESET:
+        presenter_ = MakePresenter();  // its textures went with the device
+        presenter_->SetPaused(pause_.Paused());
         redraw_ = true;
         break;
-      }
       default:
         break;
     }
@@ -411,11 +409,13 @@ class SdlBackend final : public Backend {
     // for a display frame that never comes.
     if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return;
     const bool cursorOn = (tick / kCursorBlinkTicks) % 2 == 0;
-    if (!presenter_->Capture(GetMachine(), cursorOn) && !redraw_) return;
-    presenter_->Draw();
-    SDL_RenderPresent(renderer_);
-    frames_.Presented(now);
+    if (presenter_->Present(GetMachine(), cursorOn, redraw_)) frames_.Presented(now);
     redraw_ = false;
+  }
+
+  std::unique_ptr<sdl::Presenter> MakePresenter() const {
+    const LayoutOptions layout{settings_.aspect, settings_.integerScale};
+    return renderer_ ? sdl::MakeTexturePresenter(renderer_, layout) : sdl::MakeSurfacePresenter(window_, layout);
   }
 
   // Remembers when the text screen last changed, for MessageWanted.
@@ -488,7 +488,7 @@ class SdlBackend final : public Backend {
 
   WindowState settings_;
   SDL_Window* window_;
-  SDL_Renderer* renderer_;
+  SDL_Renderer* renderer_;  // nullptr: the window's surface
   std::unique_ptr<sdl::Presenter> presenter_;
   sdl::KeyReader keys_;
   PadKeys pad_;
@@ -547,6 +547,13 @@ int DefaultScale(int baseWidth, int baseHeight) {
   return scale;
 }
 
+// SDL's own software renderer: it draws into the window's surface anyway.
+bool SoftwareRenderer(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  return SDL_GetRendererInfo(renderer, &info) == 0 &&
+         ((info.flags & SDL_RENDERER_SOFTWARE) || std::strcmp(info.name, "software") == 0);
+}
+
 // OpenGL drawn by the CPU (Mesa's llvmpipe in a virtual machine or under Xvfb)
 // costs several times what SDL's own software renderer does for this picture.
 bool SoftwareOpenGl(SDL_Renderer* renderer) {
@@ -560,17 +567,23 @@ bool SoftwareOpenGl(SDL_Renderer* renderer) {
   return n.find("llvmpipe") != n.npos || n.find("softpipe") != n.npos || n.find("Software") != n.npos;
 }
 
+// A renderer with a GPU behind it, or nullptr: then the CPU draws the picture
+// into the window's own surface, which costs less than any renderer drawn by
+// the CPU. A GL renderer the player asked for by name stays, even drawn by the
+// CPU, and so does any renderer when the window has no surface of its own.
 SDL_Renderer* CreateRenderer(SDL_Window* window, bool vsync) {
-  SDL_Renderer* renderer =
-      SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
-  // A renderer the player asked for by name stays.
-  if (renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && SoftwareOpenGl(renderer)) {
+  // The window's surface in its own shared-memory framebuffer (SDL's software
+  // renderer draws there too): one that SDL backs with a renderer of its own
+  // would be GL drawn by the CPU again.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  const Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool named = asked && *asked;
+  if (renderer && (SoftwareRenderer(renderer) || (!named && SoftwareOpenGl(renderer)))) {
     SDL_DestroyRenderer(renderer);
-    // The window's own shared-memory framebuffer, not another GL texture.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer = nullptr;
+    renderer = SDL_GetWindowSurface(window) ? nullptr : SDL_CreateRenderer(window, -1, flags);
   }
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   return renderer;
 }
 
@@ -615,7 +628,7 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
   }
   SDL_SetWindowMinimumSize(window, 320, 200);
   SDL_Renderer* renderer = CreateRenderer(window, settings.vsync);
-  if (!renderer) {
+  if (!renderer && !SDL_GetWindowSurface(window)) {
     failure = sdl::VideoFailure("can't draw in the window");
     SDL_DestroyWindow(window);
     SDL_Quit();
