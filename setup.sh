@@ -2,15 +2,15 @@
 # Quorvane's front door.
 #   ./setup.sh play [quorvane options]   build the game and start it with the free data set
 #   ./setup.sh test                      build everything and run every test
-#   ./setup.sh web                       build the browser version and serve it on 127.0.0.1
-# Each installs missing Debian packages when run as root, and otherwise print the
+#   ./setup.sh web [PORT]                build the browser version and serve it on 127.0.0.1
+# Each installs missing Debian packages when run as root, and otherwise prints the
 # one command that would.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev)
 TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-               xvfb xdotool x11-xkb-utils desktop-file-utils appstream emscripten chromium)
+               xvfb xdotool x11-xkb-utils desktop-file-utils appstream libxml2-utils emscripten chromium)
 WEB_PACKAGES=(emscripten python3)
 # npm comes with Debian's npm package, or with a nodejs that brings its own.
 command -v npm >/dev/null || TEST_PACKAGES+=(npm)
@@ -34,30 +34,43 @@ need_packages() {
   fi
 }
 
+# The usage: the comment block at the top of this file.
+usage() {
+  awk 'NR == 1 { next } /^#/ { sub(/^# ?/, ""); print; next } { exit }' "$0"
+}
+
 jobs=$(nproc 2>/dev/null || echo 2)
+
+# A test build sets every option its tests depend on, so that whatever an
+# earlier configure left in the cache can't quietly take tests away; and a
+# ctest that finds no tests fails instead of passing.
+TEST_OPTIONS=(-DQUORVANE_TESTS=ON -DQUORVANE_SDL=ON)
+test_stage() {
+  local preset=$1
+  shift
+  cmake --preset "$preset" "${TEST_OPTIONS[@]}" >/dev/null
+  cmake --build "build/$preset" -j "$jobs"
+  env "$@" ctest --preset "$preset" -j "$jobs" --no-tests=error
+}
 
 case "${1:-}" in
   play)
     shift
     need_packages "${BUILD_PACKAGES[@]}"
-    cmake --preset release -DQUORVANE_TESTS=OFF -DQUORVANE_BENCH=OFF >/dev/null
-    cmake --build build/release -j "$jobs"
-    exec build/release/quorvane --data-dir build/release/data "$@"
+    # A build of its own, without tests and benchmarks: its cache never
+    # changes what `test` builds and runs in build/release.
+    cmake --preset release -B build/play -DQUORVANE_TESTS=OFF -DQUORVANE_BENCH=OFF >/dev/null
+    cmake --build build/play -j "$jobs"
+    exec build/play/quorvane --data-dir build/play/data "$@"
     ;;
   test)
     need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     echo "== Release build (g++), every test"
-    cmake --preset release >/dev/null
-    cmake --build build/release -j "$jobs"
-    ctest --preset release -j "$jobs"
+    test_stage release
     echo "== AddressSanitizer + UndefinedBehaviorSanitizer build (clang), every test"
-    cmake --preset asan >/dev/null
-    cmake --build build/asan -j "$jobs"
-    ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -j "$jobs"
-    if [ -x fuzz/run.sh ]; then
-      echo "== Fuzz targets (clang, libFuzzer, ASan + UBSan), bounded time"
-      fuzz/run.sh
-    fi
+    test_stage asan ASAN_OPTIONS=detect_leaks=1
+    echo "== Fuzz targets (clang, libFuzzer, ASan + UBSan), bounded time"
+    fuzz/run.sh
     tests/web/run.sh
     echo "== all tests passed"
     ;;
@@ -71,7 +84,7 @@ case "${1:-}" in
     exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web
     ;;
   *)
-    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
+    usage
     exit 2
     ;;
 esac

@@ -1,112 +1,240 @@
-// What presenting one refresh costs under SDL's software renderer: taking the
-// picture (the change check, the DAC expansion and the texture update), drawing
-// it to outputs of several sizes (the whole-factor pre-scale and the smooth
-// scale), and the check alone when nothing changed, as in an idle menu.
+// What presenting a refresh costs, each beside its floor: copying the window's
+// bytes (the least any way of showing a new picture must do), and, for real
+// play, copying only the rows that the play frame changes.
+//
+// The play frames are the bundled demo's refreshes in its first level, taken
+// from a headless run of data/demo.txt in-process. The presents run under
+// SDL's dummy video driver: the surface path into a window's surface, the
+// texture path through SDL's software renderer (for comparison; with a GPU the
+// scaling is the GPU's). SDL_UpdateWindowSurfaceRects costs nothing there: the
+// X server's share is in the live figures of bench/live_cpu.sh.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "game/menu.h"
+#include "gfx/screen.h"
+#include "host/backend.h"
+#include "host/frame.h"
+#include "host/headless.h"
+#include "host/script.h"
 #include "host/sdl/present.h"
 
 namespace {
 
-using host::sdl::Aspect;
-using host::sdl::Presenter;
+using host::Machine;
+using host::Rect;
 
-struct Output {
-  Output(int width, int height)
+// ---- The demo's play frames ----
+
+constexpr uint64_t kFirstPlayTick = 300, kPlayFrames = 280;  // the demo's first level: ticks 260..584
+
+// A headless backend that keeps a copy of the machine at each refresh of the stretch.
+class Taker final : public host::Backend {
+ public:
+  explicit Taker(std::vector<std::unique_ptr<Machine>>& frames) : frames_(frames) {}
+  bool Live() const override { return false; }
+  void Refresh(uint64_t tick) override {
+    if (tick < kFirstPlayTick || frames_.size() >= kPlayFrames) return;
+    frames_.push_back(std::make_unique<Machine>(host::GetMachine()));
+    if (frames_.size() == kPlayFrames) host::RequestQuit();
+  }
+
+ private:
+  std::vector<std::unique_ptr<Machine>>& frames_;
+};
+
+const std::vector<std::unique_ptr<Machine>>& PlayFrames() {
+  static const std::vector<std::unique_ptr<Machine>> frames = [] {
+    std::vector<std::unique_ptr<Machine>> taken;
+    host::Config config;
+    config.dataDir = QUORVANE_BENCH_DATA;
+    config.script = host::LoadScript(QUORVANE_BENCH_DEMO);
+    config.clock = config.script.clock;
+    host::Finish(0);
+    host::ResetMachine();
+    host::Configure(config);
+    host::Start(std::make_unique<Taker>(taken));
+    gfx::InitGraphics();
+    try {
+      game::RunProgram();
+    } catch (const host::ProcessExit&) {
+    }
+    host::Finish(0);
+    if (taken.size() != kPlayFrames) std::abort();
+    return taken;
+  }();
+  return frames;
+}
+
+// ---- Outputs ----
+
+void StartVideo() {
+  static const bool started = [] {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }();
+  if (!started) std::abort();
+}
+
+struct Window {
+  Window(int width, int height) {
+    StartVideo();
+    window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_HIDDEN);
+    presenter = host::sdl::MakeSurfacePresenter(window, {});
+  }
+  ~Window() {
+    presenter.reset();
+    SDL_DestroyWindow(window);
+  }
+  SDL_Window* window;
+  std::unique_ptr<host::sdl::Presenter> presenter;
+};
+
+struct SoftwareRenderer {
+  SoftwareRenderer(int width, int height)
       : surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)),
-        renderer(SDL_CreateSoftwareRenderer(surface)) {}
-  ~Output() {
+        renderer(SDL_CreateSoftwareRenderer(surface)),
+        presenter(host::sdl::MakeTexturePresenter(renderer, {})) {}
+  ~SoftwareRenderer() {
+    presenter.reset();
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
   }
   SDL_Surface* surface;
   SDL_Renderer* renderer;
+  std::unique_ptr<host::sdl::Presenter> presenter;
 };
 
-std::unique_ptr<host::Machine> PlayLikeMachine(uint8_t mode) {
-  auto m = std::make_unique<host::Machine>();
-  m->mode = mode;
-  for (int i = 0; i < 256; ++i) m->dac[i][0] = i & 63, m->dac[i][1] = (i * 3) & 63, m->dac[i][2] = (i * 7) & 63;
-  for (int i = 0; i < 64000; ++i) m->display[i] = static_cast<uint8_t>(i * 31 + i / 320);
+void Label(benchmark::State& state, const char* what) {
+  state.SetLabel(std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)) + " " + what);
+}
+
+// ---- The floors ----
+
+// Every byte of the window, copied.
+void BM_FloorWindowCopy(benchmark::State& state) {
+  const size_t bytes = static_cast<size_t>(state.range(0) * state.range(1)) * 4;
+  std::vector<uint8_t> from(bytes, 1), to(bytes);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  Label(state, "memcpy");
+}
+
+// The window rows that each play frame changes, copied: the rectangles the
+// surface path hands to the display for the same frames.
+void BM_FloorPlayRows(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  const auto& frames = PlayFrames();
+  std::vector<uint32_t> from(static_cast<size_t>(width) * height, 1), to(from.size());
+  std::vector<std::vector<Rect>> rects;
+  host::FrameRenderer renderer(host::kArgb8888);
+  for (const auto& m : frames) rects.push_back(renderer.Render(*m, true, false, to.data(), width, width, height, {}));
+  rects[0] = renderer.Render(*frames[0], true, false, to.data(), width, width, height, {});  // from the last, as the loop goes
+  size_t i = 0, rows = 0;
+  for (auto _ : state) {
+    for (const Rect& r : rects[i]) {
+      for (int y = r.y; y < r.y + r.h; ++y) {
+        const size_t at = static_cast<size_t>(y) * width + r.x;
+        std::memcpy(to.data() + at, from.data() + at, static_cast<size_t>(r.w) * 4);
+      }
+      rows += static_cast<size_t>(r.h);
+    }
+    benchmark::ClobberMemory();
+    i = (i + 1) % frames.size();
+  }
+  state.counters["rows"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
+  Label(state, "memcpy of the play frames' rows");
+}
+
+// ---- Presents ----
+
+// A fade step every refresh: the DAC changes, so the whole picture is drawn.
+void BM_PresentFullFrame(benchmark::State& state) {
+  Window out(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  Machine m = *PlayFrames()[0];
+  for (auto _ : state) {
+    m.dac[17][0] ^= 1;
+    benchmark::DoNotOptimize(out.presenter->Present(m, true, false));
+  }
+  Label(state, "surface path");
+}
+
+void BM_PresentFullFrameTexture(benchmark::State& state) {
+  SoftwareRenderer out(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  Machine m = *PlayFrames()[0];
+  for (auto _ : state) {
+    m.dac[17][0] ^= 1;
+    benchmark::DoNotOptimize(out.presenter->Present(m, true, false));
+  }
+  Label(state, "texture path, software renderer");
+}
+
+// The demo's play refreshes one after another (and from the last back to the first).
+void BM_PresentPlay(benchmark::State& state) {
+  Window out(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const auto& frames = PlayFrames();
+  for (const auto& m : frames) out.presenter->Present(*m, true, false);
+  size_t i = 0, presented = 0;
+  for (auto _ : state) {
+    presented += out.presenter->Present(*frames[i], true, false);
+    i = (i + 1) % frames.size();
+  }
+  state.counters["presented"] = benchmark::Counter(static_cast<double>(presented), benchmark::Counter::kAvgIterations);
+  Label(state, "surface path");
+}
+
+void BM_PresentPlayTexture(benchmark::State& state) {
+  SoftwareRenderer out(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const auto& frames = PlayFrames();
+  for (const auto& m : frames) out.presenter->Present(*m, true, false);
+  size_t i = 0;
+  for (auto _ : state) {
+    out.presenter->Present(*frames[i], true, false);
+    i = (i + 1) % frames.size();
+  }
+  Label(state, "texture path, software renderer");
+}
+
+// A menu that waits: nothing changed, nothing drawn.
+void BM_PresentUnchanged(benchmark::State& state) {
+  Window out(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const Machine& m = *PlayFrames()[0];
+  out.presenter->Present(m, true, false);
+  for (auto _ : state) benchmark::DoNotOptimize(out.presenter->Present(m, true, false));
+  Label(state, "surface path");
+}
+
+// The text screen's cursor blinking: one cell's rows redrawn.
+void BM_PresentTextBlink(benchmark::State& state) {
+  Window out(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  auto m = std::make_unique<Machine>();
   for (int r = 0; r < host::kTextRows; ++r)
     for (int c = 0; c < host::kTextColumns; ++c) m->text[r][c] = host::TextCell{static_cast<uint8_t>(r * 80 + c), 11};
-  return m;
-}
-
-// A changed picture every refresh, as in play: take it and draw it.
-void BM_PresentChangedFrame(benchmark::State& state) {
-  const auto width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-  Output out(width, height);
-  Presenter presenter(out.renderer, Aspect::FourThree, false);
-  auto m = PlayLikeMachine(19);
-  int n = 0;
-  for (auto _ : state) {
-    m->display[(n * 997) % 64000] ^= 0x55;
-    ++n;
-    presenter.Capture(*m, true);
-    presenter.Draw();
-    SDL_RenderPresent(out.renderer);
-  }
-  state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + " 4:3");
-}
-BENCHMARK(BM_PresentChangedFrame)->Args({640, 480})->Args({960, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
-
-// The first step alone: change check, DAC expansion, 64000 pixels through it, texture update.
-void BM_CaptureChangedPicture(benchmark::State& state) {
-  Output out(960, 720);
-  Presenter presenter(out.renderer, Aspect::FourThree, false);
-  auto m = PlayLikeMachine(19);
-  for (auto _ : state) {
-    m->dac[17][0] ^= 1;
-    benchmark::DoNotOptimize(presenter.Capture(*m, true));
-  }
-}
-BENCHMARK(BM_CaptureChangedPicture)->Unit(benchmark::kMicrosecond);
-
-// The idle case: nothing changed, nothing is drawn.
-void BM_CaptureUnchangedPicture(benchmark::State& state) {
-  Output out(960, 720);
-  Presenter presenter(out.renderer, Aspect::FourThree, false);
-  auto m = PlayLikeMachine(19);
-  presenter.Capture(*m, true);
-  for (auto _ : state) benchmark::DoNotOptimize(presenter.Capture(*m, true));
-}
-BENCHMARK(BM_CaptureUnchangedPicture)->Unit(benchmark::kMicrosecond);
-
-// The text screen with its cursor blinking: rendering 720x400 from the font.
-void BM_PresentTextFrame(benchmark::State& state) {
-  Output out(960, 720);
-  Presenter presenter(out.renderer, Aspect::FourThree, false);
-  auto m = PlayLikeMachine(3);
+  m->cursorRow = 12, m->cursorColumn = 40;
   bool cursor = false;
-  for (auto _ : state) {
-    presenter.Capture(*m, cursor = !cursor);
-    presenter.Draw();
-    SDL_RenderPresent(out.renderer);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(out.presenter->Present(*m, cursor = !cursor, false));
+  Label(state, "surface path");
 }
-BENCHMARK(BM_PresentTextFrame)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+#define WINDOW_SIZES Args({640, 480})->Args({960, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond)
+BENCHMARK(BM_FloorWindowCopy)->WINDOW_SIZES;
+BENCHMARK(BM_PresentFullFrame)->WINDOW_SIZES;
+BENCHMARK(BM_PresentFullFrameTexture)->WINDOW_SIZES;
+BENCHMARK(BM_FloorPlayRows)->WINDOW_SIZES;
+BENCHMARK(BM_PresentPlay)->WINDOW_SIZES;
+BENCHMARK(BM_PresentPlayTexture)->WINDOW_SIZES;
+BENCHMARK(BM_PresentUnchanged)->Args({960, 720})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentTextBlink)->Args({960, 720})->Unit(benchmark::kMicrosecond);
 
-namespace {
-// Drawing alone: the smooth scale to the window, with or without the pre-scale
-// pass before it (the pre-scaled picture is kept while the picture stands).
-void BM_DrawOnly(benchmark::State& state) {
-  Output out(960, 720);
-  Presenter presenter(out.renderer, Aspect::FourThree, false);
-  auto m = PlayLikeMachine(19);
-  presenter.Capture(*m, true);
-  const bool prescale = state.range(0) != 0;
-  for (auto _ : state) {
-    if (prescale) presenter.TargetsLost();
-    presenter.Draw();
-  }
-  state.SetLabel(prescale ? "pre-scale and smooth scale" : "smooth scale only");
-}
-BENCHMARK(BM_DrawOnly)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 }  // namespace

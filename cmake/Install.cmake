@@ -1,10 +1,17 @@
 # What `cmake --install` puts under the prefix beside bin/quorvane and the data set.
-install(FILES dist/quorvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES dist/io.github.quorvane.Quorvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES dist/io.github.quorvane.Quorvane.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES dist/quorvane.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES README.md docs/input-scripts.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The documentation keeps the tree's layout, so that every link of the README
+# (the screenshots, the input script format, the bundled demo) works in the
+# installed copy as it does here.
+install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES docs/input-scripts.md docs/web.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(DIRECTORY docs/screenshots DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs FILES_MATCHING PATTERN "*.png")
+install(FILES data/demo.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/data)
 # The icons come from the data generator.
-foreach(size 32 64 256)
+foreach(size 32 48 64 256)
   install(FILES ${CMAKE_BINARY_DIR}/icons/quorvane-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME quorvane.png)
 endforeach()
+install(FILES ${CMAKE_BINARY_DIR}/icons/quorvane.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

@@ -1,14 +1,19 @@
 // Writes the starting corpora of the fuzz targets: make_seeds DIR writes
-// DIR/pcx/* and DIR/font/*. The pictures are real 320x200 PCX files made here
-// (with a header, row-wise runs, the 12 marker and a palette) plus the edge
-// sizes around the palette and the 65535-byte buffer; the fonts are a made-up
-// 8x16 font at, below and above 4096 bytes.
+// DIR/pcx/*, DIR/font/*, DIR/settings/*, DIR/script/* and DIR/ini/*. The
+// pictures are real 320x200 PCX files made here (with a header, row-wise runs,
+// the 12 marker and a palette) plus the edge sizes around the palette and the
+// 65535-byte buffer; the fonts are a made-up 8x16 font at, below and above 4096
+// bytes; the settings are a hand-edited file with comments, remapped keys and
+// controller inputs, and one with bad lines; the scripts and configuration
+// files are a few of the shapes players write.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -77,6 +82,9 @@ int main(int argc, char** argv) {
   const fs::path dir = argv[1];
   fs::create_directories(dir / "pcx");
   fs::create_directories(dir / "font");
+  fs::create_directories(dir / "settings");
+  fs::create_directories(dir / "script");
+  fs::create_directories(dir / "ini");
 
   // Bands and boxes: long runs, a few kilobytes.
   Write(dir / "pcx" / "bands.pcx", Picture(Encode([](int x, int y) {
@@ -100,5 +108,25 @@ int main(int argc, char** argv) {
   longer.insert(longer.end(), {1, 1, 1, 1, 187, 191, 3});  // the styles' bytes, then more
   longer.resize(5000, 0x5A);
   Write(dir / "font" / "font5000.fnt", longer);
+
+  auto text = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+  Write(dir / "settings" / "edited.conf",
+        text("# mine\nfullscreen = no   # Alt+Enter\r\nscale = 3\naspect=none\ninteger-scale = yes\n"
+             "present = dos-rate\npause-on-focus-loss = no\nA = Left\nd = Right\npad-a = Space\n"
+             "pad-start = none\npad-back = pause\n"));
+  Write(dir / "settings" / "bad.conf", text("scale = 0\nscale 3\ncolour = red\npad-z = Enter\nq = up down\nfullscreen ="));
+  // Input scripts: every command, a recording's shape, and overlapping holds.
+  Write(dir / "script" / "commands.txt",
+        text("clock 08:15:00.00\n# a comment\nwait 5\npress Space\nhold Left 10\ntype Ab1 #x\n"
+             "down Apostrophe 132\nup Apostrophe\nshot a.png\nwait 3\n"));
+  Write(dir / "script" / "recording.txt",
+        text("clock 23:59:59.99\nwait 140\ndown Enter\nup Enter\nwait 1\ndown LShift\ndown A 65\n"
+             "up A\nup LShift\nwait 100000000\n"));
+  Write(dir / "script" / "holds.txt", text("hold Up 30\nhold Down 2\npress KpEnter\r\nhold Esc 0\n"));
+  // QUORVA.INI: the shapes a player's file takes, and the edges of the read.
+  for (const auto& [name, content] : std::initializer_list<std::pair<const char*, std::string>>{
+           {"dos.ini", "1\r\n0\r\n0\r\n0\r\n"}, {"line.ini", "0 2 3 4"}, {"hex.ini", "$1 -$7FFF +01"},
+           {"eof.ini", "2\x1A" "1 1 1"}, {"wide.ini", "-2147483648 4294967295"}})
+    Write(dir / "ini" / name, text(content));
   return 0;
 }

@@ -4,18 +4,19 @@
 # sanitizer report, a leak, a timeout, a failed check) or when a kept regression
 # fixture fails again.
 #
-#   fuzz/run.sh                 every target, 60 s each
+#   fuzz/run.sh                 every target, 36 s each
 #   FUZZ_SECONDS=300 fuzz/run.sh
 #   fuzz/run.sh pcx_fuzz        one target
 #
 # FUZZ_BUILD_DIR puts the build elsewhere than the preset's build/fuzz.
 # A finding is left in <build>/fuzz/artifacts/<target>/; keep it as a fixture
-# in tests/gfx/fixtures/<kind>/ (kind pcx or font), where the gfx tests replay it.
+# in tests/gfx/fixtures/<kind>/ (kind pcx or font), where the gfx tests replay it;
+# a finding of script_fuzz or ini_fuzz becomes a case of the parser's own tests.
 set -eu
 
 cd "$(dirname "$0")/.."
-seconds=${FUZZ_SECONDS:-60}
-targets=${*:-pcx_fuzz font_fuzz}
+seconds=${FUZZ_SECONDS:-36}
+targets=${*:-pcx_fuzz font_fuzz settings_fuzz script_fuzz ini_fuzz}
 
 if [ -n "${FUZZ_BUILD_DIR:-}" ]; then
   build=$FUZZ_BUILD_DIR
@@ -26,13 +27,16 @@ else
 fi
 # Only what the fuzzing needs, so that a half-finished game elsewhere in the tree
 # doesn't stop it.
-cmake --build "$build" --target pcx_fuzz font_fuzz fuzz_seeds
+cmake --build "$build" --target pcx_fuzz font_fuzz settings_fuzz script_fuzz ini_fuzz fuzz_seeds
 
 status=0
 for target in $targets; do
   case $target in
     pcx_fuzz) kind=pcx; max_len=70000 ;;   # room for more than 128 + 65535 + 768 bytes
     font_fuzz) kind=font; max_len=5000 ;;
+    settings_fuzz) kind=settings; max_len=4096 ;;
+    script_fuzz) kind=script; max_len=4096 ;;
+    ini_fuzz) kind=ini; max_len=70000 ;;  # past the 64 KiB the read looks at
     *) echo "run.sh: no target $target" >&2; exit 2 ;;
   esac
   binary=$build/fuzz/$target

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "datadir.h"
+
 #ifndef QUORVANE_VERSION
 #define QUORVANE_VERSION "0"
 #endif
@@ -22,7 +24,7 @@ std::string UsageText() {
       "      --data-dir DIR     read the game's data files from DIR\n"
       "      --record FILE      write every key event received, with its tick, as a script\n"
       "      --hash-log FILE    write one line per refresh: the tick and a hash of the screen\n"
-      "      --shot-at TICK:FILE  write a PNG of the screen at refresh TICK (repeatable)\n"
+      "      --shot-at TICK:FILE  a PNG of the screen at refresh TICK, from 1 (repeatable)\n"
       "      --timedemo         with --headless and --input: print frames and time per frame\n"
       "      --fullscreen       start in desktop fullscreen (Alt+Enter toggles)\n"
       "      --windowed         start in a window\n"
@@ -30,16 +32,42 @@ std::string UsageText() {
       "      --aspect MODE      4:3 (default: pixels as tall as on a CRT) or none (square)\n"
       "      --integer-scale    scale by whole multiples only\n"
       "      --present MODE     vsync (default: at the display's refresh) or dos-rate (every 70 Hz refresh)\n"
+      "      --pause-on-focus-loss, --no-pause-on-focus-loss\n"
+      "                         hold the game (or not) while another window has the focus\n"
       "\n"
-      "Exit status: 0 on an orderly end (quit, a missing data file), 1 when no display\n"
-      "can be opened, 2 for a bad command line or input script, 3 when the input script\n"
-      "ran out, 100/106/203/215 after a runtime error of that number.\n";
+      "Keys: Left and Right steer; Up, Down and Enter choose in the menus; Esc ends a game;\n"
+      "B leaves the options. The window keeps Pause (hold or resume the game), Alt+Enter\n"
+      "(fullscreen) and F12 (a screenshot) for itself; losing the focus pauses too.\n"
+      "A game controller plays as keys: D-pad and left stick the arrows, A Enter, B Esc,\n"
+      "X and Y Space, Start the pause.\n"
+      "\n"
+      "Settings: $XDG_CONFIG_HOME/quorvane/quorvane.conf (~/.config/quorvane/quorvane.conf),\n"
+      "key = value lines: fullscreen, scale, aspect, integer-scale, present,\n"
+      "pause-on-focus-loss; KEY = KEY rewires a key (A = Left); pad-INPUT = KEY, pause or\n"
+      "none maps a controller input (a b x y back guide start left-stick right-stick\n"
+      "left-shoulder right-shoulder up down left right). The command line wins.\n"
+      "\n"
+      "The game's files are read from --data-dir DIR when given; else from the\n"
+      "working directory when it holds QUORVA.INI; else from the installed\n"
+      "share/quorvane beside the program's bin/ directory. Names match in any case.\n"
+      "\n"
+      "Exit status: 0 on an orderly end (quitting, a closed window, a stop signal),\n"
+      "1 when no display can be opened or the connection to it is lost, 2 for a bad\n"
+      "command line, input script or output file, 3 when the input script ran out,\n"
+      "66 when a data file is missing or unreadable, 74 when an output failed to be\n"
+      "written, 100/106/203/215 after a runtime error of that number.\n";
 }
 
 namespace {
 
 [[noreturn]] void Bad(const std::string& message) {
   std::fprintf(stderr, "quorvane: %s\n%s", message.c_str(), UsageText().c_str());
+  std::exit(2);
+}
+
+// A mistake the usage wouldn't help with: the one line alone.
+[[noreturn]] void BadValue(const std::string& message) {
+  std::fprintf(stderr, "quorvane: %s\n", message.c_str());
   std::exit(2);
 }
 
@@ -66,23 +94,33 @@ Options ParseCommandLine(int argc, char** argv) {
     auto noValue = [&] {
       if (hasInline) Bad("option '" + std::string(arg) + "' takes no argument");
     };
-    if (arg == "-h" || arg == "--help") {
+    // An empty name would silently mean "none" (or the working directory).
+    auto nonEmpty = [&](const char* what) {
+      std::string v = value();
+      if (v.empty()) Bad("option '" + std::string(arg) + "' needs " + what + ", not an empty argument");
+      return v;
+    };
+    if (arg.size() < 2 || arg[0] != '-') {
+      Bad("unexpected argument '" + std::string(argv[i]) + "': quorvane takes options only");
+    } else if (arg == "-h" || arg == "--help") {
+      noValue();
       std::fputs(UsageText().c_str(), stdout);
       std::exit(0);
     } else if (arg == "--version") {
+      noValue();
       std::printf("quorvane %s\n", QUORVANE_VERSION);
       std::exit(0);
     } else if (arg == "--headless") {
       noValue();
       o.headless = true;
     } else if (arg == "--input") {
-      o.input = value();
+      o.input = nonEmpty("a file name");
     } else if (arg == "--data-dir") {
-      o.dataDir = value();
+      o.dataDir = nonEmpty("a directory");
     } else if (arg == "--record") {
-      o.record = value();
+      o.record = nonEmpty("a file name");
     } else if (arg == "--hash-log") {
-      o.hashLog = value();
+      o.hashLog = nonEmpty("a file name");
     } else if (arg == "--shot-at") {
       std::string v = value();
       size_t colon = v.find(':');
@@ -90,6 +128,9 @@ Options ParseCommandLine(int argc, char** argv) {
       auto [p, ec] = std::from_chars(v.data(), v.data() + (colon == std::string::npos ? v.size() : colon), tick);
       if (colon == std::string::npos || ec != std::errc{} || p != v.data() + colon || colon + 1 >= v.size())
         Bad("--shot-at wants TICK:FILE");
+      // Refreshes are counted from 1, as in the hash log: the machine starts at
+      // time 0, inside no refresh, and the first one it reaches is tick 1.
+      if (tick == 0) Bad("--shot-at wants a TICK of 1 or more: the first refresh is tick 1");
       o.shots.push_back({tick, v.substr(colon + 1)});
     } else if (arg == "--timedemo") {
       noValue();
@@ -113,6 +154,9 @@ Options ParseCommandLine(int argc, char** argv) {
     } else if (arg == "--integer-scale") {
       noValue();
       o.window.integerScale = true;
+    } else if (arg == "--pause-on-focus-loss" || arg == "--no-pause-on-focus-loss") {
+      noValue();
+      o.window.pauseOnFocusLoss = arg == "--pause-on-focus-loss";
     } else if (arg == "--present") {
       std::string v = value();
       if (v != "vsync" && v != "dos-rate") Bad("--present wants vsync or dos-rate");
@@ -122,5 +166,9 @@ Options ParseCommandLine(int argc, char** argv) {
     }
   }
   if (o.timedemo && (!o.headless || o.input.empty())) Bad("--timedemo needs --headless and --input");
+  if (o.dataDir) {
+    if (std::string problem = DataDirectoryProblem(*o.dataDir); !problem.empty())
+      BadValue("--data-dir '" + *o.dataDir + "': " + problem);
+  }
   return o;
 }

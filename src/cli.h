@@ -1,8 +1,9 @@
 // cli.h — the command line of quorvane.
 //
 // Usage: Options o = ParseCommandLine(argc, argv); it prints the usage and exits
-// with 2 on an unknown option or a missing argument, and exits 0 after --help or
-// --version.
+// with 2 on an unknown option, a stray argument, a missing, empty or malformed
+// argument; prints one line and exits with 2 on a --data-dir that is not a
+// directory; and exits 0 after --help or --version.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "host/datafile.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -13,10 +15,9 @@ fs::path ExecutableDirectory(const char* argv0) {
   return self.parent_path();
 }
 
-bool HoldsData(const fs::path& dir) {
-  std::error_code ec;
-  return fs::exists(dir / "QUORVA.INI", ec);
-}
+// The game opens its files in any case, so the directory counts whatever case
+// its QUORVA.INI is in.
+bool HoldsData(const fs::path& dir) { return host::FindIgnoringCase(dir, "QUORVA.INI").has_value(); }
 
 }  // namespace
 
@@ -30,4 +31,12 @@ std::string FindDataDirectory(const std::optional<std::string>& given, const cha
     if (HoldsData(candidate)) return fs::weakly_canonical(candidate, ec).string();
   }
   return cwd.string();
+}
+
+std::string DataDirectoryProblem(const std::string& dir) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(dir, ec);
+  if (!fs::exists(status)) return "no such directory";
+  if (!fs::is_directory(status)) return "not a directory";
+  return "";
 }

@@ -1,7 +1,6 @@
 // quorvane: the program's entry. Chooses the backend, sets up the machine and
 // runs the game until it ends the process.
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
@@ -13,6 +12,8 @@
 #include "host/backend.h"
 #include "host/headless.h"
 #include "host/script.h"
+#include "host/session.h"
+#include "host/signals.h"
 #ifdef QUORVANE_HAVE_SDL
 #include "host/sdl/sdl_backend.h"
 #endif
@@ -20,13 +21,10 @@
 #include "host/web/web_backend.h"
 #endif
 
-namespace {
-
-extern "C" void OnSignal(int) { host::RequestQuit(); }
-
-}  // namespace
-
 int main(int argc, char** argv) {
+  // First of all: the script, the outputs and the data files may be FIFOs
+  // whose opening blocks, and a signal must still end the program in order.
+  host::HandleStopSignals();
   Options options = ParseCommandLine(argc, argv);
 
   host::Config config;
@@ -45,6 +43,11 @@ int main(int argc, char** argv) {
     }
   }
   config.clock = config.script.clock;
+  // Outputs that can't be written are found before the machine starts.
+  if (const std::string bad = host::session::CheckOutputs(config); !bad.empty()) {
+    std::fprintf(stderr, "quorvane: %s\n", bad.c_str());
+    return 2;
+  }
 
   std::unique_ptr<host::Backend> backend;
 #ifdef __EMSCRIPTEN__
@@ -63,9 +66,6 @@ int main(int argc, char** argv) {
     }
   }
 #endif
-
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
 
   gfx::InitGraphics();
   host::Configure(config);

@@ -2,9 +2,8 @@
 // menu and its five items, and the stop for a missing file.
 #include "game/menu.h"
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -38,7 +37,7 @@ void WaitForAnyKey() {
 }
 
 void LoadMenuFont() {
-  if (!gfx::LoadFont("bold.fnt")) FatalStop({"Can't find Font files"});
+  if (!gfx::LoadFont("bold.fnt")) FatalStop("bold.fnt", {"Can't find Font files"});
 }
 
 }  // namespace
@@ -91,12 +90,21 @@ void ReadConfiguration() {
   // first read.
   const std::string path = host::DataFile("QUORVA.INI");
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) FatalStop({"Quorva.Ini missing", "Program terminated"});
-  std::ifstream file(path, std::ios::binary);
-  if (!file) FatalStop({"Quorva.Ini missing", "Program terminated"});
+  if (std::filesystem::is_directory(path, ec)) FatalStop("QUORVA.INI", {"Quorva.Ini missing", "Program terminated"});
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) FatalStop("QUORVA.INI", {"Quorva.Ini missing", "Program terminated"});
   RetraceSync = false;
 
-  std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  // The four numbers stand in the first few bytes of any real file. Nothing
+  // past the first 64 KiB is read, as if the file ended there, so that a huge
+  // file or one without an end (a device) can't hold the start-up. A file that
+  // can't be read is treated as one that can't be opened.
+  constexpr size_t kReadBytes = 65536;
+  std::string text(kReadBytes, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), file));
+  const bool unreadable = std::ferror(file) != 0;
+  std::fclose(file);
+  if (unreadable) FatalStop("QUORVA.INI", {"Quorva.Ini missing", "Program terminated"});
   // Byte 26 marks the end of a DOS text file; nothing after it is read.
   if (size_t end = text.find('\x1A'); end != std::string::npos) text.resize(end);
 
@@ -196,7 +204,7 @@ void StartGame() {
   ResultsScreen();
 }
 
-void FatalStop(std::initializer_list<std::string_view> lines) {
+void FatalStop(std::string_view file, std::initializer_list<std::string_view> lines) {
   // The host's keyboard must work after the end, whatever was installed.
   if (host::GetKeyVector() != nullptr) keyboard::RestoreKeyHandler();
   gfx::SetVideoMode(3);
@@ -205,7 +213,7 @@ void FatalStop(std::initializer_list<std::string_view> lines) {
     host::TextWrite(line);
     host::TextNewLine();
   }
-  host::Exit(0);
+  host::ExitMissingDataFile(file);
 }
 
 }  // namespace game

@@ -27,6 +27,8 @@ void ReadConfiguration();
 [[noreturn]] void MainMenu();
 void DrawMainMenu(gfx::PageHandle page);
 void StartGame();
-[[noreturn]] void FatalStop(std::initializer_list<std::string_view> lines);
+// The stop for a data file the program can't read: text mode, the message
+// lines, and the host's exit for a missing file, which names `file`.
+[[noreturn]] void FatalStop(std::string_view file, std::initializer_list<std::string_view> lines);
 
 }  // namespace game

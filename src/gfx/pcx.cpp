@@ -63,7 +63,7 @@ class InputBuffer {
   host::TextWrite("Can't find " + std::string(fileName));
   host::TextNewLine();
   if (host::GetKeyVector() != nullptr) host::SetKeyVector(nullptr);
-  host::Exit(0);
+  host::ExitMissingDataFile(fileName);
 }
 
 std::FILE* OpenPicture(std::string_view fileName) {

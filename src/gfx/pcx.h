@@ -3,7 +3,8 @@
 // Usage: LoadPcx("menu.pcx", DrawPage) sets the DAC from the file's palette and
 // decodes the picture into the page; LoadPcxPalette("menu.pcx") sets only the DAC.
 // No header field is read. A file that can't be opened ends the program with
-// "Can't find " and the name, in text mode, exit 0.
+// "Can't find " and the name, in text mode, and the host's exit for a missing
+// data file (66).
 #pragma once
 
 #include <cstddef>

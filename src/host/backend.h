@@ -44,7 +44,7 @@ class Backend {
  public:
   virtual ~Backend() = default;
   virtual bool Live() const = 0;         // paced against the real clock, real key events
-  virtual void Poll() {}                 // drain the OS's events into DeliverKey
+  virtual void Poll() {}                 // at the start of each refresh: the OS's events into DeliverKey
   virtual void Refresh(uint64_t tick) {} // a refresh has begun: present, pace
   virtual void Shutdown(int code, std::string_view message) {}  // message: the stop's text, if any
 };
@@ -64,6 +64,11 @@ struct Config {
   std::vector<ShotAt> shots;             // --shot-at TICK:FILE
 };
 
+// Exit statuses of the host's own beside the program's: a display lost while
+// the window was open, and an output of the run that could not be written.
+inline constexpr int kDisplayLostStatus = 1;
+inline constexpr int kOutputFailedStatus = 74;
+
 void Configure(Config config);
 void Start(std::unique_ptr<Backend> backend);
 Backend* CurrentBackend();
@@ -71,12 +76,25 @@ Backend* CurrentBackend();
 // (shown the last message when the stop had one). Returns the code for main().
 int Finish(int code);
 
+// True from Start until Finish has shut the backend down.
+bool Running();
+// The exit code of the stop under way (0 until Finish begins).
+int StopCode();
+// Ends the process at once, from any thread and any state, without unwinding
+// and without the backend's teardown: stdout and the run's logs are flushed
+// unless another thread is in the middle of writing them. For a stop that
+// can't wait for the program (a lost display, a signal while a read blocks).
+[[noreturn]] void AbandonRun(int code);
+
 // A key went down or up. `character` is the BIOS character the player's layout
 // gives (-1: take it from the US layout). `repeat` marks typematic repeats.
 void DeliverKey(KeyCode key, bool down, int character = -1, bool repeat = false);
 // An orderly stop asked for from outside (window closed, SIGINT, SIGTERM): the
 // next host wait ends the program with exit code 0.
 void RequestQuit();
+// A stop has been asked for and the program has not reached it yet (a backend
+// holding the machine, paused, lets go then).
+bool QuitRequested();
 
 // The current state as a hash (display and DAC in mode 19, the text screen in mode 3).
 uint64_t StateHash();

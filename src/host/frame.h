@@ -20,8 +20,12 @@
 // the height allows it, and the rows left over are shared out by blending only
 // the neighbouring rows at a boundary (crisp pixels, no blur inside a row);
 // columns are whole-number replication (nearest source column when the width
-// is not a multiple). The same tables (RowTable, ColumnTable) serve a backend
-// that scales in its own way.
+// is not a multiple). The text screen shown narrower than its 720 columns is
+// drawn with 8-dot cells (NarrowText). The tables step as a renderer's texture
+// scale does (16.16 fixed point, 7-bit blends), so that the GPU scaling a
+// texture in two steps, whole factors by nearest and the rest of the height
+// linearly, shows the same picture; the same tables (RowTable, ColumnTable)
+// serve a backend that scales in its own way.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +74,10 @@ struct PictureLayout {
 };
 PictureLayout LayOutPicture(int outputWidth, int outputHeight, int sourceWidth, int sourceHeight,
                             Aspect aspect, bool integerScale);
+// The layout a presenter draws: LayOutPicture's, or, when whole factors would
+// not fit the output (a window smaller than the screen), the plain fit.
+PictureLayout FitPicture(int outputWidth, int outputHeight, int sourceWidth, int sourceHeight,
+                         const LayoutOptions& options);
 
 // The vertical scale: for every output row, the source row it shows and how
 // much (0..256) of the next source row is blended in.
@@ -86,14 +94,20 @@ struct RowTable {
 // The horizontal scale: the source column of every output column.
 std::vector<uint16_t> ColumnTable(int sourceWidth, int outputWidth);
 
+// Whether the text screen is shown with 8-dot cells (640 x 400) in this output:
+// when its 720 columns would be shown in fewer, where picking the nearest
+// column would take one column out of the middle of every glyph.
+bool NarrowText(int outputWidth, int outputHeight, const LayoutOptions& options);
+
 // The machine's picture at its own size (320 x 200, or the 720 x 400 text
-// screen) as pixels of the output's format, kept up to date row by row.
+// screen; 640 x 400 with `narrowText`) as pixels of the output's format, kept
+// up to date row by row.
 class SourcePicture {
  public:
   explicit SourcePicture(const PixelFormat& format) : format_(format) {}
   // Takes the machine's picture. True when anything differs from the last take;
   // Dirty(row) then tells which rows.
-  bool Capture(const Machine& machine, bool cursorOn);
+  bool Capture(const Machine& machine, bool cursorOn, bool narrowText = false);
   int Width() const { return width_; }
   int Height() const { return height_; }
   const uint32_t* Row(int y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
@@ -109,6 +123,7 @@ class SourcePicture {
   PixelFormat format_;
   bool taken_ = false;
   uint8_t mode_ = 0;
+  bool narrow_ = false;  // text in 8-dot cells
   int width_ = 0, height_ = 0;
   std::vector<uint32_t> pixels_;
   std::vector<uint8_t> dirty_;
@@ -133,7 +148,8 @@ class FrameRenderer {
   const PictureLayout& Layout() const { return layout_; }
 
  private:
-  void DrawRows(uint32_t* pixels, int pitch, int first, int last) const;
+  void DrawRows(uint32_t* pixels, int pitch, int first, int last);
+  void ExpandColumns(const uint32_t* in, uint32_t* out) const;
 
   PixelFormat format_;
   SourcePicture source_;
@@ -144,6 +160,8 @@ class FrameRenderer {
   PictureLayout layout_{};
   RowTable rows_;
   std::vector<uint16_t> columns_;
+  int factor_ = 0;                 // the columns' whole factor; 0: by the table
+  std::vector<uint32_t> blended_;  // a blended source row
 };
 
 }  // namespace host

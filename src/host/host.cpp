@@ -1,5 +1,9 @@
 // The emulated PC: clock, display memory and DAC, keyboard, text console, exit.
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +13,7 @@
 
 #include "host/backend.h"
 #include "host/cp437.h"
+#include "host/datafile.h"
 #include "host/session.h"
 
 namespace host {
@@ -30,10 +35,14 @@ bool lShift = false, rShift = false;
 size_t nextAction = 0;
 uint64_t lastInputTick = 0;
 volatile std::sig_atomic_t quitRequested = 0;
+std::atomic<bool> running = false;  // from Start until Finish is done
+std::atomic<int> stopCode = 0;       // the code of the stop under way
 inline constexpr uint64_t kNoInputLimitTicks = 42052;  // ten minutes of refreshes
 
 // ---- stdout echo of the text console ----
 bool stdoutLineOpen = false;
+bool stdoutGone = false;           // a write failed: nothing more goes there
+bool stdoutTerminal = false;       // stdout was a terminal when the run began
 std::string stopMessage;           // text written since the last clear, for a message box
 
 size_t memoryLimit = SIZE_MAX;
@@ -81,9 +90,33 @@ void DefaultPalette() {
   for (; index < 256; ++index) std::memset(machine.dac[index], 0, 3);
 }
 
+// After writing to stdout. A reader that went away (a closed pipe, a terminal
+// that hung up) ends the run as a stop asked for from outside would; any other
+// failure is an output that failed.
+void CheckStdout() {
+  if (stdoutGone || !std::ferror(stdout)) return;
+  stdoutGone = true;
+  if (errno == EPIPE || (errno == EIO && stdoutTerminal))
+    RequestQuit();
+  else
+    session::OutputFailed("standard output", errno);
+}
+
+void PutStdout(std::string_view text) {
+  if (stdoutGone) return;
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  CheckStdout();
+}
+
+void FlushStdout() {
+  if (stdoutGone) return;
+  std::fflush(stdout);
+  CheckStdout();
+}
+
 void EndStdoutLine() {
   if (stdoutLineOpen) {
-    std::fputc('\n', stdout);
+    PutStdout("\n");
     stdoutLineOpen = false;
   }
 }
@@ -114,21 +147,17 @@ void RunScriptActions() {
   while (nextAction < config.script.actions.size() && config.script.actions[nextAction].tick <= tick) {
     const ScriptAction& a = config.script.actions[nextAction++];
     if (a.kind == ScriptAction::Shot) {
-      if (!WriteScreenshot(config.startDir + "/" + a.file) && a.file.front() != '/') {
-        std::fprintf(stderr, "quorvane: can't write %s\n", a.file.c_str());
-      }
-      if (!a.file.empty() && a.file.front() == '/') WriteScreenshot(a.file);
+      session::Shot(a.file);
     } else {
       DeliverKey(a.key, a.kind == ScriptAction::KeyDown, a.character);
     }
   }
 }
 
-// Everything that happens at host calls: script events that are due, the
-// backend's own events, and a requested stop.
+// Everything that happens at every host call: script events that are due and
+// a requested stop.
 void Pump() {
   RunScriptActions();
-  if (backend) backend->Poll();
   if (quitRequested) {
     quitRequested = 0;
     Exit(0);
@@ -140,6 +169,15 @@ void RefreshBegins() {
   const uint64_t tick = Tick();
   session::OnRefresh(tick);
   if (backend) backend->Refresh(tick);
+  // The backend's events are handed over here and nowhere else: a recording
+  // keeps only an event's tick, and a replay delivers a tick's events at its
+  // first host call, which is this one. Delivered at any later call, a key
+  // pressed and released within one refresh could be seen down live and never
+  // in the replay. A live backend sleeps in Refresh until the refresh is due,
+  // so what arrived meanwhile is delivered as soon as before; only an event
+  // that arrives during the tick's own work waits for the next refresh.
+  RunScriptActions();
+  if (backend) backend->Poll();
   Pump();
   if (!backend || !backend->Live()) {
     if (ScriptExhausted() && tick - lastInputTick >= kNoInputLimitTicks) {
@@ -295,6 +333,7 @@ void DeliverKey(KeyCode key, bool down, int character, bool repeat) {
 }
 
 void RequestQuit() { quitRequested = 1; }
+bool QuitRequested() { return quitRequested != 0; }
 
 // ---- text console ----
 
@@ -317,7 +356,7 @@ void TextWrite(std::string_view cp437) {
     }
   }
   std::string utf8 = Cp437ToUtf8(cp437);
-  std::fputs(utf8.c_str(), stdout);
+  PutStdout(utf8);
   stopMessage += utf8;
   if (!cp437.empty()) stdoutLineOpen = true;
 }
@@ -325,8 +364,8 @@ void TextWrite(std::string_view cp437) {
 void TextNewLine() {
   machine.cursorColumn = 0;
   if (++machine.cursorRow == kTextRows) ScrollText();
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  PutStdout("\n");
+  FlushStdout();
   stdoutLineOpen = false;
   stopMessage += '\n';
 }
@@ -354,23 +393,8 @@ void SetMemoryLimit(size_t bytes) { memoryLimit = bytes; }
 // ---- files ----
 
 std::string DataFile(std::string_view name) {
-  namespace fs = std::filesystem;
-  fs::path dir(config.dataDir);
-  fs::path exact = dir / fs::path(std::string(name));
-  std::error_code ec;
-  if (fs::exists(exact, ec)) return exact.string();
-  // The DOS game's names are case-insensitive; other data sets may spell them
-  // in capitals.
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    std::string candidate = entry.path().filename().string();
-    if (candidate.size() == name.size() &&
-        std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        })) {
-      return entry.path().string();
-    }
-  }
-  return exact.string();
+  const std::filesystem::path dir(config.dataDir);
+  return FindIgnoringCase(dir, name).value_or(dir / std::string(name)).string();
 }
 
 // ---- exit ----
@@ -394,6 +418,9 @@ void Configure(Config c) { config = std::move(c); }
 
 void Start(std::unique_ptr<Backend> b) {
   backend = std::move(b);
+  stopCode = 0;
+  running = true;
+  stdoutTerminal = isatty(STDOUT_FILENO) != 0;
   session::Begin(config);
 }
 
@@ -402,14 +429,31 @@ Backend* CurrentBackend() { return backend.get(); }
 int Finish(int code) {
   keyVector = nullptr;
   EndStdoutLine();
-  std::fflush(stdout);
-  session::End();
+  FlushStdout();
+  // An output that failed makes an otherwise orderly end a failure; a run-time
+  // error keeps its own number.
+  if (!session::End() && (code == 0 || code == 3)) code = kOutputFailedStatus;
+  stopCode = code;
   if (backend) {
     backend->Shutdown(code, stopMessage);
     backend.reset();
   }
+  running = false;
   return code;
 }
+
+bool Running() { return running; }
+
+void AbandonRun(int code) {
+  if (ftrylockfile(stdout) == 0) {
+    std::fflush(stdout);
+    funlockfile(stdout);
+  }
+  session::Abandon();
+  std::_Exit(code);
+}
+
+int StopCode() { return stopCode; }
 
 void ResetMachine() {
   machine = Machine{};
@@ -422,6 +466,7 @@ void ResetMachine() {
   lastInputTick = 0;
   quitRequested = 0;
   stdoutLineOpen = false;
+  stdoutGone = false;
   stopMessage.clear();
   memoryLimit = SIZE_MAX;
 }

@@ -9,8 +9,8 @@
 // (WaitNextRefresh, WaitRetraceEnd, WaitMicroseconds and the blocking key reads).
 // Headless runs it as fast as the CPU allows; a live backend sleeps until the real
 // clock catches up and never skips logical time ahead when it is late. Key events
-// are delivered at host calls and belong to the refresh tick at which the program
-// receives them. A run is therefore a pure function of the data files, the start
+// are delivered as a refresh begins, before the program runs on in it (those of
+// tick 0 at the first host call), and belong to that refresh's tick. A run is therefore a pure function of the data files, the start
 // time of day and the key events with their ticks.
 //
 // Time is counted in units of 1/25 175 000 000 s (a thousandth of the VGA's
@@ -88,6 +88,12 @@ void FreeBlock(void* block);        // gives a block back; nullptr is ignored
 // ---- Data files -----------------------------------------------------------------
 
 std::string DataFile(std::string_view name);  // path of a game file in the data directory (case-insensitive match)
+// The end of the program for a data file it can't read, once the program's own
+// message is on the text console: a line on stderr naming the file and the data
+// directory and pointing at --data-dir, then the exit with kExitNoInput. A
+// missing file is a failure, so it doesn't share the orderly end's 0.
+inline constexpr int kExitNoInput = 66;  // EX_NOINPUT of sysexits.h
+[[noreturn]] void ExitMissingDataFile(std::string_view name);
 
 // ---- Process exit -----------------------------------------------------------------
 

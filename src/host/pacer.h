@@ -6,7 +6,7 @@
 // then. When the program falls behind it runs without sleeping until it has
 // caught up (no logical time is skipped); when it is far behind (the machine was
 // suspended, the window dragged) the clock is set anew from the present moment.
-// After the host held the machine (a pause, a hidden page) Reanchor() makes the
+// After the host held the machine (a pause, a hidden page) Restart() makes the
 // next refresh due at once, so the time held is not caught up in a burst.
 #pragma once
 
@@ -20,7 +20,7 @@ class Pacer {
   static constexpr double kMaxLagSeconds = 0.25;
 
   double DueTime(uint64_t tick, double now);
-  void Reanchor() { anchored_ = false; }
+  void Restart() { anchored_ = false; }
 
  private:
   bool anchored_ = false;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <sstream>
 
 namespace host {
@@ -25,7 +27,7 @@ std::string_view NextWord(std::string_view& rest) {
 std::optional<uint64_t> ParseCount(std::string_view s) {
   uint64_t v = 0;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc{} || p != s.data() + s.size() || s.empty() || v > 100'000'000) return std::nullopt;
+  if (ec != std::errc{} || p != s.data() + s.size() || s.empty() || v > kMaxScriptCount) return std::nullopt;
   return v;
 }
 
@@ -37,8 +39,10 @@ std::optional<TimeOfDay> ParseClock(std::string_view s) {
   int v[4];
   const size_t at[4] = {0, 3, 6, 9};
   for (int i = 0; i < 4; ++i) {
-    auto [p, ec] = std::from_chars(s.data() + at[i], s.data() + at[i] + 2, v[i]);
-    if (ec != std::errc{} || p != s.data() + at[i] + 2) return std::nullopt;
+    // Two digits each: no sign.
+    const char a = s[at[i]], b = s[at[i] + 1];
+    if (a < '0' || a > '9' || b < '0' || b > '9') return std::nullopt;
+    v[i] = (a - '0') * 10 + (b - '0');
   }
   if (v[0] > 23 || v[1] > 59 || v[2] > 59 || v[3] > 99) return std::nullopt;
   return TimeOfDay{static_cast<uint8_t>(v[0]), static_cast<uint8_t>(v[1]), static_cast<uint8_t>(v[2]),
@@ -47,6 +51,15 @@ std::optional<TimeOfDay> ParseClock(std::string_view s) {
 
 Script ParseScript(std::string_view text, std::string_view fileName) {
   Script script;
+  // A word quoted in a message: enough to recognise it, never a whole line of
+  // a file that is no script.
+  auto quoted = [](std::string_view word) {
+    std::string q(1, '\'');
+    q.append(word.substr(0, 40));
+    if (word.size() > 40) q.append("...");
+    q.push_back('\'');
+    return q;
+  };
   uint64_t tick = 0;
   int lineNumber = 0;
   bool sawCommand = false;
@@ -56,10 +69,11 @@ Script ParseScript(std::string_view text, std::string_view fileName) {
   auto key = [&](std::string_view name) {
     if (name.empty()) fail("missing key name");
     auto k = FindKey(name);
-    if (!k) fail("unknown key '" + std::string(name) + "'");
+    if (!k) fail("unknown key " + quoted(name));
     return *k;
   };
   auto edge = [&](ScriptAction::Kind kind, KeyCode k, uint64_t at, int ch = -1) {
+    if (script.actions.size() >= kMaxScriptActions) fail("more than " + std::to_string(kMaxScriptActions) + " key edges and shots");
     ScriptAction a;
     a.tick = at;
     a.kind = kind;
@@ -133,13 +147,14 @@ Script ParseScript(std::string_view text, std::string_view fileName) {
     } else if (command == "shot") {
       std::string_view file = Trim(std::string_view(rawLine).substr(std::string_view(rawLine).find("shot") + 4));
       if (file.empty()) fail("shot wants a file name");
+      if (script.actions.size() >= kMaxScriptActions) fail("more than " + std::to_string(kMaxScriptActions) + " key edges and shots");
       ScriptAction a;
       a.tick = tick;
       a.kind = ScriptAction::Shot;
       a.file = std::string(file);
       script.actions.push_back(a);
     } else {
-      fail("unknown command '" + std::string(command) + "'");
+      fail("unknown command " + quoted(command));
     }
   }
   script.endTick = tick;
@@ -150,11 +165,21 @@ Script ParseScript(std::string_view text, std::string_view fileName) {
 }
 
 Script LoadScript(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScriptError(path + ":0: can't read the file");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseScript(text.str(), path);
+  auto fail = [&](int error) { throw ScriptError(path + ":0: can't read the file: " + std::strerror(error)); };
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) fail(errno);
+  // Read in pieces up to one byte past the limit, so that a file without an
+  // end (a device, a pipe that never closes its end) is found out early.
+  std::string text;
+  char piece[65536];
+  size_t n;
+  while (text.size() <= kMaxScriptBytes && (n = std::fread(piece, 1, sizeof piece, file)) > 0) text.append(piece, n);
+  const int error = std::ferror(file) ? errno : 0;
+  std::fclose(file);
+  if (error != 0) fail(error);
+  if (text.size() > kMaxScriptBytes)
+    throw ScriptError(path + ":0: larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB, too large for a script");
+  return ParseScript(text, path);
 }
 
 }  // namespace host

@@ -4,7 +4,7 @@
 // ScriptError with "FILE:LINE: what is wrong" for a malformed script. One command
 // per line, '#' starts a comment:
 //   clock HH:MM:SS.CC   start time of day (first command only)
-//   wait N              N refresh ticks pass
+//   wait N              N refresh ticks pass (N up to 100 000 000)
 //   press KEY           down now, up one tick later; the script goes on after that tick
 //   hold KEY N          down now, up N ticks later; the script goes on after that
 //   down KEY / up KEY   one edge, no time passes (an optional third field is the
@@ -40,12 +40,18 @@ struct Script {
   uint64_t endTick = 0;                // the tick the script's timeline reaches (a final wait counts)
 };
 
+// Bounds that keep a file that is no script from taking the machine's memory:
+// a script of 16 MiB holds days of play even as a recording of fast typing.
+inline constexpr size_t kMaxScriptBytes = size_t{16} << 20;
+inline constexpr size_t kMaxScriptActions = size_t{1} << 22;
+inline constexpr uint64_t kMaxScriptCount = 100'000'000;  // the largest N of wait and hold (16 days of ticks)
+
 struct ScriptError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
 Script ParseScript(std::string_view text, std::string_view fileName);
-Script LoadScript(const std::string& path);  // reads the file; ScriptError when it can't be read
+Script LoadScript(const std::string& path);  // reads the file; ScriptError when it can't be read or is too large
 std::optional<TimeOfDay> ParseClock(std::string_view text);
 
 }  // namespace host

@@ -13,7 +13,7 @@ const uint8_t kTextPalette[16][3] = {
     {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255}};
 
 void RenderTextCell(const Machine& m, int row, int col, bool cursorOn, const uint32_t colours[16], uint32_t* out,
-                    int pitch) {
+                    int pitch, int cellWidth) {
   const TextCell& cell = m.text[row][col];
   const uint32_t fg = colours[cell.attribute & 15];
   const uint32_t bg = colours[(cell.attribute >> 4) & 7];
@@ -26,7 +26,7 @@ void RenderTextCell(const Machine& m, int row, int col, bool cursorOn, const uin
     const uint8_t bits = underline ? 0xFF : glyph[y];
     uint32_t* p = out + static_cast<size_t>(y) * pitch;
     for (int x = 0; x < 8; ++x) p[x] = (bits >> (7 - x)) & 1 ? fg : bg;
-    p[8] = underline || (lineGraphic && (bits & 1)) ? fg : bg;
+    if (cellWidth > 8) p[8] = underline || (lineGraphic && (bits & 1)) ? fg : bg;
   }
 }
 

@@ -22,7 +22,8 @@ extern const uint8_t kTextPalette[16][3];
 
 void RenderTextScreen(const Machine& machine, uint8_t* rgb, bool cursorOn);
 // Cell (row, column) with its top left at `out`, rows `pitch` pixels apart.
+// `cellWidth` 8 leaves the ninth column out, as a VGA in 8-dot mode shows text.
 void RenderTextCell(const Machine& machine, int row, int column, bool cursorOn, const uint32_t colours[16],
-                    uint32_t* out, int pitch);
+                    uint32_t* out, int pitch, int cellWidth = kCellWidth);
 
 }  // namespace host

@@ -14,4 +14,5 @@ struct WindowOptions {
   std::optional<std::string> aspect;    // "4:3" or "none"
   std::optional<bool> integerScale;
   std::optional<std::string> present;   // "vsync" or "dos-rate"
+  std::optional<bool> pauseOnFocusLoss;  // hold the game while another window has the focus
 };

@@ -53,6 +53,12 @@ Picture Decode(const std::string& file) {
 
 Picture Load(const std::string& name) { return Decode(ReadData(name)); }
 
+int Be32(const std::string& file, size_t at) {
+  int value = 0;
+  for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<uint8_t>(file[at + i]);
+  return value;
+}
+
 int Le16(const std::string& file, size_t at) {
   return static_cast<uint8_t>(file[at]) | static_cast<uint8_t>(file[at + 1]) << 8;
 }
@@ -392,11 +398,17 @@ TEST(DataSet, GeneratorWritesTheSameBytesEveryRun) {
     EXPECT_TRUE(a == support::ReadFile(second.path / "data" / name)) << name << " differs between runs";
     EXPECT_TRUE(a == ReadData(name)) << name << " differs from the build's data set";
   }
-  for (const char* icon : {"quorvane-32.png", "quorvane-64.png", "quorvane-256.png"}) {
+  for (const int size : {32, 48, 64, 256}) {
+    const std::string icon = "quorvane-" + std::to_string(size) + ".png";
     const std::string a = support::ReadFile(first.path / "icons" / icon);
-    EXPECT_GT(a.size(), 8u) << icon;
+    ASSERT_GT(a.size(), 24u) << icon;
     EXPECT_TRUE(a == support::ReadFile(second.path / "icons" / icon)) << icon << " differs between runs";
+    EXPECT_EQ(Be32(a, 16), size) << icon << " width";
+    EXPECT_EQ(Be32(a, 20), size) << icon << " height";
   }
+  const std::string svg = support::ReadFile(first.path / "icons" / "quorvane.svg");
+  EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+  EXPECT_TRUE(svg == support::ReadFile(second.path / "icons" / "quorvane.svg")) << "quorvane.svg differs between runs";
 }
 
 }  // namespace

@@ -97,21 +97,29 @@ struct MissingFile {
   const char* file;
   const char* script;     // up to the point where the file is first needed
   const char* lastLines;  // the stop's message, the end of stdout
+  bool directory = false; // a directory of that name instead of the file
 };
 
 class Missing : public testing::TestWithParam<MissingFile> {};
 
-TEST_P(Missing, StopsWithItsMessageAndExitZero) {
+// The message is the game's own, on the text console; a launcher learns of the
+// failure from the exit status and stderr, which names the file and where it
+// was looked for.
+TEST_P(Missing, StopsWithItsMessageExit66AndALineOnStderr) {
   const MissingFile& c = GetParam();
   support::RunOptions options = fixtures::Fixtures();
   options.replace.erase(c.file);
   options.remove.push_back(c.file);
   support::TempDir dir;
+  if (c.directory) std::filesystem::create_directory(dir.path / c.file);
   auto run = support::RunQuorvane(c.script, options, dir);
-  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.exitCode, 66) << run.err;
   const std::string want = std::string("Loading graphics\n") + c.lastLines;
   ASSERT_GE(run.out.size(), want.size()) << run.out;
   EXPECT_EQ(run.out.substr(run.out.size() - want.size()), want) << run.out;
+  EXPECT_EQ(run.err, "quorvane: can't read " + std::string(c.file) + " in " +
+                         std::filesystem::weakly_canonical(dir.path).string() +
+                         "; point --data-dir at the directory that holds the game's files\n");
 }
 
 const std::string kIntoGame = kPastTitle + "press Enter\n" + kPlayToMenu;
@@ -122,9 +130,11 @@ INSTANTIATE_TEST_SUITE_P(
                     MissingFile{"menu.pcx", "wait 5\npress Space\nwait 100\n", "Can't find menu.pcx\n"},
                     MissingFile{"bold.fnt", "wait 5\npress Space\nwait 100\n", "Can't find Font files\n"},
                     MissingFile{"zazid2.pcx", kIntoGame.c_str(), "Can't find zazid2.pcx\n"},
-                    MissingFile{"loppu.pcx", kIntoGame.c_str(), "Can't find loppu.pcx\n"}),
+                    MissingFile{"loppu.pcx", kIntoGame.c_str(), "Can't find loppu.pcx\n"},
+                    MissingFile{"QUORVA.INI", "wait 5\n", "Quorva.Ini missing\nProgram terminated\n", true},
+                    MissingFile{"menu.pcx", "wait 5\npress Space\nwait 100\n", "Can't find menu.pcx\n", true}),
     [](const testing::TestParamInfo<MissingFile>& param) {
-      std::string name = param.param.file;
+      std::string name = std::string(param.param.file) + (param.param.directory ? "_directory" : "");
       for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
     });
@@ -135,7 +145,7 @@ TEST(Flow, MissingPlayPictureFromTheOptionsScreen) {
   options.remove.push_back("zazid2.pcx");
   support::TempDir dir;
   auto run = support::RunQuorvane(kPastTitle + "press Down\npress Down\npress Enter\nwait 5\n", options, dir);
-  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.exitCode, 66) << run.err;
   EXPECT_TRUE(Contains(run.out, "\nCan't find zazid2.pcx\n")) << run.out;
 }
 

@@ -72,4 +72,19 @@ TEST(DataDirectory, GivenFirstThenTheWorkingDirectoryWhenItHoldsTheConfiguration
   fs::current_path(before);
 }
 
+// The program itself, started beside a build's data set: a working directory
+// with the configuration file in any spelling wins over that data set. Its
+// configuration here is malformed, so the run shows which one was read.
+TEST(DataDirectory, TheWorkingDirectoryCountsWithTheConfigurationInAnyCase) {
+  for (const char* name : {"QUORVA.INI", "quorva.ini", "Quorva.Ini"}) {
+    SCOPED_TRACE(name);
+    support::TempDir dir;
+    std::ofstream(dir.path / name) << "abc\n";
+    std::ofstream(dir.path / "script.txt") << "wait 5\n";
+    const support::Run run = support::RunCommandLine({"--headless", "--input", "script.txt"}, dir);
+    EXPECT_EQ(run.exitCode, 106) << run.out << run.err;
+    EXPECT_NE(run.out.find("Runtime error 106"), std::string::npos) << run.out;
+  }
+}
+
 }  // namespace

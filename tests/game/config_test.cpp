@@ -92,12 +92,12 @@ TEST(Configuration, MalformedTokensAreRuntimeError106NamingTheFile) {
   }
 }
 
-TEST(Configuration, MissingOrUnopenableFileStopsWithTwoLinesAndExitZero) {
+TEST(Configuration, MissingOrUnopenableFileStopsWithTwoLinesAndExit66) {
   for (const bool directory : {false, true}) {
     SCOPED_TRACE(directory ? "a directory of that name" : "no such file");
     ConfigDir dir(nullptr);
     if (directory) std::filesystem::create_directory(dir.dir.path / "QUORVA.INI");
-    EXPECT_EQ(support::ExitCodeOf(game::ReadConfiguration), 0);
+    EXPECT_EQ(support::ExitCodeOf(game::ReadConfiguration), 66);
     EXPECT_EQ(TextRow(0), "Quorva.Ini missing");
     EXPECT_EQ(TextRow(1), "Program terminated");
     EXPECT_EQ(TextRow(2), "");

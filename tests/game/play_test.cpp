@@ -394,7 +394,7 @@ TEST(PlayGame, MissingPlayPictureStopsWithTheKeyboardGivenBack) {
   testing::internal::CaptureStdout();
   const int code = support::ExitCodeOf(PlayGame);
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, 66);
   EXPECT_NE(out.find("Can't find zazid2.pcx"), std::string::npos) << out;
   EXPECT_EQ(host::GetKeyVector(), nullptr);
   EXPECT_EQ(host::VideoMode(), 3);

@@ -224,7 +224,7 @@ TEST(PcxLoad, MissingFileStopsInTextModeWithItsName) {
       else gfx::LoadPcx(c.name, gfx::DrawPage);
     });
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 66);
     EXPECT_EQ(out, "Can't find " + std::string(c.name) + "\n");
     EXPECT_EQ(host::VideoMode(), 3);
     EXPECT_EQ(host::GetKeyVector(), nullptr);

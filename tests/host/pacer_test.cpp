@@ -43,7 +43,7 @@ TEST(Pacer, AfterAHoldTheNextRefreshIsDueAtOnceWithoutABurst) {
   // so without a new anchor the next 14 refreshes would all be due at once.
   const double back = 10.0 + 6 * kRefresh + 0.2;
   EXPECT_LT(pacer.DueTime(6, back), back);
-  pacer.Reanchor();
+  pacer.Restart();
   EXPECT_DOUBLE_EQ(pacer.DueTime(6, back), back);
   EXPECT_DOUBLE_EQ(pacer.DueTime(7, back), back + kRefresh);
 }

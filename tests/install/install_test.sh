@@ -1,29 +1,69 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what a packager gets:
-# the layout, the desktop entry and metainfo, and that the installed binary runs
-# a headless script from an empty working directory on the installed data.
+# the layout; the desktop entry, metainfo and icons, and that the validators
+# accept them; every link of the installed README; one version everywhere; and
+# that the installed binary, moved elsewhere and run from an empty working
+# directory, finds its data and replays the installed demo.
 set -euo pipefail
 build_dir=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
 prefix=$work/prefix
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 
+id=io.github.quorvane.Quorvane
+doc=share/doc/quorvane
 for f in bin/quorvane share/quorvane/QUORVA.INI share/quorvane/alku2.pcx share/quorvane/menu.pcx \
          share/quorvane/zazid2.pcx share/quorvane/loppu.pcx share/quorvane/bold.fnt \
-         share/applications/quorvane.desktop share/man/man6/quorvane.6 \
-         share/metainfo/io.github.quorvane.Quorvane.metainfo.xml \
-         share/icons/hicolor/32x32/apps/quorvane.png share/icons/hicolor/64x64/apps/quorvane.png \
-         share/icons/hicolor/256x256/apps/quorvane.png; do
-  [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
+         share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/man/man6/quorvane.6 \
+         share/icons/hicolor/scalable/apps/quorvane.svg \
+         $doc/README.md $doc/LICENSE $doc/docs/input-scripts.md $doc/data/demo.txt; do
+  [ -e "$prefix/$f" ] || fail "missing after install: $f"
 done
 
+# Every hicolor PNG is as large as its directory says (48x48 is the size the
+# icon theme asks every application for).
+for size in 32 48 64 256; do
+  png=$prefix/share/icons/hicolor/${size}x${size}/apps/quorvane.png
+  [ -e "$png" ] || fail "no ${size}x${size} icon"
+  got=$(od -An -tu1 -j16 -N8 "$png" | awk '{ printf "%d %d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }')
+  [ "$got" = "$size $size" ] || fail "the ${size}x${size} icon is $got"
+done
+if command -v xmllint >/dev/null; then
+  xmllint --noout "$prefix/share/icons/hicolor/scalable/apps/quorvane.svg" || fail "the SVG icon is not well-formed"
+fi
+
+desktop=$prefix/share/applications/$id.desktop
+metainfo=$prefix/share/metainfo/$id.metainfo.xml
 if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$prefix/share/applications/quorvane.desktop"
+  desktop-file-validate "$desktop" || fail "desktop-file-validate refused $id.desktop"
 fi
 if command -v appstreamcli >/dev/null; then
-  appstreamcli validate --no-net "$prefix/share/metainfo/io.github.quorvane.Quorvane.metainfo.xml" >/dev/null
+  appstreamcli validate --no-net "$metainfo" >/dev/null || fail "appstreamcli refused the metainfo"
 fi
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+  fail "the metainfo does not launch $id.desktop"
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+[ -e "$prefix/share/icons/hicolor/48x48/apps/$icon.png" ] || fail "the desktop entry's icon '$icon' is not installed"
+
+# The installed README's links lead to installed files.
+readme=$prefix/$doc/README.md
+links=$(grep -o '](\([^)]*\))' "$readme" | sed 's/^](//; s/)$//' | grep -v '^[a-z]*:' | grep -v '^#' || true)
+[ -n "$links" ] || fail "no links found in the README"
+for link in $links; do
+  [ -e "$prefix/$doc/$link" ] || fail "the installed README links to $link, which is not installed"
+done
+grep -q 'data/demo.txt' <<<"$links" || fail "the README does not link the bundled demo"
+
+# One version: the program's, the manual page's, the newest release of the
+# metainfo; and its first two numbers in the credits (below).
+version=$("$prefix/bin/quorvane" --version | sed -n 's/^quorvane //p')
+[ -n "$version" ] || fail "no version from --version"
+grep -q "^\.TH QUORVANE 6 .* \"quorvane $version\"" "$prefix/share/man/man6/quorvane.6" ||
+  fail "the manual page is not of version $version: $(head -n1 "$prefix/share/man/man6/quorvane.6")"
+newest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n1 | sed 's/.*="//; s/"$//')
+[ "$newest" = "$version" ] || fail "the metainfo's newest release is $newest, the program is $version"
 
 # A relocated prefix still finds its data: move it, run from an empty directory.
 mv "$prefix" "$work/moved"
@@ -37,4 +77,12 @@ set -e
 grep -q "Quorvane Start up" "$work/out" || { echo "no start-up lines:"; cat "$work/out" "$work/err"; exit 1; }
 if grep -q "missing\|Can't find" "$work/out"; then echo "data not found:"; cat "$work/out"; exit 1; fi
 [ "$code" = 3 ] || { echo "expected the script to run out (3), got $code"; cat "$work/err"; exit 1; }
+
+# The installed demo, as the README tells a player to run it, plays to its quit.
+set +e
+"$work/moved/bin/quorvane" --headless --input "$work/moved/$doc/data/demo.txt" >"$work/out" 2>"$work/err"
+code=$?
+set -e
+[ "$code" = 0 ] || { echo "the installed demo ended with $code"; cat "$work/err"; exit 1; }
+grep -q "^Quorvanein versio ${version%.*}$" "$work/out" || fail "the credits are not of version ${version%.*}"
 echo "install ok"

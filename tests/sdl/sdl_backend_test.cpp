@@ -5,8 +5,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <set>
+#include <string>
 #include <sys/wait.h>
 
 #include "host/backend.h"
@@ -16,6 +19,9 @@
 
 // SDL keeps some allocations of its own until the process ends.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2\nleak:libdbus\nleak:libX11\n"; }
+// Present in a sanitizer build only.
+extern "C" __attribute__((weak)) void __lsan_disable();
+extern "C" __attribute__((weak)) void __lsan_enable();
 
 namespace host {
 namespace {
@@ -27,7 +33,11 @@ class SdlBackendTest : public testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_RENDER_VSYNC", "0", 1);
-    setenv("XDG_DATA_HOME", temp_.path.c_str(), 1);
+    // The only places a window run may write to.
+    for (const char* dir : {"home", "config", "data"}) fs::create_directory(temp_.path / dir);
+    setenv("HOME", (temp_.path / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (temp_.path / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (temp_.path / "data").c_str(), 1);
     ResetMachine();
     Config config;
     config.startDir = temp_.path.string();
@@ -72,17 +82,27 @@ TEST_F(SdlBackendTest, KeysFromTheWindowReachTheBiosWithTheirCharacters) {
   EXPECT_FALSE(BiosKeyAvailable());
 }
 
-TEST_F(SdlBackendTest, HotkeysAreNotPassedToTheProgram) {
+// F12 and Alt+Enter: a screenshot and the settings file, each under the XDG
+// directory it belongs in, nothing in HOME, and no key for the program.
+TEST_F(SdlBackendTest, HotkeysWriteOnlyUnderTheGivenDirectoriesAndAreNotPassedToTheProgram) {
   Push(SDL_KEYDOWN, SDL_SCANCODE_F12);
   Push(SDL_KEYUP, SDL_SCANCODE_F12);
   Push(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT);
   Push(SDL_KEYUP, SDL_SCANCODE_RETURN, KMOD_LALT);
+  WaitNextRefresh();  // the window's events are handed over as a refresh begins
   EXPECT_FALSE(BiosKeyAvailable());
-  const fs::path shot = temp_.path / "quorvane" / "screenshots" / "quorvane-0001.png";
+  const fs::path shot = temp_.path / "data" / "quorvane" / "screenshots" / "quorvane-0001.png";
   ASSERT_TRUE(fs::exists(shot));
   EXPECT_GT(fs::file_size(shot), 0u);
   // Text mode at power-on: the shot is the rendered 720x400 text screen.
   EXPECT_EQ(support::ReadFile(shot).substr(16, 8), std::string("\0\0\x02\xD0\0\0\x01\x90", 8));
+  EXPECT_NE(support::ReadFile(temp_.path / "config" / "quorvane" / "quorvane.conf").find("fullscreen = yes"),
+            std::string::npos);
+  std::set<std::string> written;
+  for (const auto& entry : fs::recursive_directory_iterator(temp_.path))
+    if (!entry.is_directory()) written.insert(fs::relative(entry.path(), temp_.path).string());
+  EXPECT_EQ(written, (std::set<std::string>{"config/quorvane/quorvane.conf",
+                                            "data/quorvane/screenshots/quorvane-0001.png"}));
 }
 
 TEST_F(SdlBackendTest, ClosingTheWindowEndsTheProgramAtTheNextWait) {
@@ -117,16 +137,73 @@ TEST(SdlBackend, NoDisplayGivesNoBackend) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
 }
 
+// SDL on its own would fall back on its offscreen driver, and the game would
+// run unseen for ever. Asked for by name, offscreen is fine.
+TEST(SdlBackend, WithoutADisplayTheOffscreenDriverOnlyWhenAskedFor) {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) unsetenv(name);
+  setenv("SDL_RENDER_VSYNC", "0", 1);
+  Config config;
+  testing::internal::CaptureStderr();
+  std::unique_ptr<Backend> chosen = MakeSdlBackend(WindowOptions{}, config);
+  const std::string err = testing::internal::GetCapturedStderr();
+  if (chosen) {
+    // A machine whose console the game may take over (KMSDRM): a real display.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    EXPECT_NE(driver, "offscreen");
+    EXPECT_NE(driver, "dummy");
+    chosen.reset();
+  } else {
+    EXPECT_EQ(err.rfind("quorvane: can't open a window: x11: DISPLAY is not set", 0), 0u) << err;
+  }
+
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  WindowOptions window;
+  window.scale = 1;
+  // The offscreen driver loads the EGL libraries, whose allocations stay to
+  // the end in modules unloaded by then, out of reach of a suppression.
+  if (__lsan_disable) __lsan_disable();
+  std::unique_ptr<Backend> asked = MakeSdlBackend(window, config);
+  if (__lsan_enable) __lsan_enable();
+  ASSERT_NE(asked, nullptr) << SDL_GetError();
+  EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
+  asked.reset();
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+}
+
+// The whole program without a display: the reason, the advice, exit 1, at
+// once (the timeout only keeps a hang from stalling the suite). Without a
+// runtime directory the Wayland library isn't asked, so it adds no noise. In a
+// sanitizer build, D-Bus keeps an allocation to the end after a display that
+// doesn't answer: leaks are looked for elsewhere.
 TEST(SdlBackend, TheProgramSaysSoWhenNoDisplayCanBeOpened) {
-  support::TempDir temp;
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 '" +
-                              support::QuorvaneBin().string() + "' --data-dir '" + support::DataSetDir().string() +
-                              "' >'" + (temp.path / "out").string() + "' 2>'" + (temp.path / "err").string() + "'";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(support::ReadFile(temp.path / "err"), "no display available; use --headless to run without one\n");
-  EXPECT_EQ(support::ReadFile(temp.path / "out"), "");
+  const struct {
+    const char* env;
+    const char* reason;
+  } cases[] = {
+      {"-u SDL_VIDEODRIVER", "quorvane: can't open a window: x11: DISPLAY is not set"},
+      {"-u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR", "quorvane: can't open a window: x11: DISPLAY is not set"},
+      {"SDL_VIDEODRIVER=x11", "quorvane: can't open a window: x11: DISPLAY is not set\n"},
+      {"SDL_VIDEODRIVER=x11 DISPLAY=:9999", "quorvane: can't open a window: x11: can't open the X display ':9999'\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.env);
+    support::TempDir temp;
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(c.env) + " ASAN_OPTIONS='" +
+                                (asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0' timeout 20 '" +
+                                support::QuorvaneBin().string() + "' --data-dir '" + support::DataSetDir().string() +
+                                "' >'" + (temp.path / "out").string() + "' 2>'" + (temp.path / "err").string() + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string err = support::ReadFile(temp.path / "err");
+    const std::string advice = "no display available; use --headless to run without one\n";
+    EXPECT_EQ(err.rfind(c.reason, 0), 0u) << err;
+    ASSERT_GE(err.size(), advice.size()) << err;
+    EXPECT_EQ(err.substr(err.size() - advice.size()), advice);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+    EXPECT_EQ(support::ReadFile(temp.path / "out"), "");
+  }
 }
 
 TEST(SdlBackend, WhichStopsShowAMessageBox) {
@@ -137,14 +214,14 @@ TEST(SdlBackend, WhichStopsShowAMessageBox) {
     bool wanted;
   };
   const Case cases[] = {
-      {"a missing file", {0, "Can't find zazid2.pcx\n", 3, 0, false}, true},
+      {"a missing file", {66, "Can't find zazid2.pcx\n", 3, 0, false}, true},
       {"a run-time error", {203, "Runtime error 203: out of memory\n", 3, 0, false}, true},
       {"a run-time error that stood a while", {100, "Runtime error 100\n", 3, 500, false}, true},
       {"the credits, shown for a second", {0, "\nOhjelmointi : Morvak\n", 3, 70, false}, false},
       {"a stop without text", {0, "", 3, 0, false}, false},
       {"only blank lines", {0, "\n\n", 3, 0, false}, false},
       {"text left behind by graphics", {0, "Quorvane Start up\n", 19, 0, false}, false},
-      {"the player closed the window", {0, "Can't find zazid2.pcx\n", 3, 0, true}, false},
+      {"the player closed the window", {66, "Can't find zazid2.pcx\n", 3, 0, true}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(StopMessageWanted(c.stop), c.wanted) << c.what;
 }

@@ -1,9 +1,16 @@
-// The picture in an SDL renderer: the DAC's colours, the picture's rectangle
-// and its scaling, the text screen, and what counts as a change.
+// The picture in the window, both ways: straight into the window's surface,
+// and through a renderer's textures. Under SDL's dummy video driver and its
+// software renderer both must give the same pixels, redraw only what changed,
+// and show the machine's picture as the host renders it.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/sdl/present.h"
@@ -12,70 +19,65 @@
 namespace host::sdl {
 namespace {
 
-TEST(SdlPresent, DacComponentsWidenToEightBits) {
-  const uint8_t cases[][2] = {{0, 0}, {1, 4}, {15, 60}, {16, 65}, {21, 85}, {42, 170}, {62, 251}, {63, 255}};
-  for (const auto& c : cases) EXPECT_EQ(Dac6To8(c[0]), c[1]) << int{c[0]};
-  uint8_t dac[256][3] = {};
-  dac[7][0] = 63, dac[7][1] = 0, dac[7][2] = 21;
-  dac[255][0] = dac[255][1] = dac[255][2] = 42;
-  uint32_t argb[256];
-  ExpandPalette(dac, argb);
-  EXPECT_EQ(argb[0], 0xFF000000u);
-  EXPECT_EQ(argb[7], 0xFFFF0055u);
-  EXPECT_EQ(argb[255], 0xFFAAAAAAu);
-}
-
-TEST(SdlPresent, PictureRectanglesForWindowSizes) {
-  struct Case {
-    int outW, outH, srcW, srcH;
-    Aspect aspect;
-    bool integer;
-    SDL_Rect picture;
-    int px, py;
-  };
-  const Aspect C = Aspect::FourThree, S = Aspect::Square;
-  const Case cases[] = {
-      {640, 480, 320, 200, C, false, {0, 0, 640, 480}, 2, 2},
-      {1280, 960, 320, 200, C, false, {0, 0, 1280, 960}, 4, 4},
-      {1920, 1080, 320, 200, C, false, {240, 0, 1440, 1080}, 4, 5},     // pillarbox
-      {800, 800, 320, 200, C, false, {0, 100, 800, 600}, 2, 3},         // letterbox
-      {200, 150, 320, 200, C, false, {0, 0, 200, 150}, 1, 1},           // smaller than the screen
-      {1440, 1080, 720, 400, C, false, {0, 0, 1440, 1080}, 2, 2},       // the text screen
-      {640, 400, 320, 200, S, false, {0, 0, 640, 400}, 2, 2},
-      {1000, 700, 320, 200, S, false, {0, 37, 1000, 625}, 3, 3},
-      {1000, 700, 320, 200, S, true, {20, 50, 960, 600}, 3, 3},
-      {1920, 1080, 320, 200, C, true, {293, 40, 1333, 1000}, 4, 5},     // rows exactly 5 tall
-      {800, 600, 320, 200, C, true, {0, 0, 800, 600}, 2, 3},
-      {700, 600, 320, 200, C, true, {83, 100, 533, 400}, 1, 2},         // 3 would be too wide
-      {300, 190, 320, 200, S, true, {-10, -5, 320, 200}, 1, 1},         // never below one
-  };
-  for (const Case& c : cases) {
-    const PictureLayout l = LayOutPicture(c.outW, c.outH, c.srcW, c.srcH, c.aspect, c.integer);
-    SCOPED_TRACE(testing::Message() << c.outW << "x" << c.outH << " from " << c.srcW << "x" << c.srcH
-                                    << (c.aspect == C ? " 4:3" : " square") << (c.integer ? " integer" : ""));
-    EXPECT_EQ(l.picture.x, c.picture.x);
-    EXPECT_EQ(l.picture.y, c.picture.y);
-    EXPECT_EQ(l.picture.w, c.picture.w);
-    EXPECT_EQ(l.picture.h, c.picture.h);
-    EXPECT_EQ(l.prescaleX, c.px);
-    EXPECT_EQ(l.prescaleY, c.py);
+class SdlPresent : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   }
-}
+  void TearDown() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+};
 
-// A software renderer drawing into a surface of the given size.
+// One way to the window, and the window's pixels as 0xRRGGBB.
 class Output {
  public:
-  Output(int width, int height)
-      : surface_(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)),
-        renderer_(SDL_CreateSoftwareRenderer(surface_)) {}
-  ~Output() {
+  virtual ~Output() = default;
+  virtual uint32_t At(int x, int y) const = 0;
+  Presenter& presenter() { return *presenter_; }
+  int width = 0, height = 0;
+
+ protected:
+  static uint32_t Read(const SDL_Surface* s, int x, int y) {
+    uint8_t r, g, b;
+    SDL_GetRGB(static_cast<const uint32_t*>(s->pixels)[y * s->pitch / 4 + x], s->format, &r, &g, &b);
+    return uint32_t{r} << 16 | uint32_t{g} << 8 | b;
+  }
+  std::unique_ptr<Presenter> presenter_;
+};
+
+// The surface path: a window of the dummy driver, read back from its surface.
+class WindowOutput final : public Output {
+ public:
+  WindowOutput(int w, int h, const LayoutOptions& options) {
+    window_ = SDL_CreateWindow("test", 0, 0, w, h, SDL_WINDOW_HIDDEN);
+    presenter_ = MakeSurfacePresenter(window_, options);
+    width = w, height = h;
+  }
+  ~WindowOutput() override {
+    presenter_.reset();
+    SDL_DestroyWindow(window_);
+  }
+  uint32_t At(int x, int y) const override { return Read(SDL_GetWindowSurface(window_), x, y); }
+
+ private:
+  SDL_Window* window_;
+};
+
+// The texture path: SDL's software renderer drawing into a surface.
+class TextureOutput final : public Output {
+ public:
+  TextureOutput(int w, int h, const LayoutOptions& options)
+      : surface_(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
+        renderer_(SDL_CreateSoftwareRenderer(surface_)) {
+    presenter_ = MakeTexturePresenter(renderer_, options);
+    width = w, height = h;
+  }
+  ~TextureOutput() override {
+    presenter_.reset();
     SDL_DestroyRenderer(renderer_);
     SDL_FreeSurface(surface_);
   }
-  SDL_Renderer* renderer() const { return renderer_; }
-  uint32_t At(int x, int y) const {
-    return static_cast<const uint32_t*>(surface_->pixels)[y * surface_->pitch / 4 + x] | 0xFF000000u;
-  }
+  uint32_t At(int x, int y) const override { return Read(surface_, x, y); }
 
  private:
   SDL_Surface* surface_;
@@ -85,124 +87,212 @@ class Output {
 std::unique_ptr<Machine> GraphicsMachine() {
   auto m = std::make_unique<Machine>();
   m->mode = 19;
-  for (int i = 0; i < 256; ++i) m->dac[i][0] = i & 63, m->dac[i][1] = (i >> 2) & 63, m->dac[i][2] = 63 - (i & 63);
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x) m->display[y * 320 + x] = static_cast<uint8_t>(x * 7 + y * 3);
+  for (int i = 0; i < 256; ++i) m->dac[i][0] = i & 63, m->dac[i][1] = (i * 5) & 63, m->dac[i][2] = 63 - (i & 63);
+  uint32_t seed = 7;
+  for (size_t i = 0; i < kScreenBytes; ++i) {  // neighbouring rows and columns all differ
+    seed = seed * 1103515245u + 12345u;
+    m->display[i] = static_cast<uint8_t>(seed >> 16);
+  }
   return m;
 }
 
-uint32_t Colour(const Machine& m, uint8_t index) {
-  uint32_t palette[256];
-  ExpandPalette(m.dac, palette);
-  return palette[index];
+void WriteText(Machine& m) {
+  m.mode = 3;
+  const char* line = "Runtime error 203: out of memory \xC4\xC4\xB3\xDB";
+  for (int i = 0; line[i]; ++i) m.text[3][i] = TextCell{static_cast<uint8_t>(line[i]), 11};
+  for (int c = 0; c < kTextColumns; ++c) m.text[24][c] = TextCell{static_cast<uint8_t>(c + 64), 0x1E};
+  m.cursorRow = 4, m.cursorColumn = 1;
 }
 
-TEST(SdlPresent, WholeMultiplesAreExactNearestNeighbour) {
-  auto m = GraphicsMachine();
-  Output out(640, 400);
-  Presenter p(out.renderer(), Aspect::Square, false);
-  ASSERT_TRUE(p.Capture(*m, true));
-  p.Draw();
-  for (int y = 0; y < 400; ++y)
-    for (int x = 0; x < 640; ++x)
-      ASSERT_EQ(out.At(x, y), Colour(*m, m->display[(y / 2) * 320 + x / 2])) << x << "," << y;
-}
-
-TEST(SdlPresent, FourThreeFillsItsRectangleAndLeavesTheBarsBlack) {
-  auto m = GraphicsMachine();
-  std::memset(m->display, 9, kScreenBytes);
-  Output out(1000, 600);
-  Presenter p(out.renderer(), Aspect::FourThree, false);
-  p.Capture(*m, true);
-  p.Draw();
-  const uint32_t ink = Colour(*m, 9);
-  for (int y = 0; y < 600; y += 7) {
-    EXPECT_EQ(out.At(0, y), 0xFF000000u);
-    EXPECT_EQ(out.At(99, y), 0xFF000000u);
-    EXPECT_EQ(out.At(100, y), ink);
-    EXPECT_EQ(out.At(500, y), ink);
-    EXPECT_EQ(out.At(899, y), ink);
-    EXPECT_EQ(out.At(900, y), 0xFF000000u);
-  }
-}
-
-TEST(SdlPresent, RowsStayEvenWhenTheHeightIsNoMultiple) {
-  // 200 rows shown 2.4 output rows tall: plain nearest-neighbour would give rows
-  // of 2 and 3, a plain smooth scale would blur every row into its neighbours.
-  // Each row must show its own colour, undiluted, in one or two output rows.
-  auto m = GraphicsMachine();
-  for (int y = 0; y < 200; ++y) std::memset(m->display + y * 320, y % 2 ? 15 : 0, 320);
-  m->dac[0][0] = m->dac[0][1] = m->dac[0][2] = 0;
-  m->dac[15][0] = m->dac[15][1] = m->dac[15][2] = 63;
-  Output out(640, 480);
-  Presenter p(out.renderer(), Aspect::FourThree, false);
-  p.Capture(*m, true);
-  p.Draw();
-  std::vector<int> pure(200, 0);
-  for (int y = 0; y < 480; ++y) {
-    const uint32_t c = out.At(320, y);
-    const int row = y * 200 / 480;
-    for (int r = std::max(0, row - 1); r <= std::min(199, row + 1); ++r)
-      if (c == (r % 2 ? 0xFFFFFFFFu : 0xFF000000u)) ++pure[r];
-  }
-  for (int r = 0; r < 200; ++r) {
-    EXPECT_GE(pure[r], 1) << "row " << r;
-    EXPECT_LE(pure[r], 2) << "row " << r;
-  }
-}
-
-TEST(SdlPresent, OnlyAChangeOfTheShownPictureCounts) {
-  auto m = GraphicsMachine();
-  Output out(320, 200);
-  Presenter p(out.renderer(), Aspect::Square, false);
-  EXPECT_TRUE(p.Capture(*m, true));
-  EXPECT_FALSE(p.Capture(*m, true));
-  m->display[64000] = 99;  // behind the visible screen
-  m->display[65535] = 99;
-  EXPECT_FALSE(p.Capture(*m, false));  // the cursor does not blink in graphics mode
-  m->display[63999] ^= 1;
-  EXPECT_TRUE(p.Capture(*m, true));
-  EXPECT_FALSE(p.Capture(*m, true));
-  m->dac[200][2] ^= 1;
-  EXPECT_TRUE(p.Capture(*m, true));
-  p.Draw();
-  EXPECT_EQ(out.At(319, 199), Colour(*m, m->display[63999]));
-
-  m->mode = 3;
-  EXPECT_TRUE(p.Capture(*m, true));
-  EXPECT_FALSE(p.Capture(*m, true));
-  EXPECT_TRUE(p.Capture(*m, false));  // the cursor blinked
-  m->display[0] ^= 1;
-  EXPECT_FALSE(p.Capture(*m, false));  // display memory is not shown in text mode
-  m->text[24][79].character = 'x';
-  EXPECT_TRUE(p.Capture(*m, false));
-  m->cursorColumn = 5;
-  EXPECT_TRUE(p.Capture(*m, false));
-  m->cursorVisible = false;
-  EXPECT_FALSE(p.Capture(*m, true)) << "a hidden cursor does not blink";
-}
-
-TEST(SdlPresent, TextModeShowsTheRenderedTextScreenWithItsCursor) {
-  auto m = std::make_unique<Machine>();
-  const char* line = "Can't find zazid2.pcx \xC4\xC4\xB3";
-  for (int i = 0; line[i]; ++i) m->text[3][i] = TextCell{static_cast<uint8_t>(line[i]), 11};
-  m->text[4][0] = TextCell{0xDB, 0x1E};
-  m->cursorRow = 4, m->cursorColumn = 1;
-  std::vector<uint8_t> on(kTextPixelWidth * kTextPixelHeight * 3), off(on.size());
-  RenderTextScreen(*m, on.data(), true);
-  RenderTextScreen(*m, off.data(), false);
-  ASSERT_NE(on, off);
-  Output out(kTextPixelWidth, kTextPixelHeight);
-  Presenter p(out.renderer(), Aspect::Square, false);
-  for (bool cursor : {true, false}) {
-    ASSERT_TRUE(p.Capture(*m, cursor));
-    p.Draw();
-    const std::vector<uint8_t>& want = cursor ? on : off;
-    for (int y = 0; y < kTextPixelHeight; ++y)
-      for (int x = 0; x < kTextPixelWidth; ++x) {
-        const uint8_t* rgb = &want[(y * kTextPixelWidth + x) * 3];
-        ASSERT_EQ(out.At(x, y), 0xFF000000u | rgb[0] << 16 | rgb[1] << 8 | rgb[2]) << x << "," << y;
+// The first pixel where the two windows differ, or "" when none does.
+std::string FirstDifference(const Output& a, const Output& b) {
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      if (a.At(x, y) != b.At(x, y)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%d,%d: %06X vs %06X", x, y, a.At(x, y), b.At(x, y));
+        return text;
       }
+  return "";
+}
+
+TEST_F(SdlPresent, BothPathsGiveTheSameWindowPixels) {
+  struct Case {
+    int width, height;
+    LayoutOptions options;
+  };
+  const Case cases[] = {
+      {640, 480, {}},   {960, 720, {}},   {1920, 1080, {}},  // 1440 wide: 4.5 columns a pixel
+      {1000, 600, {}},                                       // side bars
+      {700, 600, {Aspect::FourThree, true}},                 // whole rows, columns not a multiple
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << (c.options.integerScale ? " integer" : ""));
+    WindowOutput window(c.width, c.height, c.options);
+    TextureOutput texture(c.width, c.height, c.options);
+    auto m = GraphicsMachine();
+    const auto both = [&](bool cursorOn, bool redraw) {
+      const bool a = window.presenter().Present(*m, cursorOn, redraw);
+      const bool b = texture.presenter().Present(*m, cursorOn, redraw);
+      EXPECT_EQ(a, b);
+      return a;
+    };
+    ASSERT_TRUE(both(true, false));
+    EXPECT_EQ(FirstDifference(window, texture), "") << "first picture";
+    const uint32_t shown = window.At(c.width / 2, c.height / 2);
+
+    m->dac[m->display[100 * 320 + 160]][1] ^= 0x2A;  // the palette
+    m->display[37 * 320 + 3] ^= 0x11;
+    ASSERT_TRUE(both(true, false));
+    EXPECT_EQ(FirstDifference(window, texture), "") << "after a palette change";
+
+    m->display[150 * 320 + 319] ^= 0x5A;  // a row alone
+    ASSERT_TRUE(both(true, false));
+    EXPECT_EQ(FirstDifference(window, texture), "") << "after a changed row";
+
+    window.presenter().SetPaused(true);
+    texture.presenter().SetPaused(true);
+    ASSERT_TRUE(both(true, false));
+    EXPECT_EQ(FirstDifference(window, texture), "") << "paused";
+    EXPECT_NE(window.At(c.width / 2, c.height / 2), shown) << "the pause shows";
+    window.presenter().SetPaused(false);
+    texture.presenter().SetPaused(false);
+    ASSERT_TRUE(both(true, false));
+    EXPECT_EQ(FirstDifference(window, texture), "") << "after the pause";
+
+    WriteText(*m);
+    ASSERT_TRUE(both(true, false));
+    EXPECT_EQ(FirstDifference(window, texture), "") << "text mode";
+    ASSERT_TRUE(both(false, false));
+    EXPECT_EQ(FirstDifference(window, texture), "") << "text mode, the cursor blinked off";
+  }
+}
+
+TEST_F(SdlPresent, WholeMultiplesAreExactNearestNeighbour) {
+  auto m = GraphicsMachine();
+  uint32_t palette[256];
+  ExpandPalette(m->dac, kArgb8888, palette);
+  WindowOutput window(640, 400, {Aspect::Square, false});
+  TextureOutput texture(640, 400, {Aspect::Square, false});
+  for (Output* out : std::initializer_list<Output*>{&window, &texture}) {
+    ASSERT_TRUE(out->presenter().Present(*m, true, false));
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 640; ++x)
+        ASSERT_EQ(out->At(x, y), palette[m->display[(y / 2) * 320 + x / 2]] & 0xFFFFFF) << x << "," << y;
+  }
+}
+
+TEST_F(SdlPresent, TextModeShowsTheRenderedTextScreenWithItsCursor) {
+  auto m = std::make_unique<Machine>();
+  WriteText(*m);
+  WindowOutput window(kTextPixelWidth, kTextPixelHeight, {Aspect::Square, false});
+  TextureOutput texture(kTextPixelWidth, kTextPixelHeight, {Aspect::Square, false});
+  std::vector<uint8_t> rgb(kTextPixelWidth * kTextPixelHeight * 3);
+  for (bool cursor : {true, false}) {
+    RenderTextScreen(*m, rgb.data(), cursor);
+    for (Output* out : std::initializer_list<Output*>{&window, &texture}) {
+      ASSERT_TRUE(out->presenter().Present(*m, cursor, false));
+      for (int y = 0; y < kTextPixelHeight; ++y)
+        for (int x = 0; x < kTextPixelWidth; ++x) {
+          const uint8_t* p = &rgb[(y * kTextPixelWidth + x) * 3];
+          ASSERT_EQ(out->At(x, y), uint32_t{p[0]} << 16 | p[1] << 8 | p[2]) << x << "," << y << " cursor " << cursor;
+        }
+    }
+  }
+}
+
+TEST_F(SdlPresent, OnlyAChangeOfTheShownPictureIsPresented) {
+  WindowOutput window(960, 720, {});
+  TextureOutput texture(960, 720, {});
+  for (Output* out : std::initializer_list<Output*>{&window, &texture}) {
+    SCOPED_TRACE(out == &window ? "surface" : "texture");
+    Presenter& p = out->presenter();
+    auto m = GraphicsMachine();
+    EXPECT_TRUE(p.Present(*m, true, false));
+    EXPECT_FALSE(p.Present(*m, true, false));
+    EXPECT_TRUE(p.Updated().empty());
+    m->display[64000] = 99;  // behind the visible screen
+    m->display[65535] = 99;
+    EXPECT_FALSE(p.Present(*m, false, false)) << "the cursor does not blink in graphics mode";
+    EXPECT_TRUE(p.Present(*m, true, true)) << "a redraw asked for";
+    m->dac[200][2] ^= 1;
+    EXPECT_TRUE(p.Present(*m, true, false));
+
+    m->mode = 3;
+    EXPECT_TRUE(p.Present(*m, true, false));
+    EXPECT_FALSE(p.Present(*m, true, false));
+    EXPECT_TRUE(p.Present(*m, false, false)) << "the cursor blinked";
+    m->display[0] ^= 1;
+    EXPECT_FALSE(p.Present(*m, false, false)) << "display memory is not shown in text mode";
+    m->text[24][79].character = 'x';
+    EXPECT_TRUE(p.Present(*m, false, false));
+    EXPECT_TRUE(p.Present(*m, true, false)) << "the cursor blinked on";
+    m->cursorVisible = false;
+    EXPECT_TRUE(p.Present(*m, true, false)) << "the cursor went";
+    EXPECT_FALSE(p.Present(*m, false, false)) << "a hidden cursor does not blink";
+  }
+}
+
+TEST_F(SdlPresent, OneChangedPixelUpdatesOnlyItsRows) {
+  WindowOutput window(960, 720, {});
+  TextureOutput texture(960, 720, {});
+  auto m = GraphicsMachine();
+  ASSERT_TRUE(window.presenter().Present(*m, true, false));
+  ASSERT_TRUE(texture.presenter().Present(*m, true, false));
+  EXPECT_EQ(window.presenter().Updated(), (std::vector<Rect>{{0, 0, 960, 720}}));
+  EXPECT_EQ(texture.presenter().Updated(), (std::vector<Rect>{{0, 0, 320, 200}}));
+
+  m->display[120 * 320 + 77] ^= 0xFF;
+  ASSERT_TRUE(window.presenter().Present(*m, true, false));
+  ASSERT_TRUE(texture.presenter().Present(*m, true, false));
+  RowTable rows;
+  rows.Build(200, 720);
+  int first = 0, last = 0;
+  ASSERT_TRUE(rows.OutputSpan(120, 120, first, last));
+  EXPECT_EQ(window.presenter().Updated(), (std::vector<Rect>{{0, first, 960, last - first + 1}}));
+  EXPECT_LE(last - first + 1, 5);
+  EXPECT_EQ(texture.presenter().Updated(), (std::vector<Rect>{{0, 120, 320, 1}}));
+  EXPECT_EQ(FirstDifference(window, texture), "");
+
+  // A text cell: the rows of its text row.
+  WriteText(*m);
+  ASSERT_TRUE(window.presenter().Present(*m, true, false));
+  ASSERT_TRUE(texture.presenter().Present(*m, true, false));
+  m->text[10][40].character = 'Q';
+  ASSERT_TRUE(texture.presenter().Present(*m, true, false));
+  EXPECT_EQ(texture.presenter().Updated(), (std::vector<Rect>{{0, 10 * kCellHeight, kTextPixelWidth, kCellHeight}}));
+}
+
+TEST(SdlPixelFormat, EightBitChannelsAreDrawnDirectlyAndOthersNot) {
+  struct Case {
+    Uint32 format;
+    bool direct;
+    uint8_t red, green, blue;
+  };
+  const Case cases[] = {
+      {SDL_PIXELFORMAT_ARGB8888, true, 16, 8, 0},   {SDL_PIXELFORMAT_RGB888, true, 16, 8, 0},
+      {SDL_PIXELFORMAT_ABGR8888, true, 0, 8, 16},   {SDL_PIXELFORMAT_BGR888, true, 0, 8, 16},
+      {SDL_PIXELFORMAT_RGBA8888, true, 24, 16, 8},  {SDL_PIXELFORMAT_RGB565, false, 0, 0, 0},
+      {SDL_PIXELFORMAT_RGB24, false, 0, 0, 0},      {SDL_PIXELFORMAT_ARGB2101010, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SDL_PixelFormat* f = SDL_AllocFormat(c.format);
+    ASSERT_NE(f, nullptr);
+    PixelFormat out{};
+    EXPECT_EQ(PixelFormatOf(*f, out), c.direct) << SDL_GetPixelFormatName(c.format);
+    if (c.direct) {
+      EXPECT_EQ(out.redShift, c.red) << SDL_GetPixelFormatName(c.format);
+      EXPECT_EQ(out.greenShift, c.green);
+      EXPECT_EQ(out.blueShift, c.blue);
+      // Full red is red in the format's own terms, and the bits that are no colour are set.
+      const uint32_t red = PackPixel(out, 255, 0, 0);
+      uint8_t r, g, b;
+      SDL_GetRGB(red, f, &r, &g, &b);
+      EXPECT_EQ(r, 255);
+      EXPECT_EQ(g | b, 0);
+      EXPECT_EQ(red | f->Rmask | f->Gmask | f->Bmask, 0xFFFFFFFFu);
+    }
+    SDL_FreeFormat(f);
   }
 }
 

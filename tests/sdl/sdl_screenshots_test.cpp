@@ -56,6 +56,12 @@ TEST(SdlScreenshots, NumberedOnePastTheHighestAndNeverOverwritten) {
   EXPECT_EQ(support::ReadFile(dir / "quorvane-0041.png"), "kept");
   { std::ofstream(dir / "quorvane-9999.png") << "kept"; }
   EXPECT_EQ(ReserveScreenshot(dir), dir / "quorvane-10000.png");
+  // Past what an int holds, and a number too long to follow at all.
+  { std::ofstream(dir / "quorvane-2147483647.png") << "kept"; }
+  EXPECT_EQ(ReserveScreenshot(dir), dir / "quorvane-2147483648.png");
+  { std::ofstream(dir / "quorvane-99999999999999999999.png") << "kept"; }
+  { std::ofstream(dir / "quorvane--5.png") << "kept"; }
+  EXPECT_EQ(ReserveScreenshot(dir), dir / "quorvane-2147483649.png");
 }
 
 TEST(SdlScreenshots, AnUnwritableFolderGivesNothing) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real game in a real X window: start it under Xvfb with a Finnish keyboard
-# layout, send real key events with xdotool (past the title, down the menu into
+# layout and SDL's own choice of driver, send real key events with xdotool (past the title, down the menu into
 # the code box, then "1", "ä" and "Ä"), take an F12 screenshot, toggle fullscreen
-# with Alt+Enter, and stop it with SIGTERM. The window settings file starts
-# corrupt (reported once, ignored) and is rewritten by the toggle. Then check what the window run did against headless runs:
+# with Alt+Enter, and stop it with SIGTERM. The settings file starts with a bad
+# line (reported once, skipped) and gets the toggle's line beside it. Then
+# check what the window run did against headless runs:
 #   - a headless run of the same keys as a script shows the same code box;
 #   - the run's own recording, replayed headless, gives the same hash for every
 #     refresh and the same picture at the tick of the F12 shot.
@@ -39,12 +40,17 @@ export DISPLAY=:$(head -n1 "$work/display")
 setxkbmap fi  # -noreset above: the layout outlives this client
 
 # The window run. CI=true keeps a stop's message box away. In a sanitizer
-# build, the X, GL and D-Bus libraries keep allocations to the end (some in
-# modules unloaded by then): leaks are looked for in the headless runs only.
+# build leaks are looked for here too; what the system libraries behind SDL
+# keep to the end is suppressed by tests/lsan.supp (the asan test preset), and
+# the full unwinder gives a leak inside a GL driver unloaded by the end a stack
+# through the loaded libraries that the file names.
 mkdir "$work/live" "$work/config" "$work/config/quorvane"
-printf 'scale = banana\n' >"$work/config/quorvane/quorvane.conf"
-(cd "$work/live" && exec env CI=true SDL_VIDEODRIVER=x11 XDG_DATA_HOME="$work/xdg" XDG_CONFIG_HOME="$work/config" \
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$quorvane" \
+printf '# by hand\nscale = banana\n' >"$work/config/quorvane/quorvane.conf"
+# SDL chooses the driver itself, as for a player. HOME is empty and stays so:
+# everything the run keeps goes under the XDG directories it was given.
+mkdir "$work/home"
+(cd "$work/live" && exec env -u SDL_VIDEODRIVER CI=true HOME="$work/home" XDG_DATA_HOME="$work/xdg" XDG_CONFIG_HOME="$work/config" \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0" "$quorvane" \
   --data-dir "$data" --scale 2 --record live.rec --hash-log live.hash >"$work/out.txt" 2>"$work/err.txt") &
 game_pid=$!
 window=$(timeout 20 xdotool search --sync --name '^Quorvane$' | head -n1) || fail "no window appeared"
@@ -80,11 +86,14 @@ grep -qx 'down Apostrophe 142' "$rec" || fail "Ä did not reach the game as 142:
 if grep -q 'F12' "$rec"; then fail "F12 reached the game"; fi
 
 conf=$work/config/quorvane/quorvane.conf
-[ "$(grep -c 'ignoring .*quorvane.conf: line 1: scale wants' "$work/err.txt")" = 1 ] ||
-  fail "the corrupt settings file was not reported exactly once"
-grep -qx 'fullscreen = yes' "$conf" || fail "Alt+Enter did not keep fullscreen in $conf: $(cat "$conf")"
-grep -qx 'scale = 2' "$conf" || fail "the settings file lost the scale of this run: $(cat "$conf")"
+[ "$(grep -c 'quorvane.conf: line 2: scale wants .*, ignored' "$work/err.txt")" = 1 ] ||
+  fail "the bad line of the settings file was not reported exactly once"
+[ "$(cat "$conf")" = "$(printf '# by hand\nscale = banana\nfullscreen = yes')" ] ||
+  fail "Alt+Enter did not add its line and keep the player's: $(cat "$conf")"
 [ "$(ls "$work/config/quorvane" | wc -l)" = 1 ] || fail "the settings write left files behind: $(ls "$work/config/quorvane")"
+kept=$(cd "$work" && find home xdg config -type f | sort | tr '\n' ' ')
+[ "$kept" = "config/quorvane/quorvane.conf xdg/quorvane/screenshots/quorvane-0001.png " ] ||
+  fail "the window run wrote other files than its settings and screenshot: $kept"
 
 # The same keys as a script, with timing of its own: the code box is still.
 mkdir "$work/script"

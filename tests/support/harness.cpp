@@ -75,19 +75,28 @@ std::string ReadFile(const fs::path& file) {
   return s.str();
 }
 
-Run RunQuorvane(const std::string& script, const RunOptions& options, const TempDir& dir) {
-  Run run;
-  run.dir = dir.path;
+void PutDataSet(const RunOptions& options, const TempDir& dir) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(DataSetDir(), ec))
     fs::copy(entry.path(), dir.path / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
   for (const auto& name : options.remove) fs::remove(dir.path / name, ec);
   for (const auto& [name, bytes] : options.replace) std::ofstream(dir.path / name, std::ios::binary) << bytes;
+}
+
+Run RunQuorvane(const std::string& script, const RunOptions& options, const TempDir& dir) {
+  PutDataSet(options, dir);
   std::ofstream(dir.path / "script.txt") << script;
 
-  std::vector<std::string> args = {QuorvaneBin().string(), "--headless", "--input", "script.txt",
-                                   "--data-dir", dir.path.string()};
+  std::vector<std::string> args = {"--headless", "--input", "script.txt", "--data-dir", dir.path.string()};
   args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
+  return RunCommandLine(args, dir);
+}
+
+Run RunCommandLine(const std::vector<std::string>& arguments, const TempDir& dir) {
+  Run run;
+  run.dir = dir.path;
+  std::vector<std::string> args = {QuorvaneBin().string()};
+  args.insert(args.end(), arguments.begin(), arguments.end());
 
   fs::path outFile = dir.path / ".stdout", errFile = dir.path / ".stderr";
   pid_t pid = fork();

@@ -9,6 +9,7 @@
 // Out of process: RunQuorvane runs the real binary headless with a script in a
 // temporary directory holding a copy of the data set, and returns its exit
 // status, stdout and stderr. Shots written by the script land in run.dir.
+// RunCommandLine runs it with exactly the arguments given.
 #pragma once
 
 #include <filesystem>
@@ -49,8 +50,12 @@ struct RunOptions {
   std::vector<std::string> extraArgs;
 };
 
+// Copies the data set into `dir`, less and plus the files `options` names.
+void PutDataSet(const RunOptions& options, const TempDir& dir);
 // Runs `quorvane --headless --input script.txt --data-dir <dir>` in `dir`.
 Run RunQuorvane(const std::string& script, const RunOptions& options, const TempDir& dir);
+// Runs `quorvane ARGUMENTS...` in `dir`, as they are.
+Run RunCommandLine(const std::vector<std::string>& arguments, const TempDir& dir);
 
 // PNG reading for shots: an indexed 320x200 picture's pixels and palette.
 struct IndexedImage {

@@ -3,7 +3,10 @@
 //   datagen DATA_DIR [--icons ICON_DIR] [--preview PREVIEW_DIR]
 //
 // DATA_DIR gets QUORVA.INI, alku2.pcx, menu.pcx, zazid2.pcx, loppu.pcx and
-// bold.fnt; ICON_DIR the icons quorvane-32.png, -64.png and -256.png;
+// bold.fnt; ICON_DIR the icons quorvane-32.png, -48.png, -64.png, -256.png,
+// the scalable quorvane.svg, and quorvane-64.inc, the 64x64 icon's RGBA bytes
+// as C array elements for the window to build in (an installed game needs no
+// file to show its icon);
 // PREVIEW_DIR a PNG of each picture as the game would show it. The output
 // depends on nothing but this program: no clock, no environment.
 #include <cstdio>
@@ -69,9 +72,16 @@ int main(int argc, char** argv) {
     if (!previewDir.empty()) ok &= Write(previewDir, std::string(p.name) + ".png", datagen::EncodeIndexedPng(pic));
   }
   if (!iconDir.empty()) {
-    for (int size : {32, 64, 256})
+    for (int size : {32, 48, 64, 256})
       ok &= Write(iconDir, "quorvane-" + std::to_string(size) + ".png",
                   datagen::EncodeRgbaPng(size, size, datagen::MakeIcon(size)));
+    std::string elements;
+    const std::vector<uint8_t> rgba = datagen::MakeIcon(64);
+    for (size_t i = 0; i < rgba.size(); ++i)
+      elements += std::to_string(rgba[i]) + (i % 32 == 31 ? ",\n" : ",");
+    ok &= Write(iconDir, "quorvane-64.inc", std::vector<uint8_t>(elements.begin(), elements.end()));
+    const std::string svg = datagen::MakeIconSvg();
+    ok &= Write(iconDir, "quorvane.svg", std::vector<uint8_t>(svg.begin(), svg.end()));
   }
   return ok ? 0 : 1;
 }

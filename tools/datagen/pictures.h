@@ -3,10 +3,12 @@
 //
 // Usage: MakeTitle() is alku2.pcx, MakeMenu() menu.pcx, MakeField()
 // zazid2.pcx (the options screen and the play field), MakeEnd() loppu.pcx;
-// MakeIcon(size) is the square RGBA icon, 4 bytes a pixel.
+// MakeIcon(size) is the square RGBA icon, 4 bytes a pixel; MakeIconSvg() the
+// same icon as an SVG document.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "art.h"
@@ -18,5 +20,6 @@ Picture MakeMenu();
 Picture MakeField();
 Picture MakeEnd();
 std::vector<uint8_t> MakeIcon(int size);
+std::string MakeIconSvg();
 
 }  // namespace datagen

@@ -71,7 +71,7 @@ Picture MakeTitle() {
   Glint(pic, static_cast<int>(left) + 10, 22, 4);
   Glint(pic, static_cast<int>(left + width) - 30, 20, 3);
 
-  DrawRimmedText(pic, 124, 88, "versio 1.1", 8, kScene.stars + 4, 13);
+  DrawRimmedText(pic, 124, 88, "versio " QUORVANE_GAME_VERSION, 8, kScene.stars + 4, 13);
 
   DrawWorm(pic, WormPath(-6, 166, Wave(290, -3, 34, 1.5, 200)), 8);
 

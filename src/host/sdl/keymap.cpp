@@ -57,11 +57,22 @@ void KeyReader::Flush() {
   pending_.reset();
 }
 
+std::optional<KeyCode> KeyReader::KeyOf(SDL_Scancode scancode) const {
+  const std::optional<KeyCode> physical = KeyFromScancode(scancode);
+  if (!physical) return std::nullopt;
+  return remap_.Apply(*physical);
+}
+
 void KeyReader::OnKeyDown(SDL_Scancode scancode, Uint16 modifiers, bool repeat) {
   Flush();
   textless_.reset();
-  std::optional<KeyCode> key = KeyFromScancode(scancode);
-  if (!key) return;
+  const std::optional<KeyCode> physical = KeyFromScancode(scancode);
+  if (!physical) return;
+  const std::optional<KeyCode> key = remap_.Apply(*physical);
+  if (remap_.Remapped(*physical)) {
+    Send(*key, true, -1, repeat);
+    return;
+  }
   const KeyText kind = TextKindOf(*key);
   // AltGr (right Alt, or Ctrl+Alt on some systems) types characters; Ctrl and
   // the left Alt make the BIOS's own control and Alt words.
@@ -76,7 +87,7 @@ void KeyReader::OnKeyDown(SDL_Scancode scancode, Uint16 modifiers, bool repeat) 
 
 void KeyReader::OnKeyUp(SDL_Scancode scancode) {
   Flush();
-  if (std::optional<KeyCode> key = KeyFromScancode(scancode)) Send(*key, false, -1, false);
+  if (std::optional<KeyCode> key = KeyOf(scancode)) Send(*key, false, -1, false);
 }
 
 void KeyReader::OnText(const char* utf8) {

@@ -9,7 +9,9 @@
 // the BIOS character of the player's layout. SDL reports a key's text after its
 // key-down, so a printable key is held back until its text arrives or the queue
 // runs dry. While the program's own key handler is installed the character does
-// not matter and keys go out at once.
+// not matter and keys go out at once. With SetRemap, a key the player wired to
+// another (controls.h) goes out at once as that key, with the character a US
+// layout gives it: the layout's text for the physical key is not the target's.
 #pragma once
 
 #include <SDL.h>
@@ -17,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+#include "host/controls.h"
 #include "host/keypos.h"
 #include "host/keys.h"
 
@@ -30,6 +33,9 @@ class KeyReader {
   using Predicate = std::function<bool()>;
   // `wantsCharacters`: true while the BIOS fills its buffer (no program handler installed).
   explicit KeyReader(Sink sink = {}, Predicate wantsCharacters = {});
+  void SetRemap(const KeyRemap& remap) { remap_ = remap; }
+  // The key a physical key delivers, after the remapping.
+  std::optional<KeyCode> KeyOf(SDL_Scancode scancode) const;
 
   void OnKeyDown(SDL_Scancode scancode, Uint16 modifiers, bool repeat);
   void OnKeyUp(SDL_Scancode scancode);
@@ -47,6 +53,7 @@ class KeyReader {
 
   Sink sink_;
   Predicate wantsCharacters_;
+  KeyRemap remap_;
   std::optional<Pending> pending_;
   // A layout key that gave no text when the queue ran dry (a dead key, or text
   // still on its way from an input method): its text, if any comes next, goes
@@ -54,7 +61,7 @@ class KeyReader {
   std::optional<Pending> textless_;
 };
 
-// The host's keys (keypos.h) as SDL reports them.
+// The host's keys (keypos.h) as SDL reports them, by position (no remapping).
 Hotkey HotkeyOf(SDL_Scancode scancode, Uint16 modifiers);
 
 // The last character of UTF-8 text as code page 437, or -1.

@@ -1,18 +1,31 @@
-// present.h — the machine's picture in an SDL renderer: the 320 x 200 screen
-// through the DAC, or the text screen, scaled to the window.
+// present.h — the machine's picture in the window, at the least cost the
+// display allows: only what changed since the last present is drawn and handed on.
 //
-// Usage: Presenter p(renderer, Aspect::FourThree, /*integerScale=*/false);
-// at each chance to show a frame, p.Capture(GetMachine(), cursorOn) takes the
-// picture (true when it differs from the one last taken) and p.Draw() renders it
-// over the whole output; SDL_RenderPresent shows it. The picture reaches the
-// output in two steps: a nearest-neighbour scale by whole factors into a render
-// target, then a linear scale to the picture's rectangle, so that every pixel
-// row keeps the same height even when the window's size is not a multiple.
+// Usage: the backend keeps one Presenter for its window:
+//
+//   std::unique_ptr<Presenter> p = renderer ? MakeTexturePresenter(renderer, options)
+//                                           : MakeSurfacePresenter(window, options);
+//   if (p->Present(GetMachine(), cursorOn, redraw)) ...   // true: the window was updated
+//
+// Two ways to the window, giving the same pixels under SDL's software renderer:
+// - the surface path, for when drawing is the CPU's anyway (no GPU, or a GL
+//   that turns out to be llvmpipe): host::FrameRenderer draws the scaled
+//   picture straight into the window's own pixels (SDL_GetWindowSurface; set
+//   SDL_HINT_FRAMEBUFFER_ACCELERATION to "0" before the first call, or SDL may
+//   back the surface with a renderer of its own) and only the changed
+//   rectangles go to the display;
+// - the texture path, for a renderer with a GPU behind it: only the changed rows
+//   of the machine's picture are uploaded to a texture at its own size, and the
+//   GPU scales it in two steps, whole factors first (nearest) and then the rest
+//   of the height (linear), the sharp 4:3 look of frame.h.
+// `redraw` asks for everything again (the window was exposed or resized, the
+// renderer lost its targets). SetPaused(true) shows the picture dimmed under the
+// pause sign; the machine never sees it.
 #pragma once
 
 #include <SDL.h>
 
-#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "host/backend.h"
@@ -20,50 +33,29 @@
 
 namespace host::sdl {
 
-// The palette, the layout and its arithmetic are the host's (frame.h).
 using host::Aspect;
-using host::Dac6To8;
-using host::LayOutPicture;
-using host::PictureLayout;
-// The DAC as 32-bit pixels 0xFFRRGGBB (SDL_PIXELFORMAT_ARGB8888).
-inline void ExpandPalette(const uint8_t dac[256][3], uint32_t argb[256]) { host::ExpandPalette(dac, kArgb8888, argb); }
+using host::LayoutOptions;
 
 class Presenter {
  public:
-  Presenter(SDL_Renderer* renderer, Aspect aspect, bool integerScale);
-  ~Presenter();
-  Presenter(const Presenter&) = delete;
-  Presenter& operator=(const Presenter&) = delete;
+  virtual ~Presenter() = default;
+  // Shows what changed in the machine's picture, or all of it with `redraw`.
+  // False when the window was left as it was.
+  virtual bool Present(const Machine& machine, bool cursorOn, bool redraw) = 0;
+  void SetPaused(bool paused) { paused_ = paused; }
+  // What the last Present handed on: rectangles of the window (surface path)
+  // or rows of the picture's texture (texture path); empty when nothing.
+  const std::vector<Rect>& Updated() const { return updated_; }
 
-  bool Capture(const Machine& machine, bool cursorOn);
-  void Draw();
-  // The renderer lost the contents of its render targets: draw them again.
-  void TargetsLost() { targetStale_ = true; }
-
- private:
-  bool Changed(const Machine& machine, bool cursorOn);
-  void Upload(const Machine& machine, bool cursorOn);
-  bool EnsureTexture(SDL_Texture*& texture, int access, int width, int height, SDL_ScaleMode mode);
-
-  SDL_Renderer* renderer_;
-  Aspect aspect_;
-  bool integerScale_;
-  SDL_Texture* picture_ = nullptr;  // streaming: the machine's picture at its own size
-  SDL_Texture* target_ = nullptr;   // the picture scaled up by whole factors
-  bool targetStale_ = true;
-  bool captured_ = false;
-  int width_ = 0, height_ = 0;
-
-  // What was taken last, to see whether anything changed.
-  uint8_t mode_ = 0;
-  std::vector<uint8_t> screen_;
-  uint8_t dac_[256][3] = {};
-  TextCell text_[kTextRows][kTextColumns];
-  int cursorRow_ = -1, cursorColumn_ = -1;
-  bool cursorShown_ = false;
-
-  std::vector<uint32_t> pixels_;
-  std::vector<uint8_t> rgb_;
+ protected:
+  bool paused_ = false;
+  std::vector<Rect> updated_;
 };
+
+std::unique_ptr<Presenter> MakeSurfacePresenter(SDL_Window* window, const LayoutOptions& options);
+std::unique_ptr<Presenter> MakeTexturePresenter(SDL_Renderer* renderer, const LayoutOptions& options);
+
+// The 32-bit layout of an SDL pixel format with 8 bits a channel; false for any other.
+bool PixelFormatOf(const SDL_PixelFormat& format, PixelFormat& out);
 
 }  // namespace host::sdl

@@ -2,10 +2,11 @@
 //
 // Usage: StopMessageWanted({code, message, mode, ticksShown, closedByPlayer})
 // answers for a stop of a program launched from the desktop (the backend checks
-// that there is no terminal). A run-time error always shows its text; an orderly
-// stop only when its text was on the text screen for less than half a second (a
-// missing file stops at once; the credits stand for a second and need no box);
-// never when the player closed the window or nothing was written.
+// that there is no terminal). A failure (a missing data file, a run-time error:
+// any code but 0) always shows its text; an orderly stop only when its text was
+// on the text screen for less than half a second (the credits stand for a second
+// and need no box); never when the player closed the window or nothing was
+// written.
 #pragma once
 
 #include <cstdint>

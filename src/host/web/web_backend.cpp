@@ -96,17 +96,27 @@ struct KeyEvent {
   bool repeat;
 };
 
+// The saved settings that apply in a tab (fullscreen can only follow a click,
+// and the window's size is the page's).
+struct PageSettings {
+  LayoutOptions layout;
+  KeyRemap keys;
+  bool pauseOnFocusLoss = true;
+};
+
+std::string SavedSettingsText();
+
 class WebBackend;
 WebBackend* page = nullptr;  // the backend the page's calls reach
 
 class WebBackend final : public Backend {
  public:
-  WebBackend(bool live, const LayoutOptions& options) : live_(live) {
-    canvas_.options = options;
+  WebBackend(bool live, const PageSettings& settings) : live_(live), settings_(settings) {
+    canvas_.options = settings.layout;
     page = this;
     if (live_) {
       const int holds = js_page_holds();
-      pause_.Hold(PauseState::kFocus, (holds & PauseState::kFocus) != 0);
+      pause_.Hold(PauseState::kFocus, settings_.pauseOnFocusLoss && (holds & PauseState::kFocus) != 0);
       pause_.Hold(PauseState::kHidden, (holds & PauseState::kHidden) != 0);
       js_paused(pause_.Reasons());
     }
@@ -160,7 +170,10 @@ class WebBackend final : public Backend {
 
   // A key of the page. Returns what the page should do with the browser's own
   // handling of it: 0 leave it, 1 the game took it, 2 toggle fullscreen, 3 a screenshot.
-  int OnKey(KeyCode key, bool down, int codePoint, bool repeat, bool ctrl, bool alt) {
+  int OnKey(KeyCode physical, bool down, int codePoint, bool repeat, bool ctrl, bool alt) {
+    // A key wired to another is that key everywhere, with the US layout's character.
+    const KeyCode key = settings_.keys.Apply(physical);
+    const bool usWord = ctrl || alt || settings_.keys.Remapped(physical);
     const Hotkey hotkey = HotkeyOf(key, alt);
     if (down && (hotkey != Hotkey::None || swallowed_.count(key))) {
       swallowed_.insert(key);
@@ -174,13 +187,14 @@ class WebBackend final : public Backend {
       keys_.push_back({key, false, -1, false});
       return 1;
     }
-    const std::optional<int> character = CharacterOf(key, codePoint, ctrl || alt);
+    const std::optional<int> character = CharacterOf(key, codePoint, usWord);
     if (character) keys_.push_back({key, true, *character, repeat});
     return 1;
   }
 
   // The page was hidden or shown, lost or regained the focus.
   void Hold(PauseState::Reason reason, bool on) {
+    if (reason == PauseState::kFocus && !settings_.pauseOnFocusLoss) return;
     const uint8_t was = pause_.Reasons();
     pause_.Hold(reason, on);
     if (pause_.Reasons() != was) js_paused(pause_.Reasons());
@@ -193,10 +207,10 @@ class WebBackend final : public Backend {
 
   void SetLayout(bool square, bool integerScale) {
     canvas_.options = LayoutOptions{square ? Aspect::Square : Aspect::FourThree, integerScale};
-    WindowSettings saved;
-    saved.aspect = square ? "none" : "4:3";
-    saved.integerScale = integerScale;
-    js_save_settings(FormatSettings(saved).c_str());
+    std::string text = SavedSettingsText();
+    text = WithSetting(text, "aspect", square ? "none" : "4:3");
+    text = WithSetting(text, "integer-scale", integerScale ? "yes" : "no");
+    js_save_settings(text.c_str());
     frameDue_ = true;
     if (!live_ || pause_.Paused()) canvas_.Present(Tick(), pause_.Paused());
   }
@@ -207,10 +221,11 @@ class WebBackend final : public Backend {
   // The BIOS character a key down gives: -1 for the US table's own word, or
   // nothing at all for a layout key that typed nothing (a dead key) or typed a
   // character code page 437 lacks.
-  std::optional<int> CharacterOf(KeyCode key, int codePoint, bool command) const {
+  std::optional<int> CharacterOf(KeyCode key, int codePoint, bool usWord) const {
     const KeyText kind = TextKindOf(key);
-    // Ctrl and Alt make the BIOS's own words; a program's key handler wants no characters.
-    if (kind == KeyText::None || command || GetKeyVector() != nullptr) return -1;
+    // Ctrl and Alt make the BIOS's own words, as does a rewired key; a
+    // program's key handler wants no characters.
+    if (kind == KeyText::None || usWord || GetKeyVector() != nullptr) return -1;
     const int cp437 = codePoint > 0 ? UnicodeToCp437(static_cast<char32_t>(codePoint)) : -1;
     if (kind == KeyText::Keypad) return cp437 >= 0 ? cp437 : 0;  // NumLock off: character 00h
     if (cp437 < 0) return std::nullopt;
@@ -230,10 +245,11 @@ class WebBackend final : public Backend {
     keys_.clear();
     for (KeyCode key : held_) keys_.push_back({key, false, -1, false});
     canvas_.Present(tick, false);
-    pacer_.Reanchor();
+    pacer_.Restart();
   }
 
   bool live_;
+  PageSettings settings_;
   Canvas canvas_;
   Pacer pacer_;
   PauseState pause_;
@@ -245,17 +261,26 @@ class WebBackend final : public Backend {
   double lastPresent_ = lastYield_;
 };
 
-LayoutOptions LayoutFrom(const WindowOptions& o) {
-  std::string warning;
+// The settings text the page keeps in localStorage, in the settings file's own format.
+std::string SavedSettingsText() {
   char* text = js_load_settings();
-  WindowSettings saved = ParseSettings(text, &warning);
+  std::string saved(text);
   std::free(text);
-  if (!warning.empty()) emscripten_console_warn(("quorvane: ignoring the saved settings: " + warning).c_str());
-  LayoutOptions options;
+  return saved;
+}
+
+// What of the saved settings applies in a tab, with the command line on top.
+PageSettings SettingsFrom(const WindowOptions& o) {
+  std::vector<std::string> warnings;
+  const WindowSettings saved = ParseSettings(SavedSettingsText(), &warnings);
+  for (const std::string& w : warnings) emscripten_console_warn(("quorvane: saved settings, " + w).c_str());
+  PageSettings settings;
   const std::string aspect = o.aspect.value_or(saved.aspect);
-  options.aspect = aspect == "none" ? Aspect::Square : Aspect::FourThree;
-  options.integerScale = o.integerScale.value_or(saved.integerScale);
-  return options;
+  settings.layout.aspect = aspect == "none" ? Aspect::Square : Aspect::FourThree;
+  settings.layout.integerScale = o.integerScale.value_or(saved.integerScale);
+  settings.keys = saved.keys;
+  settings.pauseOnFocusLoss = saved.pauseOnFocusLoss;
+  return settings;
 }
 
 }  // namespace
@@ -266,7 +291,7 @@ std::unique_ptr<Backend> MakeWebBackend(bool headless, const WindowOptions& opti
     config.clock = TimeOfDay{static_cast<uint8_t>(t / 360000), static_cast<uint8_t>(t / 6000 % 60),
                              static_cast<uint8_t>(t / 100 % 60), static_cast<uint8_t>(t % 100)};
   }
-  return std::make_unique<WebBackend>(!headless, LayoutFrom(options));
+  return std::make_unique<WebBackend>(!headless, SettingsFrom(options));
 }
 
 }  // namespace host

@@ -1,0 +1,45 @@
+// Fuzz target: any bytes as an input script.
+//
+// ParseScript must either refuse the text with a ScriptError naming the file
+// and a line ("fuzz.txt:N: ...", never more than a short quote of the text) or
+// give a script the host can play: actions in tick order, none past the
+// timeline's end, no more than the bound, key edges with a key that has a
+// script name and a character of 0..255 or none, shots with a file name, and a
+// start clock of a real time of day.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/script.h"
+#include "machine.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  host::Script script;
+  try {
+    script = host::ParseScript(text, "fuzz.txt");
+  } catch (const host::ScriptError& e) {
+    const std::string_view what = e.what();
+    fuzz::Check(what.rfind("fuzz.txt:", 0) == 0, "a refusal doesn't name the file");
+    fuzz::Check(what.size() < 200, "a refusal quotes too much of the text");
+    return 0;
+  }
+  fuzz::Check(script.actions.size() <= host::kMaxScriptActions, "more actions than the bound");
+  uint64_t previous = 0;
+  for (const host::ScriptAction& a : script.actions) {
+    fuzz::Check(a.tick >= previous, "actions out of tick order");
+    fuzz::Check(a.tick <= script.endTick, "an action past the end of the timeline");
+    previous = a.tick;
+    if (a.kind == host::ScriptAction::Shot) {
+      fuzz::Check(!a.file.empty(), "a shot without a file name");
+    } else {
+      fuzz::Check(!host::KeyName(a.key).empty(), "a key edge of a key without a name");
+      fuzz::Check(a.character >= -1 && a.character <= 255, "a character outside 0..255");
+    }
+  }
+  if (script.clock) {
+    const host::TimeOfDay& t = *script.clock;
+    fuzz::Check(t.hours < 24 && t.minutes < 60 && t.seconds < 60 && t.hundredths < 100, "a clock no day has");
+  }
+  return 0;
+}

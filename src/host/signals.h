@@ -1,0 +1,19 @@
+// signals.h — the ways the process is told to stop from outside.
+//
+// Usage (main, before anything that may block): host::HandleStopSignals().
+// SIGINT, SIGTERM, SIGHUP (a closed terminal), SIGQUIT, SIGUSR1 and SIGUSR2 then
+// ask for an orderly stop: the next host wait ends the program with status 0,
+// its logs complete. When no host wait comes soon (a read blocked on a FIFO, a
+// message box open at the stop), a watchdog ends the process kStopGraceMs after
+// the signal with host::AbandonRun: the logs are flushed to the lines they hold
+// and the status is the stop's own when one was under way, else 0. SIGPIPE is
+// ignored: a write to a closed pipe fails with EPIPE, which the host handles.
+#pragma once
+
+namespace host {
+
+inline constexpr int kStopGraceMs = 50;
+
+void HandleStopSignals();
+
+}  // namespace host

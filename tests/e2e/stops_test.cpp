@@ -1,0 +1,272 @@
+// The ways a headless run ends when its files or its environment fail it: stop
+// signals from each state (a read blocked on a FIFO among them), a closed or a
+// full stdout, and a table of faults of every input and output, each with its
+// message and status.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <thread>
+
+#include "support/harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Runs quorvane headless in `dir` (its data directory too) with `args`.
+// stdout goes to `out`, or to a pipe nobody reads when `out` is empty.
+pid_t Spawn(const support::TempDir& dir, const std::vector<std::string>& args, const std::string& out) {
+  int unread[2] = {-1, -1};
+  if (out.empty() && pipe(unread) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.path.c_str()) != 0) _exit(127);
+    const int o = out.empty() ? unread[1] : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = open((dir.path / ".stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
+    if (out.empty()) close(unread[0]);
+    std::vector<std::string> all = {support::QuorvaneBin().string(), "--headless", "--data-dir", dir.path.string()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (out.empty()) close(unread[0]), close(unread[1]);
+  return pid;
+}
+
+// The exit status of `pid` once it ends, or -1 when it is still going after
+// `limit` (it is then killed).
+int AwaitEnd(pid_t pid, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (Clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Every line of a hash log is whole: a tick and a 16-digit hash.
+bool WholeLines(const std::string& log) {
+  static const std::regex line("[0-9]+ [0-9a-f]{16}\n");
+  for (size_t at = 0; at < log.size();) {
+    const size_t end = log.find('\n', at);
+    if (end == std::string::npos || !std::regex_match(log.substr(at, end - at + 1), line)) return false;
+    at = end + 1;
+  }
+  return true;
+}
+
+const std::string kLongWait = "wait 100000000\n";
+
+TEST(Stops, ASignalEndsTheRunInOrderFromEachState) {
+  struct Case {
+    const char* state;
+    int signal;
+    std::string script;
+    const char* fifo;  // a file of the run made a FIFO nobody writes: its open blocks
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"the title", SIGINT, kLongWait, nullptr, {}},
+      {"the menu", SIGTERM, "wait 5\npress Space\n" + kLongWait, nullptr, {}},
+      {"reading QUORVA.INI", SIGHUP, kLongWait, "QUORVA.INI", {}},
+      {"reading alku2.pcx", SIGTERM, kLongWait, "alku2.pcx", {}},
+      {"reading bold.fnt", SIGQUIT, kLongWait, "bold.fnt", {}},
+      {"reading the input script", SIGINT, "", "script.txt", {}},
+      {"opening the recording", SIGUSR1, kLongWait, "rec.txt", {"--record", "rec.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    support::TempDir dir;
+    support::PutDataSet({}, dir);
+    std::ofstream(dir.path / "script.txt") << c.script;
+    if (c.fifo) {
+      fs::remove(dir.path / c.fifo);
+      ASSERT_EQ(mkfifo((dir.path / c.fifo).c_str(), 0644), 0);
+    }
+    std::vector<std::string> args = {"--input", "script.txt", "--hash-log", "hashes.txt"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const pid_t pid = Spawn(dir, args, (dir.path / ".stdout").string());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(pid, c.signal);
+    EXPECT_EQ(AwaitEnd(pid, std::chrono::seconds(1)), 0) << support::ReadFile(dir.path / ".stderr");
+    const std::string log = support::ReadFile(dir.path / "hashes.txt");
+    EXPECT_TRUE(WholeLines(log)) << log.substr(log.size() > 200 ? log.size() - 200 : 0);
+    if (!c.fifo) {
+      EXPECT_FALSE(log.empty());
+    }
+  }
+}
+
+TEST(Stops, AClosedStdoutEndsTheRunAndAFullOneIsAFailedOutput) {
+  support::TempDir dir;
+  support::PutDataSet({}, dir);
+  std::ofstream(dir.path / "script.txt") << "wait 5\npress Space\n" << kLongWait;
+  const pid_t closed = Spawn(dir, {"--input", "script.txt", "--hash-log", "hashes.txt"}, "");
+  EXPECT_EQ(AwaitEnd(closed, std::chrono::seconds(5)), 0) << "no end by SIGPIPE";
+  EXPECT_EQ(support::ReadFile(dir.path / ".stderr"), "");
+  EXPECT_TRUE(WholeLines(support::ReadFile(dir.path / "hashes.txt")));
+
+  const pid_t full = Spawn(dir, {"--input", "script.txt"}, "/dev/full");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kill(full, SIGTERM);
+  EXPECT_EQ(AwaitEnd(full, std::chrono::seconds(1)), 74);
+  EXPECT_EQ(support::ReadFile(dir.path / ".stderr"),
+            "quorvane: can't write standard output: No space left on device\n");
+}
+
+// A fault of an input file is treated as the file missing or short of its
+// kind: the first run of each kind is the reference the faults must match.
+TEST(Stops, AFaultyInputFileIsTreatedAsAMissingOrShortOne) {
+  struct Case {
+    const char* file;
+    const char* fault;
+    // What it is written as: "missing", "dir", "eio" (reads fail), or bytes.
+    std::string content;
+    const char* like;  // the reference case it must match, or nullptr for a reference
+  };
+  const std::string blanksThenOne = std::string(65536, ' ') + "1";
+  const Case cases[] = {
+      {"QUORVA.INI", "missing", "missing", nullptr},
+      {"QUORVA.INI", "a directory", "dir", "missing"},
+      {"QUORVA.INI", "unreadable", "eio", "missing"},
+      {"QUORVA.INI", "empty", "", nullptr},
+      {"QUORVA.INI", "endless (/dev/zero)", "/dev/zero", "empty"},
+      {"QUORVA.INI", "the number past 64 KiB", blanksThenOne, "empty"},
+      {"bold.fnt", "missing", "missing", nullptr},
+      {"bold.fnt", "a directory", "dir", "missing"},
+      {"bold.fnt", "unreadable", "eio", "missing"},
+      {"bold.fnt", "4096 zero bytes", std::string(4096, '\0'), nullptr},
+      {"bold.fnt", "endless (/dev/zero)", "/dev/zero", "4096 zero bytes"},
+      {"alku2.pcx", "missing", "missing", nullptr},
+      {"alku2.pcx", "a directory", "dir", "missing"},
+      {"alku2.pcx", "short", "x", nullptr},
+      {"alku2.pcx", "unreadable", "eio", "short"},
+      {"alku2.pcx", "endless (/dev/zero)", "/dev/zero", "short"},
+  };
+  struct Outcome {
+    int status;
+    std::string out;
+  };
+  std::map<std::string, Outcome> seen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ", " + c.fault);
+    support::TempDir dir;
+    support::RunOptions options;
+    if (c.content == "missing" || c.content == "dir" || c.content == "eio" || c.content == "/dev/zero") {
+      options.remove = {c.file};
+    } else {
+      options.replace[c.file] = c.content;
+    }
+    support::PutDataSet(options, dir);
+    if (c.content == "dir") fs::create_directory(dir.path / c.file);
+    if (c.content == "eio") fs::create_symlink("/proc/self/mem", dir.path / c.file);  // EIO at offset 0
+    if (c.content == "/dev/zero") fs::create_symlink("/dev/zero", dir.path / c.file);
+    std::ofstream(dir.path / "script.txt") << "wait 5\npress Space\nwait 300\n";
+    support::Run run;
+    run.exitCode = AwaitEnd(Spawn(dir, {"--input", "script.txt"}, (dir.path / ".stdout").string()), std::chrono::seconds(5));
+    run.out = support::ReadFile(dir.path / ".stdout");
+    run.err = support::ReadFile(dir.path / ".stderr");
+    EXPECT_TRUE(run.exitCode >= 0 && run.exitCode < 128) << "status " << run.exitCode << ": " << run.err;
+    const std::string key = std::string(c.file) + "/" + (c.like ? c.like : c.fault);
+    if (!c.like) {
+      seen[key] = {run.exitCode, run.out};
+      continue;
+    }
+    ASSERT_TRUE(seen.count(key));
+    EXPECT_EQ(run.exitCode, seen[key].status) << run.err;
+    EXPECT_EQ(run.out, seen[key].out);
+  }
+}
+
+TEST(Stops, AnInputScriptThatCantBeReadIsABadCommandLine) {
+  struct Case {
+    const char* fault;
+    const char* path;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"missing", "no-such.txt", "no-such.txt:0: can't read the file: No such file or directory\n"},
+      {"a directory", "/", "/:0: can't read the file: Is a directory\n"},
+      {"unreadable", "/proc/self/mem", "/proc/self/mem:0: can't read the file: Input/output error\n"},
+      {"endless", "/dev/zero", "/dev/zero:0: larger than 16 MiB, too large for a script\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    support::TempDir dir;
+    support::RunOptions options;
+    options.extraArgs = {"--input", c.path};
+    const support::Run run = support::RunQuorvane("", options, dir);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+// An output that can't be opened stops the run before it starts (status 2);
+// one that fails later is reported once and ends it with status 74.
+TEST(Stops, OutputsThatCantBeWrittenAreNamedWithTheirReason) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string script;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--record", "."}, "", 2, "quorvane: can't write --record .: Is a directory\n"},
+      {{"--hash-log", "gone/h.txt"}, "", 2, "quorvane: can't write --hash-log gone/h.txt: No such file or directory\n"},
+      {{"--shot-at", "5:gone/a.png"}, "", 2, "quorvane: can't write --shot-at gone/a.png: No such file or directory\n"},
+      {{"--shot-at", "5:script.txt/a.png"}, "", 2, "quorvane: can't write --shot-at script.txt/a.png: Not a directory\n"},
+      {{}, "shot gone/b.png\n", 2,
+       "quorvane: can't write gone/b.png, a shot of the input script: No such file or directory\n"},
+      {{"--record", "/dev/full"}, "wait 5\npress Space\nwait 400\n", 74,
+       "quorvane: can't write the recording /dev/full: No space left on device\n"},
+      {{"--hash-log", "/dev/full"}, "wait 5\npress Space\nwait 400\n", 74,
+       "quorvane: can't write the hash log /dev/full: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? c.script : c.args[0] + " " + c.args[1]);
+    support::TempDir dir;
+    support::RunOptions options;
+    options.extraArgs = c.args;
+    const support::Run run = support::RunQuorvane(c.script, options, dir);
+    EXPECT_EQ(run.exitCode, c.status);
+    // Reported once, first; the end of the input may follow.
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), c.message) << run.err;
+    EXPECT_EQ(run.err.find("can't write", run.err.find('\n')), std::string::npos) << run.err;
+    if (c.status == 2) {
+      EXPECT_EQ(run.out, "") << "the machine started";
+    }
+  }
+}
+
+TEST(Stops, AScriptShotToAnAbsolutePathIsWrittenThereOnly) {
+  support::TempDir dir, elsewhere;
+  const std::string target = (elsewhere.path / "abs.png").string();
+  const support::Run run = support::RunQuorvane("wait 3\nshot " + target + "\nwait 2\n", {}, dir);
+  EXPECT_EQ(run.exitCode, 3) << run.err;
+  EXPECT_TRUE(fs::exists(target));
+  EXPECT_FALSE(fs::exists(dir.path / elsewhere.path.relative_path() / "abs.png")) << "a stray copy";
+}
+
+}  // namespace
