@@ -69,6 +69,23 @@ test('Alt+Enter and F12 are the page\'s: fullscreen and a screenshot download, n
   await page.close();
 });
 
+test('a key rewired in the saved settings is the other key in the tab, with the US character', async () => {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => localStorage.setItem('quorvane.conf', 'a = Space\n'));
+  page.errors = [];
+  page.on('console', (m) => m.type() === 'error' && page.errors.push(m.text()));
+  await page.bringToFront();
+  await page.goto(server.url);
+  await waitForTick(page, 30);
+  await page.keyboard.press('KeyA', { delay: 50 });
+  await waitForTick(page, 60);
+  const recording = await page.evaluate(() => window.quorvane.readFile('session.txt'));
+  assert.match(recording, /\ndown Space\n(wait \d+\n)*up Space\n/);
+  assert.doesNotMatch(recording, /down a\b/);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('own data files picked in the page are what the game shows, and the free set comes back', async () => {
   // The free set with the title's palette turned negative.
   const own = mkdtempSync(join(tmpdir(), 'quorvane-own-data-'));
