@@ -1,7 +1,7 @@
 // The page around the picture: fullscreen, screenshots and recordings as
 // downloads, the player's own data files, play again after the credits.
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -70,12 +70,7 @@ test('Alt+Enter and F12 are the page\'s: fullscreen and a screenshot download, n
 });
 
 test('a key rewired in the saved settings is the other key in the tab, with the US character', async () => {
-  const page = await browser.newPage();
-  await page.evaluateOnNewDocument(() => localStorage.setItem('quorvane.conf', 'a = Space\n'));
-  page.errors = [];
-  page.on('console', (m) => m.type() === 'error' && page.errors.push(m.text()));
-  await page.bringToFront();
-  await page.goto(server.url);
+  const page = await open(browser, server.url, { settings: 'a = Space\n' });
   await waitForTick(page, 30);
   await page.keyboard.press('KeyA', { delay: 50 });
   await waitForTick(page, 60);

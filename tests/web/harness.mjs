@@ -84,10 +84,12 @@ export async function launch() {
   return browser;
 }
 
-// A page with its console and its uncaught errors collected.
-export async function open(browser, url, { viewport } = {}) {
+// A page with its console and its uncaught errors collected; `settings`: the
+// text the page finds saved in its localStorage.
+export async function open(browser, url, { viewport, settings } = {}) {
   const page = await browser.newPage();
   if (viewport) await page.setViewport(viewport);
+  if (settings) await page.evaluateOnNewDocument((text) => localStorage.setItem('quorvane.conf', text), settings);
   page.errors = [];
   page.on('console', (m) => {
     if (m.type() === 'error') page.errors.push(m.text());

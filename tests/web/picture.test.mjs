@@ -19,11 +19,7 @@ after(async () => {
 
 for (const [shape, saved] of [['4:3', null], ['square', 'aspect = none\n']]) {
   test(`the canvas at the end of a run equals the desktop's shot of that refresh (${shape}${saved ? ', from the saved settings' : ''})`, async () => {
-    const page = await browser.newPage();
-    if (saved) await page.evaluateOnNewDocument((text) => localStorage.setItem('quorvane.conf', text), saved);
-    page.errors = [];
-    page.on('console', (m) => m.type() === 'error' && page.errors.push(m.text()));
-    await page.goto(argsUrl(server.url, ['--headless', '--input', 'menu.txt']));
+    const page = await open(browser, argsUrl(server.url, ['--headless', '--input', 'menu.txt']), { settings: saved });
     assert.equal(await waitForExit(page), 3);
     const end = Number((await page.evaluate(() => window.quorvane.output)).match(/input ended at tick (\d+)/)[1]);
 
