@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <ctime>
@@ -130,6 +131,10 @@ std::optional<PadInput> PadInputOf(Uint8 button) {
 // The clock of the controller's repeat: SDL's, which also stamps the keyboard's events.
 double PadNow() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
 
+// From the first window until SDL is shut down again: the span in which Xlib
+// may end the process because the display went away.
+std::atomic<bool> displayOpen = false;
+
 class SdlBackend final : public Backend {
  public:
   // `windowed`: the window's size as opened, for a fullscreen start to go back to.
@@ -161,6 +166,7 @@ class SdlBackend final : public Backend {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_Quit();
+    displayOpen = false;
   }
 
   bool Live() const override { return true; }
@@ -516,7 +522,9 @@ class SdlBackend final : public Backend {
 // the dead connection, which can spin forever; the run ends here instead,
 // before any destructor, with its logs flushed.
 extern "C" void EndWithoutDisplay() {
-  if (!Running()) return;
+  // The window may be up before the machine starts (a slow start-up), and a
+  // window killed then is a lost display too.
+  if (!displayOpen) return;
   std::fputs("quorvane: lost the connection to the display\n", stderr);
   AbandonRun(kDisplayLostStatus);
 }
@@ -589,6 +597,7 @@ SDL_Renderer* CreateRenderer(SDL_Window* window, bool vsync) {
 
 // The reason goes to stderr; main() follows it with the advice to go headless.
 std::unique_ptr<Backend> NoWindow(const std::string& reason) {
+  displayOpen = false;
   std::fprintf(stderr, "quorvane: can't open a window: %s\n", reason.c_str());
   return nullptr;
 }
@@ -612,6 +621,7 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
     return true;
   }();
   (void)hooked;
+  displayOpen = true;
   // Without controller support the keyboard still plays.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
