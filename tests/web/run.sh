@@ -19,13 +19,13 @@ fi
 
 echo "== Browser tests (headless Chromium)"
 cd tests/web
-npm ci --no-audit --no-fund --loglevel=error
-# Chromium's profile and the native runs' files go to temporary directories;
-# the tests never touch the player's home.
+# npm's cache, Chromium's profile and the native runs' files go to temporary
+# directories; the tests never touch the player's home.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_CACHE_HOME="$scratch/home/.cache"
 mkdir -p "$HOME"
+npm ci --no-audit --no-fund --loglevel=error
 status=0
 node --test --test-concurrency=1 --test-reporter=tap . | tee "$scratch/tap" || status=$?
 passed=$(grep -m1 -E '^# pass ' "$scratch/tap" | awk '{print $3}')
