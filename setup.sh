@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev)
 TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-               xvfb xdotool x11-xkb-utils desktop-file-utils appstream libxml2-utils emscripten chromium)
+               xvfb xfonts-base xdotool x11-xkb-utils desktop-file-utils appstream libxml2-utils emscripten chromium)
 WEB_PACKAGES=(emscripten python3)
 # npm comes with Debian's npm package, or with a nodejs that brings its own.
 command -v npm >/dev/null || TEST_PACKAGES+=(npm)
