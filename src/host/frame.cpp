@@ -317,26 +317,17 @@ std::vector<Rect> FrameRenderer::Render(const Machine& m, bool cursorOn, bool pa
   }
   std::vector<Rect> rects;
   int lastDrawn = -1;
-  for (int y = 0; y < source_.Height();) {
-    if (!source_.Dirty(y)) {
-      ++y;
-      continue;
-    }
-    int end = y;
-    while (end + 1 < source_.Height() && source_.Dirty(end + 1)) ++end;
+  source_.ForEachDirtyRun([&](int from, int to) {
     int first = 0, last = 0;
-    if (rows_.OutputSpan(y, end, first, last)) {
-      first = std::max(first, lastDrawn + 1);
-      if (first <= last) {
-        DrawRows(pixels, pitch, first, last);
-        // Runs whose output rows touch merge into one rectangle.
-        if (!rects.empty() && rects.back().y + rects.back().h == p.y + first) rects.back().h += last - first + 1;
-        else rects.push_back(Rect{p.x, p.y + first, p.w, last - first + 1});
-        lastDrawn = last;
-      }
-    }
-    y = end + 1;
-  }
+    if (!rows_.OutputSpan(from, to, first, last)) return;
+    first = std::max(first, lastDrawn + 1);
+    if (first > last) return;
+    DrawRows(pixels, pitch, first, last);
+    // Runs whose output rows touch merge into one rectangle.
+    if (!rects.empty() && rects.back().y + rects.back().h == p.y + first) rects.back().h += last - first + 1;
+    else rects.push_back(Rect{p.x, p.y + first, p.w, last - first + 1});
+    lastDrawn = last;
+  });
   return rects;
 }
 

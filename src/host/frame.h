@@ -113,6 +113,16 @@ class SourcePicture {
   const uint32_t* Row(int y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
   bool Dirty(int y) const { return dirty_[static_cast<size_t>(y)] != 0; }
   bool AllDirty() const { return allDirty_; }
+  // Calls run(first, last) for every run of changed rows, top to bottom.
+  template <typename Run>
+  void ForEachDirtyRun(Run run) const {
+    for (int y = 0; y < height_; ++y) {
+      if (!Dirty(y)) continue;
+      const int first = y;
+      while (y + 1 < height_ && Dirty(y + 1)) ++y;
+      run(first, y);
+    }
+  }
   void Forget() { taken_ = false; }  // the next Capture takes everything
 
  private:

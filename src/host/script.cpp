@@ -72,14 +72,17 @@ Script ParseScript(std::string_view text, std::string_view fileName) {
     if (!k) fail("unknown key " + quoted(name));
     return *k;
   };
-  auto edge = [&](ScriptAction::Kind kind, KeyCode k, uint64_t at, int ch = -1) {
+  auto add = [&](ScriptAction a) {
     if (script.actions.size() >= kMaxScriptActions) fail("more than " + std::to_string(kMaxScriptActions) + " key edges and shots");
+    script.actions.push_back(std::move(a));
+  };
+  auto edge = [&](ScriptAction::Kind kind, KeyCode k, uint64_t at, int ch = -1) {
     ScriptAction a;
     a.tick = at;
     a.kind = kind;
     a.key = k;
     a.character = ch;
-    script.actions.push_back(a);
+    add(std::move(a));
   };
 
   std::istringstream in{std::string(text)};
@@ -147,12 +150,11 @@ Script ParseScript(std::string_view text, std::string_view fileName) {
     } else if (command == "shot") {
       std::string_view file = Trim(std::string_view(rawLine).substr(std::string_view(rawLine).find("shot") + 4));
       if (file.empty()) fail("shot wants a file name");
-      if (script.actions.size() >= kMaxScriptActions) fail("more than " + std::to_string(kMaxScriptActions) + " key edges and shots");
       ScriptAction a;
       a.tick = tick;
       a.kind = ScriptAction::Shot;
       a.file = std::string(file);
-      script.actions.push_back(a);
+      add(std::move(a));
     } else {
       fail("unknown command " + quoted(command));
     }

@@ -126,20 +126,15 @@ class TexturePresenter final : public Presenter {
     const int w = source_.Width(), h = source_.Height();
     bool fresh = false;
     if (!EnsureTexture(picture_, SDL_TEXTUREACCESS_STREAMING, w, h, SDL_ScaleModeNearest, fresh)) return false;
-    const bool all = fresh || source_.AllDirty();
-    for (int y = 0; y < h;) {
-      if (!all && !source_.Dirty(y)) {
-        ++y;
-        continue;
-      }
-      int end = y;
-      while (end + 1 < h && (all || source_.Dirty(end + 1))) ++end;
-      const Rect rows{0, y, w, end - y + 1};
+    auto upload = [&](int first, int last) {
+      const Rect rows{0, first, w, last - first + 1};
       const SDL_Rect r = ToSdl(rows);
-      SDL_UpdateTexture(picture_, &r, source_.Row(y), w * 4);
+      SDL_UpdateTexture(picture_, &r, source_.Row(first), w * 4);
       updated_.push_back(rows);
-      y = end + 1;
-    }
+    };
+    // A new texture holds nothing yet: all of it, else the rows that changed.
+    if (fresh) upload(0, h - 1);
+    else source_.ForEachDirtyRun(upload);
     Draw(outW, outH, w, h);
     SDL_RenderPresent(renderer_);
     return true;

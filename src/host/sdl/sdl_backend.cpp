@@ -68,16 +68,11 @@ WindowState SettingsFrom(const WindowOptions& o) {
   s.pauseOnFocusLoss = o.pauseOnFocusLoss.value_or(saved.pauseOnFocusLoss);
   s.keys = saved.keys;
   s.pad = saved.pad;
-  s.fullscreen = saved.fullscreen;
-  s.scale = saved.scale;
-  s.aspect = saved.aspect == "none" ? sdl::Aspect::Square : sdl::Aspect::FourThree;
-  s.integerScale = saved.integerScale;
-  s.vsync = saved.present != "dos-rate";
-  s.fullscreen = o.fullscreen.value_or(s.fullscreen);
-  s.scale = o.scale.value_or(s.scale);
-  if (o.aspect) s.aspect = *o.aspect == "none" ? sdl::Aspect::Square : sdl::Aspect::FourThree;
-  s.integerScale = o.integerScale.value_or(s.integerScale);
-  if (o.present) s.vsync = *o.present != "dos-rate";
+  s.fullscreen = o.fullscreen.value_or(saved.fullscreen);
+  s.scale = o.scale.value_or(saved.scale);
+  s.aspect = o.aspect.value_or(saved.aspect) == "none" ? sdl::Aspect::Square : sdl::Aspect::FourThree;
+  s.integerScale = o.integerScale.value_or(saved.integerScale);
+  s.vsync = o.present.value_or(saved.present) != "dos-rate";
   return s;
 }
 
