@@ -4,26 +4,20 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, test } from 'node:test';
 
-import { argsUrl, canvasMismatches, decodeIndexedPng, launch, nativeData, open, runNative, serve, waitForExit,
-         waitForTick, webDir } from './harness.mjs';
+import { argsUrl, canvasMismatches, decodeIndexedPng, nativeData, open, runNative, servedPage, waitForExit,
+         waitForTick } from './harness.mjs';
 
 const kQuit = 'wait 30\npress Space\nwait 170\npress Down\nwait 3\npress Down\nwait 3\npress Down\nwait 3\npress Enter\n';
 
-let server, browser, downloads;
-before(async () => {
-  server = await serve(webDir, { '/quit.txt': Buffer.from(kQuit) });
-  browser = await launch();
+let downloads;
+const run = servedPage({ '/quit.txt': Buffer.from(kQuit) }, async ({ browser }) => {
   downloads = mkdtempSync(join(tmpdir(), 'quorvane-downloads-'));
   const cdp = await browser.target().createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
 });
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  rmSync(downloads, { recursive: true, force: true });
-});
+after(() => rmSync(downloads, { recursive: true, force: true }));
 
 async function downloaded(prefix, timeout = 10000) {
   const end = Date.now() + timeout;
@@ -40,7 +34,7 @@ async function downloaded(prefix, timeout = 10000) {
 }
 
 test('Alt+Enter and F12 are the page\'s: fullscreen and a screenshot download, never keys of the game', async () => {
-  const page = await open(browser, server.url);
+  const page = await open(run.browser, run.server.url);
   await waitForTick(page, 20);  // the title, which stays until a key
   await page.keyboard.down('Alt');
   await page.keyboard.press('Enter');
@@ -70,7 +64,7 @@ test('Alt+Enter and F12 are the page\'s: fullscreen and a screenshot download, n
 });
 
 test('a key rewired in the saved settings is the other key in the tab, with the US character', async () => {
-  const page = await open(browser, server.url, { settings: 'a = Space\n' });
+  const page = await open(run.browser, run.server.url, { settings: 'a = Space\n' });
   await waitForTick(page, 30);
   await page.keyboard.press('KeyA', { delay: 50 });
   await waitForTick(page, 60);
@@ -91,7 +85,7 @@ test('own data files picked in the page are what the game shows, and the free se
     for (let i = title.length - 768; i < title.length; ++i) title[i] = 255 - title[i];
     writeFileSync(join(own, 'alku2.pcx'), title);
 
-    const page = await open(browser, server.url);
+    const page = await open(run.browser, run.server.url);
     const picker = await page.$('#data-files');
     const reloaded = page.waitForNavigation();
     await picker.uploadFile(...names.map((n) => join(own, n)));
@@ -119,7 +113,7 @@ test('own data files picked in the page are what the game shows, and the free se
 });
 
 test('after the credits the text screen stays, and play again starts the program anew', async () => {
-  const page = await open(browser, argsUrl(server.url, ['--input', 'quit.txt']));
+  const page = await open(run.browser, argsUrl(run.server.url, ['--input', 'quit.txt']));
   assert.equal(await waitForExit(page, 30000), 0);
   assert.match(await page.evaluate(() => window.quorvane.output), /Quorvanein versio 1\.1/);
   assert.equal(await page.evaluate(() => document.getElementById('again').hidden), false);

@@ -6,6 +6,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, wri
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { dirname, extname, join, normalize, resolve } from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
 
@@ -54,6 +55,23 @@ export async function serve(root, extra = {}, { cache = false } = {}) {
       server.closeAllConnections();
     }),
   };
+}
+
+// The page's server (with `extra` files beside it) and a browser for the tests
+// of one file: started before them (then `started(run)`), closed after. Its
+// fields `server` and `browser` are there once the tests run.
+export function servedPage(extra = {}, started = async () => {}) {
+  const run = {};
+  before(async () => {
+    run.server = await serve(webDir, extra);
+    run.browser = await launch();
+    await started(run);
+  });
+  after(async () => {
+    await run.browser?.close();
+    await run.server?.close();
+  });
+  return run;
 }
 
 export function chromiumPath() {

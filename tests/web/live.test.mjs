@@ -3,19 +3,11 @@
 // desktop program, the recording must give the same picture at every refresh
 // as the page showed, so what the page delivered is exactly what the game got.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { argsUrl, launch, open, runNative, serve, waitForTick, webDir } from './harness.mjs';
+import { argsUrl, open, runNative, servedPage, waitForTick } from './harness.mjs';
 
-let server, browser;
-before(async () => {
-  server = await serve(webDir);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const run = servedPage();
 
 const tick = (page) => page.evaluate(() => window.quorvane.tick());
 async function ticks(page, n) {
@@ -51,7 +43,7 @@ function assertReplaysNatively(recording, liveLog) {
 }
 
 test('keys by position from title to menu, a game, its end picture, the results and back; ä reaches the code box as 132', async () => {
-  const page = await open(browser, argsUrl(server.url, ['--hash-log', 'live.hash']));
+  const page = await open(run.browser, argsUrl(run.server.url, ['--hash-log', 'live.hash']));
   await waitForTick(page, 30);
   await press(page, 'Space');           // leave the title
   await ticks(page, 170);
@@ -98,7 +90,7 @@ test('keys by position from title to menu, a game, its end picture, the results 
 });
 
 test('the character a key gives comes from its KeyboardEvent.key: the layout\'s, none, or the keypad\'s 00h', async () => {
-  const page = await open(browser, argsUrl(server.url, ['--hash-log', 'live.hash']));
+  const page = await open(run.browser, argsUrl(run.server.url, ['--hash-log', 'live.hash']));
   await waitForTick(page, 30);
   await press(page, 'Space');
   await ticks(page, 170);
@@ -131,7 +123,7 @@ test('the character a key gives comes from its KeyboardEvent.key: the layout\'s,
 });
 
 test('touch buttons drive a game with the keys they stand for, held as long as the finger stays', async () => {
-  const page = await open(browser, argsUrl(server.url, ['--hash-log', 'live.hash']),
+  const page = await open(run.browser, argsUrl(run.server.url, ['--hash-log', 'live.hash']),
                           { viewport: { width: 800, height: 900, hasTouch: true, isMobile: true } });
   await waitForTick(page, 30);
   const center = async (selector) => {
@@ -188,9 +180,9 @@ test('touch buttons drive a game with the keys they stand for, held as long as t
 });
 
 test('a hidden tab holds the machine, and it goes on at the pace it had, with no catch-up', async () => {
-  const page = await open(browser, server.url);
+  const page = await open(run.browser, run.server.url);
   await waitForTick(page, 40);
-  const other = await browser.newPage();
+  const other = await run.browser.newPage();
   // Hidden for `ms`; the refreshes a second in the 300 ms after it came back.
   const hide = async (ms) => {
     await other.bringToFront();
@@ -216,7 +208,7 @@ test('a hidden tab holds the machine, and it goes on at the pace it had, with no
 });
 
 test('the Pause key holds the machine with a sign over the picture, and never reaches the program', async () => {
-  const page = await open(browser, server.url);
+  const page = await open(run.browser, run.server.url);
   await waitForTick(page, 30);
   await page.keyboard.press('Pause');
   await page.waitForFunction(() => !document.getElementById('note').hidden);
@@ -236,7 +228,7 @@ test('a desktop recording picked in the page replays live to the desktop\'s pict
   const desktop = runNative(['--headless', '--input', 's.txt', '--record', 'rec.txt', '--hash-log', 'n.hash'],
                             { 's.txt': script });
   try {
-    const page = await open(browser, argsUrl(server.url, ['--hash-log', 'live.hash']));
+    const page = await open(run.browser, argsUrl(run.server.url, ['--hash-log', 'live.hash']));
     const reloaded = page.waitForNavigation();
     await (await page.$('#replay-file')).uploadFile(desktop.path('rec.txt'));
     await reloaded;
@@ -250,7 +242,7 @@ test('a desktop recording picked in the page replays live to the desktop\'s pict
 });
 
 test('live pacing is 70.086 refreshes a second of the page clock', async () => {
-  const page = await open(browser, server.url);
+  const page = await open(run.browser, run.server.url);
   await waitForTick(page, 10);
   const [t0, k0] = await page.evaluate(() => [performance.now(), window.quorvane.tick()]);
   await new Promise((ok) => setTimeout(ok, 2000));

@@ -1,25 +1,17 @@
 // The canvas shows what the desktop's shot of the same refresh holds, pixel for
 // pixel through the palette, in either shape the settings give.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { argsUrl, canvasMismatches, launch, open, runNative, serve, waitForExit, webDir } from './harness.mjs';
+import { argsUrl, canvasMismatches, open, runNative, servedPage, waitForExit } from './harness.mjs';
 
 const kScript = 'wait 30\npress Space\nwait 100\n';  // the title, then the menu, which waits for a key
 
-let server, browser;
-before(async () => {
-  server = await serve(webDir, { '/menu.txt': Buffer.from(kScript) });
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const run = servedPage({ '/menu.txt': Buffer.from(kScript) });
 
 for (const [shape, saved] of [['4:3', null], ['square', 'aspect = none\n']]) {
   test(`the canvas at the end of a run equals the desktop's shot of that refresh (${shape}${saved ? ', from the saved settings' : ''})`, async () => {
-    const page = await open(browser, argsUrl(server.url, ['--headless', '--input', 'menu.txt']), { settings: saved });
+    const page = await open(run.browser, argsUrl(run.server.url, ['--headless', '--input', 'menu.txt']), { settings: saved });
     assert.equal(await waitForExit(page), 3);
     const end = Number((await page.evaluate(() => window.quorvane.output)).match(/input ended at tick (\d+)/)[1]);
 

@@ -2,22 +2,14 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { argsUrl, launch, open, serve, sourceDir, waitForExit, webDir } from './harness.mjs';
+import { argsUrl, open, serve, servedPage, sourceDir, waitForExit, webDir } from './harness.mjs';
 
-let server, browser;
-before(async () => {
-  server = await serve(webDir);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const run = servedPage();
 
 test('the bundled demo replays in the page to the committed hash log', async () => {
-  const page = await open(browser, argsUrl(server.url, ['--headless', '--input', 'demo.txt', '--hash-log', 'out.hash']));
+  const page = await open(run.browser, argsUrl(run.server.url, ['--headless', '--input', 'demo.txt', '--hash-log', 'out.hash']));
   assert.equal(await waitForExit(page), 0);
   const got = await page.evaluate(() => window.quorvane.readFile('out.hash'));
   const want = readFileSync(join(sourceDir, 'tests', 'e2e', 'demo.hashes'), 'utf8');
@@ -35,7 +27,7 @@ test('the bundled demo replays in the page to the committed hash log', async () 
 });
 
 test('--timedemo works in the page as on the desktop', async () => {
-  const page = await open(browser, argsUrl(server.url, ['--headless', '--timedemo', '--input', 'demo.txt']));
+  const page = await open(run.browser, argsUrl(run.server.url, ['--headless', '--timedemo', '--input', 'demo.txt']));
   assert.equal(await waitForExit(page), 0);
   assert.match(await page.evaluate(() => window.quorvane.output), /timedemo: \d+ frames, \d+ ticks, [\d.]+ s, [\d.]+ µs\/frame/);
   assert.deepEqual(page.errors, []);
@@ -49,19 +41,19 @@ test('an input script beside the page is fetched, and a bad one stops the progra
   };
   const local = await serve(webDir, scripts);
   try {
-    let page = await open(browser, argsUrl(local.url, ['--headless', '--input', 'scripts/title.txt']));
+    let page = await open(run.browser, argsUrl(local.url, ['--headless', '--input', 'scripts/title.txt']));
     // The script ends at the menu, which waits for a key: the run ends there.
     assert.equal(await waitForExit(page), 3);
     assert.match(await page.evaluate(() => window.quorvane.output), /input ended at tick \d+/);
     assert.deepEqual(page.errors, []);
     await page.close();
 
-    page = await open(browser, argsUrl(local.url, ['--headless', '--input', 'scripts/bad.txt']));
+    page = await open(run.browser, argsUrl(local.url, ['--headless', '--input', 'scripts/bad.txt']));
     assert.equal(await waitForExit(page), 2);
     assert.match(await page.evaluate(() => window.quorvane.output), /bad\.txt:2: /);
     await page.close();
 
-    page = await open(browser, argsUrl(local.url, ['--headless', '--no-such-option']));
+    page = await open(run.browser, argsUrl(local.url, ['--headless', '--no-such-option']));
     assert.equal(await waitForExit(page), 2);
     assert.match(await page.evaluate(() => window.quorvane.output), /unknown option '--no-such-option'/);
     await page.close();
