@@ -10,8 +10,8 @@
 #include "game/score.h"
 #include "gfx/draw.h"
 #include "gfx/screen.h"
-#include "host/backend.h"
-#include "host/headless.h"
+#include "platform/backend.h"
+#include "platform/headless/headless.h"
 
 namespace {
 

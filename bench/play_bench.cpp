@@ -11,9 +11,9 @@
 #include "game/score.h"
 #include "game/state.h"
 #include "gfx/screen.h"
-#include "host/backend.h"
-#include "host/headless.h"
-#include "host/script.h"
+#include "platform/backend.h"
+#include "platform/headless/headless.h"
+#include "platform/session/script.h"
 #include "keyboard/keyboard.h"
 
 namespace {

@@ -20,11 +20,11 @@
 
 #include "game/menu.h"
 #include "gfx/screen.h"
-#include "host/backend.h"
-#include "host/frame.h"
-#include "host/headless.h"
-#include "host/script.h"
-#include "host/sdl/present.h"
+#include "platform/backend.h"
+#include "platform/live/frame.h"
+#include "platform/headless/headless.h"
+#include "platform/session/script.h"
+#include "platform/sdl/present.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "gfx/screen.h"
 #include "gfx/text.h"
-#include "host/backend.h"
-#include "host/headless.h"
+#include "platform/backend.h"
+#include "platform/headless/headless.h"
 
 namespace fuzz {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/script.h"
+#include "platform/session/script.h"
 #include "machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

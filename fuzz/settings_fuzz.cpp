@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/settings.h"
+#include "platform/live/settings.h"
 
 namespace {
 

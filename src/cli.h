@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/backend.h"
-#include "host/window_options.h"
+#include "platform/backend.h"
+#include "platform/live/window_options.h"
 
 struct Options {
   bool headless = false;

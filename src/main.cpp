@@ -9,16 +9,16 @@
 #include "game/menu.h"
 #include "game/play.h"
 #include "gfx/screen.h"
-#include "host/backend.h"
-#include "host/headless.h"
-#include "host/script.h"
-#include "host/session.h"
-#include "host/signals.h"
+#include "platform/backend.h"
+#include "platform/headless/headless.h"
+#include "platform/session/script.h"
+#include "platform/session/session.h"
+#include "platform/signals.h"
 #ifdef QUORVANE_HAVE_SDL
-#include "host/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 #endif
 #ifdef __EMSCRIPTEN__
-#include "host/web/web_backend.h"
+#include "platform/web/web_backend.h"
 #endif
 
 int main(int argc, char** argv) {

@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <iostream>
 
-#include "host/backend.h"
+#include "platform/backend.h"
 #include "host/cp437.h"
 #include "host/datafile.h"
-#include "host/session.h"
+#include "platform/session/session.h"
 
 namespace host {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "game/menu.h"
 #include "game/state.h"
-#include "host/backend.h"
+#include "platform/backend.h"
 #include "host/host.h"
 #include "support/harness.h"
 

@@ -13,7 +13,7 @@
 
 #include "gfx/palette.h"
 #include "gfx/screen.h"
-#include "host/backend.h"
+#include "platform/backend.h"
 #include "host/host.h"
 #include "support/harness.h"
 

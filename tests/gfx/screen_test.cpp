@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "gfx/screen.h"
-#include "host/backend.h"
+#include "platform/backend.h"
 #include "host/host.h"
 #include "support/harness.h"
 

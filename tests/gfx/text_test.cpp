@@ -11,7 +11,7 @@
 
 #include "gfx/screen.h"
 #include "gfx/text.h"
-#include "host/backend.h"
+#include "platform/backend.h"
 #include "host/romfont.h"
 #include "support/harness.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/screen.h"
-#include "host/backend.h"
+#include "platform/backend.h"
 #include "host/host.h"
 #include "support/harness.h"
 

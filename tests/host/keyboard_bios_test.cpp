@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "host/backend.h"
+#include "platform/backend.h"
 #include "host/host.h"
 #include "support/harness.h"
 

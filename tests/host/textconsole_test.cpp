@@ -1,7 +1,7 @@
 // The text console: the screen cells and the UTF-8 echo on stdout.
 #include <gtest/gtest.h>
 
-#include "host/backend.h"
+#include "platform/backend.h"
 #include "host/host.h"
 #include "support/harness.h"
 

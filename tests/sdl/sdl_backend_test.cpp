@@ -12,9 +12,9 @@
 #include <string>
 #include <sys/wait.h>
 
-#include "host/backend.h"
-#include "host/sdl/sdl_backend.h"
-#include "host/sdl/stop_message.h"
+#include "platform/backend.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/stop_message.h"
 #include "support/harness.h"
 
 // SDL keeps some allocations of its own until the process ends.

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/backend.h"
-#include "host/sdl/sdl_backend.h"
+#include "platform/backend.h"
+#include "platform/sdl/sdl_backend.h"
 #include "support/harness.h"
 
 namespace host {

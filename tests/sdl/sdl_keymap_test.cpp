@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/backend.h"
-#include "host/sdl/keymap.h"
+#include "platform/backend.h"
+#include "platform/sdl/keymap.h"
 
 namespace host::sdl {
 namespace {

@@ -1,7 +1,7 @@
 // Presents per display frame.
 #include <gtest/gtest.h>
 
-#include "host/sdl/pacing.h"
+#include "platform/sdl/pacing.h"
 
 namespace host::sdl {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/sdl/present.h"
-#include "host/textrender.h"
+#include "platform/sdl/present.h"
+#include "platform/live/textrender.h"
 
 namespace host::sdl {
 namespace {

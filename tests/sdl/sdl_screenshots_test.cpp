@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "host/sdl/screenshots.h"
+#include "platform/sdl/screenshots.h"
 #include "support/harness.h"
 
 namespace host::sdl {

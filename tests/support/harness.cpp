@@ -13,9 +13,9 @@
 #include <zlib.h>
 
 #include "gfx/screen.h"
-#include "host/backend.h"
-#include "host/headless.h"
-#include "host/script.h"
+#include "platform/backend.h"
+#include "platform/headless/headless.h"
+#include "platform/session/script.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 
-#include "host/png.h"
+#include "platform/live/png.h"
 #include "host/romfont.h"
 
 namespace datagen {

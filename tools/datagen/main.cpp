@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "files.h"
-#include "host/png.h"
+#include "platform/live/png.h"
 #include "pictures.h"
 
 namespace {

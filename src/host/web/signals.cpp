@@ -1,8 +1,0 @@
-// A browser tab is never sent a signal: the page's own end is the tab's.
-#include "host/signals.h"
-
-namespace host {
-
-void HandleStopSignals() {}
-
-}  // namespace host

@@ -1,0 +1,24 @@
+#include "platform/headless/headless.h"
+
+#include <utility>
+
+namespace host {
+namespace {
+
+class HeadlessBackend final : public Backend {
+ public:
+  bool Live() const override { return false; }
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+
+void RestartHeadless(Config config) {
+  Finish(0);
+  ResetMachine();
+  Configure(std::move(config));
+  Start(MakeHeadlessBackend());
+}
+
+}  // namespace host

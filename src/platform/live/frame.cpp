@@ -1,0 +1,334 @@
+#include "platform/live/frame.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/live/pause.h"
+#include "platform/live/textrender.h"
+
+namespace host {
+namespace {
+
+// The few loops that touch every pixel are also built for AVX2, chosen at
+// run time where the CPU has it: twice the width of the baseline's SSE2.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__)
+#define WIDE_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define WIDE_LOOP
+#endif
+
+int RoundDiv(int64_t a, int64_t b) { return static_cast<int>((a + b / 2) / b); }
+
+// Row `a` blended with row `b`, byte by byte: (a * (256 - weight) + b * weight) / 256.
+// The same sum for every byte, in 16 bits, which the compiler does sixteen bytes at a time.
+// `n` pixels through the palette.
+WIDE_LOOP void LookUp(const uint8_t* in, size_t n, const uint32_t* palette, uint32_t* out) {
+  for (size_t x = 0; x < n; ++x) out[x] = palette[in[x]];
+}
+
+WIDE_LOOP void BlendRow(const uint32_t* a, const uint32_t* b, size_t pixels, unsigned weight, uint32_t* out) {
+  const uint8_t* pa = reinterpret_cast<const uint8_t*>(a);
+  const uint8_t* pb = reinterpret_cast<const uint8_t*>(b);
+  uint8_t* po = reinterpret_cast<uint8_t*>(out);
+  const uint16_t wa = static_cast<uint16_t>(256 - weight), wb = static_cast<uint16_t>(weight);
+  for (size_t i = 0; i < pixels * 4; ++i)
+    po[i] = static_cast<uint8_t>(static_cast<uint16_t>(pa[i] * wa + pb[i] * wb) >> 8);
+}
+
+}  // namespace
+
+void ExpandPalette(const uint8_t dac[256][3], const PixelFormat& format, uint32_t out[256]) {
+  for (int i = 0; i < 256; ++i) out[i] = PackPixel(format, Dac6To8(dac[i][0]), Dac6To8(dac[i][1]), Dac6To8(dac[i][2]));
+}
+
+PictureLayout LayOutPicture(int outputWidth, int outputHeight, int sourceWidth, int sourceHeight,
+                            Aspect aspect, bool integerScale) {
+  const int outW = std::max(outputWidth, 1), outH = std::max(outputHeight, 1);
+  // The picture's shape, num:den.
+  const int64_t num = aspect == Aspect::FourThree ? 4 : sourceWidth;
+  const int64_t den = aspect == Aspect::FourThree ? 3 : sourceHeight;
+  int w, h;
+  if (integerScale && aspect == Aspect::Square) {
+    const int k = std::max(1, std::min(outW / sourceWidth, outH / sourceHeight));
+    w = sourceWidth * k;
+    h = sourceHeight * k;
+  } else if (integerScale) {
+    // Every row the same whole number of output rows; the width follows the shape.
+    int k = std::max(1, outH / sourceHeight);
+    while (k > 1 && RoundDiv(int64_t{sourceHeight} * k * num, den) > outW) --k;
+    h = sourceHeight * k;
+    w = RoundDiv(int64_t{h} * num, den);
+  } else if (int64_t{outW} * den <= int64_t{outH} * num) {
+    w = outW;
+    h = RoundDiv(int64_t{outW} * den, num);
+  } else {
+    h = outH;
+    w = RoundDiv(int64_t{outH} * num, den);
+  }
+  PictureLayout layout;
+  layout.picture = Rect{(outW - w) / 2, (outH - h) / 2, w, h};
+  layout.prescaleX = std::max(1, w / sourceWidth);
+  layout.prescaleY = std::max(1, h / sourceHeight);
+  return layout;
+}
+
+PictureLayout FitPicture(int outputWidth, int outputHeight, int sourceWidth, int sourceHeight,
+                         const LayoutOptions& options) {
+  const PictureLayout layout =
+      LayOutPicture(outputWidth, outputHeight, sourceWidth, sourceHeight, options.aspect, options.integerScale);
+  const Rect& p = layout.picture;
+  if (p.x >= 0 && p.y >= 0 && p.x + p.w <= outputWidth && p.y + p.h <= outputHeight) return layout;
+  return LayOutPicture(outputWidth, outputHeight, sourceWidth, sourceHeight, options.aspect, false);
+}
+
+void RowTable::Build(int sourceHeight, int outputHeight) {
+  rows.clear();
+  if (sourceHeight <= 0 || outputHeight <= 0) return;
+  // Each source row first becomes `k` rows (the largest whole factor that
+  // fits); that tall picture is then sampled at the centre of each output row,
+  // blending two rows only where the sample falls between different source
+  // rows. The sample positions step in 16.16 fixed point and the blend weights
+  // have 7 bits, as a bilinear texture scale does it in SDL's software
+  // renderer: the texture path there (the tall picture scaled by the renderer)
+  // and this table give the same pixels.
+  const int64_t k = std::max(1, outputHeight / sourceHeight), tall = sourceHeight * k;
+  const int64_t step = (tall << 16) / outputHeight;
+  const int64_t start = ((step * 0x8000 + 0x8000) >> 16) - 0x8000;  // half a step, less half a row
+  rows.reserve(static_cast<size_t>(outputHeight));
+  for (int64_t y = 0; y < outputHeight; ++y) {
+    const int64_t at = start + y * step;
+    int64_t i = 0, fraction = 0;  // above the first row's centre: the first row
+    if (at >= 0) {
+      i = at >> 16;
+      fraction = (at >> 9) & 127;
+      if (i > tall - 2) i = tall - 1, fraction = 0;  // below the last row's centre: the last row
+    }
+    const int64_t a = i / k, b = (i + 1) / k;
+    const int64_t weight = a == b ? 0 : fraction * 2;
+    rows.push_back(Row{static_cast<uint16_t>(a), static_cast<uint16_t>(weight)});
+  }
+}
+
+bool RowTable::OutputSpan(int from, int to, int& first, int& last) const {
+  first = -1;
+  for (size_t y = 0; y < rows.size(); ++y) {
+    const int lo = rows[y].source, hi = rows[y].source + (rows[y].weight ? 1 : 0);
+    if (hi < from) continue;
+    if (lo > to) break;
+    if (first < 0) first = static_cast<int>(y);
+    last = static_cast<int>(y);
+  }
+  return first >= 0;
+}
+
+std::vector<uint16_t> ColumnTable(int sourceWidth, int outputWidth) {
+  std::vector<uint16_t> columns(static_cast<size_t>(std::max(outputWidth, 0)));
+  if (sourceWidth <= 0 || outputWidth <= 0) return columns;
+  // The centre of each output column, stepped in 16.16 fixed point as a
+  // nearest-neighbour texture scale steps it (see RowTable::Build).
+  const uint64_t step = (uint64_t{static_cast<uint32_t>(sourceWidth)} << 16) / static_cast<uint32_t>(outputWidth);
+  uint64_t at = step / 2;
+  for (int x = 0; x < outputWidth; ++x, at += step)
+    columns[static_cast<size_t>(x)] = static_cast<uint16_t>(std::min<uint64_t>(at >> 16, sourceWidth - 1));
+  return columns;
+}
+
+// ---- SourcePicture ----
+
+void SourcePicture::Resize(int width, int height) {
+  width_ = width;
+  height_ = height;
+  pixels_.assign(static_cast<size_t>(width) * height, format_.opaque);
+  dirty_.assign(static_cast<size_t>(height), 1);
+}
+
+bool NarrowText(int outputWidth, int outputHeight, const LayoutOptions& options) {
+  return FitPicture(outputWidth, outputHeight, kTextPixelWidth, kTextPixelHeight, options).picture.w < kTextPixelWidth;
+}
+
+bool SourcePicture::Capture(const Machine& m, bool cursorOn, bool narrowText) {
+  const bool narrow = m.mode == 3 && narrowText;
+  const bool fresh = !taken_ || m.mode != mode_ || narrow != narrow_;
+  if (fresh) {
+    taken_ = true;
+    mode_ = m.mode;
+    narrow_ = narrow;
+    if (m.mode == 3) Resize(kTextColumns * (narrow ? 8 : kCellWidth), kTextPixelHeight);
+    else Resize(320, 200);
+  }
+  allDirty_ = fresh;
+  bool changed = m.mode == 3 ? CaptureText(m, cursorOn) : CaptureGraphics(m);
+  return changed || fresh;
+}
+
+bool SourcePicture::CaptureGraphics(const Machine& m) {
+  const bool dacChanged = allDirty_ || std::memcmp(dac_, m.dac, sizeof dac_) != 0;
+  if (dacChanged) {
+    std::memcpy(dac_, m.dac, sizeof dac_);
+    ExpandPalette(dac_, format_, palette_);
+    allDirty_ = true;
+  }
+  screen_.resize(kScreenBytes);
+  bool any = false;
+  for (int y = 0; y < 200; ++y) {
+    const uint8_t* now = m.display + y * 320;
+    uint8_t* was = screen_.data() + y * 320;
+    const bool rowChanged = allDirty_ || std::memcmp(was, now, 320) != 0;
+    dirty_[static_cast<size_t>(y)] = rowChanged;
+    if (!rowChanged) continue;
+    any = true;
+    std::memcpy(was, now, 320);
+    uint32_t* out = pixels_.data() + static_cast<size_t>(y) * 320;
+    LookUp(now, 320, palette_, out);
+  }
+  return any;
+}
+
+bool SourcePicture::CaptureText(const Machine& m, bool cursorOn) {
+  uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = PackPixel(format_, kTextPalette[i][0], kTextPalette[i][1], kTextPalette[i][2]);
+  const bool shown = cursorOn && m.cursorVisible;
+  const bool cursorMoved = shown != cursorShown_ || m.cursorRow != cursorRow_ || m.cursorColumn != cursorColumn_;
+  std::fill(dirty_.begin(), dirty_.end(), 0);
+  bool any = false;
+  for (int row = 0; row < kTextRows; ++row) {
+    bool rowChanged = false;
+    for (int col = 0; col < kTextColumns; ++col) {
+      const TextCell& now = m.text[row][col];
+      TextCell& was = text_[row][col];
+      const bool cursorCell = cursorMoved && ((row == cursorRow_ && col == cursorColumn_) ||
+                                              (row == m.cursorRow && col == m.cursorColumn));
+      if (!allDirty_ && !cursorCell && now.character == was.character && now.attribute == was.attribute) continue;
+      was = now;
+      rowChanged = true;
+      const int cellWidth = narrow_ ? 8 : kCellWidth;
+      RenderTextCell(m, row, col, cursorOn, colours,
+                     pixels_.data() + static_cast<size_t>(row) * kCellHeight * width_ + col * cellWidth, width_,
+                     cellWidth);
+    }
+    if (rowChanged) {
+      any = true;
+      std::fill_n(dirty_.begin() + row * kCellHeight, kCellHeight, 1);
+    }
+  }
+  cursorShown_ = shown;
+  cursorRow_ = m.cursorRow;
+  cursorColumn_ = m.cursorColumn;
+  return any;
+}
+
+// ---- FrameRenderer ----
+
+namespace {
+
+// Each of `n` pixels `F` times over. From three up, four pixels at a time are
+// built in a block and stored whole, which the compiler turns into wide
+// stores; doubling widens best from the plain loop.
+template <int F>
+WIDE_LOOP void Repeat(const uint32_t* in, size_t n, uint32_t* out) {
+  size_t x = 0;
+  for (; F > 2 && x + 4 <= n; x += 4, out += 4 * F) {
+    uint32_t block[4 * F];
+    for (int j = 0; j < 4; ++j)
+      for (int i = 0; i < F; ++i) block[j * F + i] = in[x + j];
+    std::memcpy(out, block, sizeof block);
+  }
+  for (; x < n; ++x, out += F)
+    for (int i = 0; i < F; ++i) out[i] = in[x];
+}
+
+void FillRows(uint32_t* pixels, int pitch, int x, int y, int w, int h, uint32_t value) {
+  if (w <= 0) return;
+  for (int row = y; row < y + h; ++row) std::fill_n(pixels + static_cast<size_t>(row) * pitch + x, w, value);
+}
+
+}  // namespace
+
+void FrameRenderer::ExpandColumns(const uint32_t* in, uint32_t* out) const {
+  const size_t n = static_cast<size_t>(source_.Width());
+  switch (factor_) {
+    case 1: std::memcpy(out, in, n * 4); return;
+    case 2: Repeat<2>(in, n, out); return;
+    case 3: Repeat<3>(in, n, out); return;
+    case 4: Repeat<4>(in, n, out); return;
+    case 5: Repeat<5>(in, n, out); return;
+    case 6: Repeat<6>(in, n, out); return;
+    default:
+      for (size_t x = 0; x < columns_.size(); ++x) out[x] = in[columns_[x]];
+  }
+}
+
+void FrameRenderer::DrawRows(uint32_t* pixels, int pitch, int first, int last) {
+  const Rect& p = layout_.picture;
+  const size_t sourceWidth = static_cast<size_t>(source_.Width());
+  for (int y = first; y <= last; ++y) {
+    uint32_t* out = pixels + static_cast<size_t>(p.y + y) * pitch + p.x;
+    const RowTable::Row row = rows_.rows[static_cast<size_t>(y)];
+    if (y > first && row.weight == 0 && rows_.rows[static_cast<size_t>(y - 1)].weight == 0 &&
+        rows_.rows[static_cast<size_t>(y - 1)].source == row.source) {
+      std::memcpy(out, out - pitch, static_cast<size_t>(p.w) * 4);  // the same source row again
+      continue;
+    }
+    const uint32_t* in = source_.Row(row.source);
+    if (row.weight != 0) {
+      // Blended at the source's width, then widened: the columns pick pixels, so the order does not matter.
+      const uint32_t* next = source_.Row(std::min<int>(row.source + 1, source_.Height() - 1));
+      blended_.resize(sourceWidth);
+      BlendRow(in, next, sourceWidth, row.weight, blended_.data());
+      in = blended_.data();
+    }
+    ExpandColumns(in, out);
+  }
+}
+
+std::vector<Rect> FrameRenderer::Render(const Machine& m, bool cursorOn, bool paused, uint32_t* pixels, int pitch,
+                                        int width, int height, const LayoutOptions& options) {
+  if (!pixels || width <= 0 || height <= 0) return {};
+  const bool changed = source_.Capture(m, cursorOn, NarrowText(width, height, options));
+  if (width != width_ || height != height_ || !(options == options_) || source_.Width() != sourceWidth_ ||
+      source_.Height() != sourceHeight_) {
+    width_ = width, height_ = height, options_ = options;
+    sourceWidth_ = source_.Width(), sourceHeight_ = source_.Height();
+    layout_ = FitPicture(width, height, sourceWidth_, sourceHeight_, options);
+    rows_.Build(sourceHeight_, layout_.picture.h);
+    columns_ = ColumnTable(sourceWidth_, layout_.picture.w);
+    factor_ = layout_.picture.w % sourceWidth_ == 0 ? layout_.picture.w / sourceWidth_ : 0;
+    full_ = true;
+  }
+  // The pause sign covers the whole picture: any change under it draws it all.
+  if (paused != paused_ || (paused && changed)) full_ = true;
+  paused_ = paused;
+  const Rect& p = layout_.picture;
+  if (full_) {
+    full_ = false;
+    // Black bars around the picture; the picture itself is drawn over once.
+    FillRows(pixels, pitch, 0, 0, width, p.y, format_.opaque);
+    FillRows(pixels, pitch, 0, p.y + p.h, width, height - p.y - p.h, format_.opaque);
+    FillRows(pixels, pitch, 0, p.y, p.x, p.h, format_.opaque);
+    FillRows(pixels, pitch, p.x + p.w, p.y, width - p.x - p.w, p.h, format_.opaque);
+    DrawRows(pixels, pitch, 0, p.h - 1);
+    if (paused) DrawPauseSign(pixels + static_cast<size_t>(p.y) * pitch + p.x, p.w, p.h, pitch, format_.opaque);
+    return {Rect{0, 0, width, height}};
+  }
+  if (!changed) return {};
+  if (source_.AllDirty()) {
+    DrawRows(pixels, pitch, 0, p.h - 1);
+    return {p};
+  }
+  std::vector<Rect> rects;
+  int lastDrawn = -1;
+  source_.ForEachDirtyRun([&](int from, int to) {
+    int first = 0, last = 0;
+    if (!rows_.OutputSpan(from, to, first, last)) return;
+    first = std::max(first, lastDrawn + 1);
+    if (first > last) return;
+    DrawRows(pixels, pitch, first, last);
+    // Runs whose output rows touch merge into one rectangle.
+    if (!rects.empty() && rects.back().y + rects.back().h == p.y + first) rects.back().h += last - first + 1;
+    else rects.push_back(Rect{p.x, p.y + first, p.w, last - first + 1});
+    lastDrawn = last;
+  });
+  return rects;
+}
+
+}  // namespace host

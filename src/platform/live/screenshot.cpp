@@ -1,0 +1,52 @@
+// Screenshots and the state hash.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/live/png.h"
+#include "platform/live/textrender.h"
+
+namespace host {
+
+namespace {
+// A 6-bit DAC component as 8 bits: v * 255 / 63, rounded.
+uint8_t Expand6To8ForPng(uint8_t v) { return static_cast<uint8_t>((v * 255 + 31) / 63); }
+}  // namespace
+
+bool WriteScreenshot(const std::string& path) {
+  const Machine& m = GetMachine();
+  if (m.mode == 3) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(kTextPixelWidth) * kTextPixelHeight * 3);
+    RenderTextScreen(m, rgb.data(), /*cursorOn=*/false);
+    std::vector<uint8_t> png = EncodePng(PngKind::Rgb, kTextPixelWidth, kTextPixelHeight, rgb.data());
+    return !png.empty() && WriteFileBytes(path, png);
+  }
+  std::vector<uint8_t> palette(768);
+  for (int i = 0; i < 256; ++i)
+    for (int c = 0; c < 3; ++c) palette[i * 3 + c] = Expand6To8ForPng(m.dac[i][c]);
+  std::vector<uint8_t> png = EncodePng(PngKind::Indexed, 320, 200, m.display, palette);
+  return !png.empty() && WriteFileBytes(path, png);
+}
+
+uint64_t StateHash() {
+  // FNV-1a over what the screen shows.
+  const Machine& m = GetMachine();
+  uint64_t h = 1469598103934665603ULL;
+  auto mix = [&h](const void* data, size_t n) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
+  };
+  mix(&m.mode, 1);
+  if (m.mode == 3) {
+    mix(m.text, sizeof m.text);
+    int cursor[2] = {m.cursorRow, m.cursorColumn};
+    mix(cursor, sizeof cursor);
+  } else {
+    mix(m.display, kScreenBytes);
+    mix(m.dac, sizeof m.dac);
+  }
+  return h;
+}
+
+}  // namespace host

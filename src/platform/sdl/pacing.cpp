@@ -1,0 +1,26 @@
+#include "platform/sdl/pacing.h"
+
+#include <cmath>
+
+namespace host::sdl {
+
+void FrameClock::SetRate(double framesPerSecond) {
+  const double period = 1.0 / (framesPerSecond > 0 ? framesPerSecond : 60);
+  if (period == period_) return;
+  period_ = period;
+  started_ = false;
+}
+
+int64_t FrameClock::FrameAt(double now) const { return static_cast<int64_t>(std::floor((now - epoch_) / period_)); }
+
+bool FrameClock::Due(double now) const { return !started_ || FrameAt(now) > lastFrame_; }
+
+void FrameClock::Presented(double now) {
+  if (!started_) {
+    started_ = true;
+    epoch_ = now;
+  }
+  lastFrame_ = FrameAt(now);
+}
+
+}  // namespace host::sdl

@@ -1,0 +1,61 @@
+// present.h — the machine's picture in the window, at the least cost the
+// display allows: only what changed since the last present is drawn and handed on.
+//
+// Usage: the backend keeps one Presenter for its window:
+//
+//   std::unique_ptr<Presenter> p = renderer ? MakeTexturePresenter(renderer, options)
+//                                           : MakeSurfacePresenter(window, options);
+//   if (p->Present(GetMachine(), cursorOn, redraw)) ...   // true: the window was updated
+//
+// Two ways to the window, giving the same pixels under SDL's software renderer:
+// - the surface path, for when drawing is the CPU's anyway (no GPU, or a GL
+//   that turns out to be llvmpipe): host::FrameRenderer draws the scaled
+//   picture straight into the window's own pixels (SDL_GetWindowSurface; set
+//   SDL_HINT_FRAMEBUFFER_ACCELERATION to "0" before the first call, or SDL may
+//   back the surface with a renderer of its own) and only the changed
+//   rectangles go to the display;
+// - the texture path, for a renderer with a GPU behind it: only the changed rows
+//   of the machine's picture are uploaded to a texture at its own size, and the
+//   GPU scales it in two steps, whole factors first (nearest) and then the rest
+//   of the height (linear), the sharp 4:3 look of frame.h.
+// `redraw` asks for everything again (the window was exposed or resized, the
+// renderer lost its targets). SetPaused(true) shows the picture dimmed under the
+// pause sign; the machine never sees it.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/live/frame.h"
+
+namespace host::sdl {
+
+using host::Aspect;
+using host::LayoutOptions;
+
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  // Shows what changed in the machine's picture, or all of it with `redraw`.
+  // False when the window was left as it was.
+  virtual bool Present(const Machine& machine, bool cursorOn, bool redraw) = 0;
+  void SetPaused(bool paused) { paused_ = paused; }
+  // What the last Present handed on: rectangles of the window (surface path)
+  // or rows of the picture's texture (texture path); empty when nothing.
+  const std::vector<Rect>& Updated() const { return updated_; }
+
+ protected:
+  bool paused_ = false;
+  std::vector<Rect> updated_;
+};
+
+std::unique_ptr<Presenter> MakeSurfacePresenter(SDL_Window* window, const LayoutOptions& options);
+std::unique_ptr<Presenter> MakeTexturePresenter(SDL_Renderer* renderer, const LayoutOptions& options);
+
+// The 32-bit layout of an SDL pixel format with 8 bits a channel; false for any other.
+bool PixelFormatOf(const SDL_PixelFormat& format, PixelFormat& out);
+
+}  // namespace host::sdl

@@ -1,0 +1,62 @@
+#include "platform/sdl/screenshots.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace host::sdl {
+
+std::filesystem::path ScreenshotDirectory() {
+  namespace fs = std::filesystem;
+  const char* data = std::getenv("XDG_DATA_HOME");
+  fs::path base;
+  // The XDG rule: a relative XDG_DATA_HOME is to be ignored.
+  if (data && *data && fs::path(data).is_absolute()) {
+    base = data;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = fs::path(home && *home ? home : ".") / ".local" / "share";
+  }
+  return base / "quorvane" / "screenshots";
+}
+
+std::optional<std::filesystem::path> ReserveScreenshot(const std::filesystem::path& directory) {
+  std::error_code ec;
+  std::filesystem::create_directories(directory, ec);
+  // One past the highest number there, so that the names sort in the order
+  // taken. A number too long to count on (more than 18 digits) is no shot of
+  // ours to follow.
+  long long highest = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, ec)) {
+    const std::string name = entry.path().filename().string();
+    constexpr std::string_view kStem = "quorvane-", kType = ".png";
+    if (name.size() < kStem.size() + 4 + kType.size() || name.size() > kStem.size() + 18 + kType.size() ||
+        name.compare(0, kStem.size(), kStem) != 0 || name.compare(name.size() - kType.size(), kType.size(), kType) != 0)
+      continue;
+    const char* first = name.data() + kStem.size();
+    const char* last = name.data() + name.size() - kType.size();
+    long long n = 0;
+    const auto [end, error] = std::from_chars(first, last, n);
+    if (error == std::errc{} && end == last && *first != '-' && *first != '+' && n > highest) highest = n;
+  }
+  for (long long n = highest + 1; n < highest + 1000; ++n) {
+    char name[40];
+    std::snprintf(name, sizeof name, "quorvane-%04lld.png", n);
+    std::filesystem::path file = directory / name;
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return file;
+    }
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace host::sdl

@@ -1,0 +1,176 @@
+#include "platform/session/session.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+namespace host::session {
+namespace {
+
+// An output file and the name the player gave it, for the messages.
+struct Output {
+  std::FILE* file = nullptr;
+  std::string name;
+  const char* what = "";  // "the hash log", "the recording"
+};
+
+// Guards the files against Abandon from another thread; the run's own thread
+// is the only one that writes.
+std::mutex files;
+Output hashLog{nullptr, "", "the hash log"};
+Output record{nullptr, "", "the recording"};
+uint64_t recordTick = 0;
+std::vector<ShotAt> shots;
+std::string startDir;
+bool failed = false;
+
+std::string Resolve(const std::string& file) {
+  return !file.empty() && file.front() == '/' ? file : startDir + "/" + file;
+}
+
+std::string Describe(int error) { return std::strerror(error); }
+
+// Why a file could not be created or replaced at `path`, or "" when it could
+// (as far as can be told without creating it).
+std::string WhyNotWritable(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return Describe(EISDIR);
+    if (::access(path.c_str(), W_OK) != 0) return Describe(errno);
+    return "";
+  }
+  if (errno != ENOENT) return Describe(errno);
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  const char* parent = folder.empty() ? "." : folder.c_str();
+  if (::stat(parent, &st) != 0) return Describe(errno);
+  if (!S_ISDIR(st.st_mode)) return Describe(ENOTDIR);
+  if (::access(parent, W_OK | X_OK) != 0) return Describe(errno);
+  return "";
+}
+
+// Opens `out` for `name` (nothing when no name); the message of a failure, or "".
+std::string Open(Output& out, const std::string& name, const char* option) {
+  if (name.empty() || out.file) return "";
+  out.name = name;
+  out.file = std::fopen(Resolve(name).c_str(), "w");
+  if (!out.file) return std::string("can't write ") + option + " " + name + ": " + Describe(errno);
+  return "";
+}
+
+// After a write to `out`: a failure is reported and the output given up.
+void Check(Output& out, bool ok) {
+  if (ok && !std::ferror(out.file)) return;
+  const int error = errno;
+  std::lock_guard<std::mutex> lock(files);
+  std::fclose(out.file);
+  out.file = nullptr;
+  OutputFailed(std::string(out.what) + " " + out.name, error);
+}
+
+bool Close(Output& out) {
+  if (!out.file) return true;
+  std::lock_guard<std::mutex> lock(files);
+  const bool written = !std::ferror(out.file);
+  const bool ok = std::fclose(out.file) == 0 && written;
+  const int error = errno;
+  out.file = nullptr;
+  if (!ok) OutputFailed(std::string(out.what) + " " + out.name, error);
+  return ok;
+}
+
+}  // namespace
+
+std::string CheckOutputs(const Config& config) {
+  startDir = config.startDir;
+  for (const ShotAt& s : config.shots)
+    if (std::string why = WhyNotWritable(Resolve(s.file)); !why.empty())
+      return "can't write --shot-at " + s.file + ": " + why;
+  for (const ScriptAction& a : config.script.actions)
+    if (a.kind == ScriptAction::Shot)
+      if (std::string why = WhyNotWritable(Resolve(a.file)); !why.empty())
+        return "can't write " + a.file + ", a shot of the input script: " + why;
+  if (std::string why = Open(hashLog, config.hashLog, "--hash-log"); !why.empty()) return why;
+  return Open(record, config.record, "--record");
+}
+
+void Begin(const Config& config) {
+  startDir = config.startDir;
+  shots = config.shots;
+  failed = false;
+  for (const std::string& why : {Open(hashLog, config.hashLog, "--hash-log"), Open(record, config.record, "--record")})
+    if (!why.empty()) {
+      std::fprintf(stderr, "quorvane: %s\n", why.c_str());
+      failed = true;
+    }
+  if (record.file) {
+    TimeOfDay t = GetTimeOfDay();
+    const int n = std::fprintf(record.file, "clock %02u:%02u:%02u.%02u\n", t.hours, t.minutes, t.seconds, t.hundredths);
+    Check(record, n > 0 && std::fflush(record.file) == 0);
+  }
+  recordTick = 0;
+}
+
+void OnRefresh(uint64_t tick) {
+  if (hashLog.file) {
+    const int n = std::fprintf(hashLog.file, "%llu %016llx\n", static_cast<unsigned long long>(tick),
+                               static_cast<unsigned long long>(StateHash()));
+    Check(hashLog, n > 0);
+  }
+  for (const ShotAt& s : shots)
+    if (s.tick == tick) Shot(s.file);
+}
+
+void OnKey(KeyCode key, bool down, int character, bool repeat) {
+  if (!record.file) return;
+  std::string_view name = KeyName(key);
+  if (name.empty()) return;
+  uint64_t tick = Tick();
+  bool ok = true;
+  if (tick > recordTick)
+    ok &= std::fprintf(record.file, "wait %llu\n", static_cast<unsigned long long>(tick - recordTick)) > 0;
+  recordTick = tick;
+  if (character >= 0)
+    ok &= std::fprintf(record.file, "%s %.*s %d\n", down ? "down" : "up", static_cast<int>(name.size()), name.data(),
+                       character) > 0;
+  else
+    ok &= std::fprintf(record.file, "%s %.*s\n", down ? "down" : "up", static_cast<int>(name.size()), name.data()) > 0;
+  // Flushed at once: the recording is whole up to the last key whatever ends the run.
+  Check(record, ok && std::fflush(record.file) == 0);
+}
+
+void Shot(const std::string& file) {
+  errno = 0;
+  if (!WriteScreenshot(Resolve(file))) OutputFailed(file, errno);
+}
+
+void OutputFailed(const std::string& what, int error) {
+  failed = true;
+  if (error != 0)
+    std::fprintf(stderr, "quorvane: can't write %s: %s\n", what.c_str(), Describe(error).c_str());
+  else
+    std::fprintf(stderr, "quorvane: can't write %s\n", what.c_str());
+}
+
+bool End() {
+  const bool hashesClosed = Close(hashLog);
+  const bool recordClosed = Close(record);
+  return hashesClosed && recordClosed && !failed;
+}
+
+void Abandon() {
+  std::unique_lock<std::mutex> lock(files, std::try_to_lock);
+  if (!lock.owns_lock()) return;
+  for (Output* out : {&hashLog, &record}) {
+    if (out->file && ftrylockfile(out->file) == 0) {
+      std::fflush(out->file);
+      funlockfile(out->file);
+    }
+  }
+}
+
+}  // namespace host::session

@@ -1,0 +1,32 @@
+// session.h — what a run keeps beside the machine: the recording, the refresh
+// hash log and the screenshots asked for on the command line or in the script.
+//
+// Usage: main() calls CheckOutputs before the machine starts: a file that can't
+// be written is a bad command line, named in the message it returns ("" when
+// all is well). The host core calls Begin at start (it opens whatever
+// CheckOutputs did not), OnRefresh at the start of every refresh, OnKey for
+// every key event it delivers, Shot for a shot of the script, and End at the
+// end. A write that fails later is reported once on stderr, that output is
+// given up, and End answers false. Abandon flushes the open files from any
+// thread without waiting on one that is busy, for an end without unwinding.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/backend.h"
+
+namespace host::session {
+
+std::string CheckOutputs(const Config& config);
+void Begin(const Config& config);
+void OnRefresh(uint64_t tick);
+void OnKey(KeyCode key, bool down, int character, bool repeat);
+void Shot(const std::string& file);
+// An output of the run failed (`what` names it); the run ends with kOutputFailed.
+void OutputFailed(const std::string& what, int error);
+bool End();
+void Abandon();
+
+}  // namespace host::session

@@ -1,0 +1,8 @@
+// A browser tab is never sent a signal: the page's own end is the tab's.
+#include "platform/signals.h"
+
+namespace host {
+
+void HandleStopSignals() {}
+
+}  // namespace host

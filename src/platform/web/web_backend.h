@@ -1,0 +1,25 @@
+// web_backend.h — the browser tab: the game as a web page plays it.
+//
+// Usage (main, in the WebAssembly build): backend = host::MakeWebBackend(headless,
+// options.window, config). Live, it shows the machine in the page's canvas
+// (sharp 4:3 by default, square pixels or whole-number scales as the page's
+// settings say), paces the logical clock against performance.now() at 70.086
+// refreshes a second by giving control back to the browser inside every host
+// wait, takes the page's key events by position with the characters of the
+// player's layout, and holds the machine while the tab is hidden, the page has
+// lost the focus or the player pressed Pause. Headless it runs flat out and only
+// now and then lets the browser breathe, which costs no logical time. Either way
+// it tells the page the exit code when the program ends. This header needs no
+// Emscripten.
+#pragma once
+
+#include <memory>
+
+#include "platform/backend.h"
+#include "platform/live/window_options.h"
+
+namespace host {
+
+std::unique_ptr<Backend> MakeWebBackend(bool headless, const WindowOptions& options, Config& config);
+
+}  // namespace host

@@ -1,0 +1,275 @@
+// The picture for live backends: the sharp 4:3 rows, what a change redraws,
+// and the pixels that come out.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/live/frame.h"
+#include "platform/live/textrender.h"
+
+namespace host {
+namespace {
+
+TEST(FramePalette, DacComponentsWidenToEightBits) {
+  const uint8_t cases[][2] = {{0, 0}, {1, 4}, {15, 60}, {16, 65}, {21, 85}, {42, 170}, {62, 251}, {63, 255}};
+  for (const auto& c : cases) EXPECT_EQ(Dac6To8(c[0]), c[1]) << int{c[0]};
+  uint8_t dac[256][3] = {};
+  dac[7][0] = 63, dac[7][1] = 0, dac[7][2] = 21;
+  dac[255][0] = dac[255][1] = dac[255][2] = 42;
+  uint32_t argb[256], abgr[256];
+  ExpandPalette(dac, kArgb8888, argb);
+  ExpandPalette(dac, kAbgr8888, abgr);
+  EXPECT_EQ(argb[0], 0xFF000000u);
+  EXPECT_EQ(argb[7], 0xFFFF0055u);
+  EXPECT_EQ(abgr[7], 0xFF5500FFu);
+  EXPECT_EQ(argb[255], 0xFFAAAAAAu);
+}
+
+TEST(FrameLayout, PictureRectanglesForWindowSizes) {
+  struct Case {
+    int outW, outH, srcW, srcH;
+    Aspect aspect;
+    bool integer;
+    Rect picture;
+    int px, py;
+  };
+  const Aspect C = Aspect::FourThree, S = Aspect::Square;
+  const Case cases[] = {
+      {640, 480, 320, 200, C, false, {0, 0, 640, 480}, 2, 2},
+      {1280, 960, 320, 200, C, false, {0, 0, 1280, 960}, 4, 4},
+      {1920, 1080, 320, 200, C, false, {240, 0, 1440, 1080}, 4, 5},     // pillarbox
+      {800, 800, 320, 200, C, false, {0, 100, 800, 600}, 2, 3},         // letterbox
+      {200, 150, 320, 200, C, false, {0, 0, 200, 150}, 1, 1},           // smaller than the screen
+      {1440, 1080, 720, 400, C, false, {0, 0, 1440, 1080}, 2, 2},       // the text screen
+      {640, 400, 320, 200, S, false, {0, 0, 640, 400}, 2, 2},
+      {1000, 700, 320, 200, S, false, {0, 37, 1000, 625}, 3, 3},
+      {1000, 700, 320, 200, S, true, {20, 50, 960, 600}, 3, 3},
+      {1920, 1080, 320, 200, C, true, {293, 40, 1333, 1000}, 4, 5},     // rows exactly 5 tall
+      {800, 600, 320, 200, C, true, {0, 0, 800, 600}, 2, 3},
+      {700, 600, 320, 200, C, true, {83, 100, 533, 400}, 1, 2},         // 3 would be too wide
+      {300, 190, 320, 200, S, true, {-10, -5, 320, 200}, 1, 1},         // never below one
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.outW << "x" << c.outH << " from " << c.srcW << "x" << c.srcH
+                                    << (c.aspect == C ? " 4:3" : " square") << (c.integer ? " integer" : ""));
+    const PictureLayout l = LayOutPicture(c.outW, c.outH, c.srcW, c.srcH, c.aspect, c.integer);
+    EXPECT_EQ(l.picture, c.picture);
+    EXPECT_EQ(l.prescaleX, c.px);
+    EXPECT_EQ(l.prescaleY, c.py);
+    // What a presenter draws always fits the output: whole factors that do
+    // not fit give way to the plain fit.
+    const Rect fit = FitPicture(c.outW, c.outH, c.srcW, c.srcH, {c.aspect, c.integer}).picture;
+    const bool fits = c.picture.x >= 0 && c.picture.y >= 0;
+    EXPECT_EQ(fit, fits ? c.picture : LayOutPicture(c.outW, c.outH, c.srcW, c.srcH, c.aspect, false).picture);
+  }
+}
+
+TEST(FrameRows, WholeMultiplesAreCrispAndTheRestBlendsOnlyAtBoundaries) {
+  struct Case {
+    int source, output;
+  };
+  for (const Case c : {Case{200, 400}, Case{200, 480}, Case{200, 720}, Case{200, 1080}, Case{400, 1080},
+                       Case{200, 150}}) {
+    SCOPED_TRACE(testing::Message() << c.source << " -> " << c.output);
+    RowTable t;
+    t.Build(c.source, c.output);
+    ASSERT_EQ(t.rows.size(), static_cast<size_t>(c.output));
+    const int k = std::max(1, c.output / c.source);
+    std::vector<int> crisp(static_cast<size_t>(c.source));
+    for (size_t y = 0; y < t.rows.size(); ++y) {
+      const RowTable::Row r = t.rows[y];
+      ASSERT_LT(r.source, c.source);
+      ASSERT_LT(r.weight, 256);
+      if (y > 0) {
+        ASSERT_GE(r.source, t.rows[y - 1].source);  // top to bottom, nothing skipped back
+      }
+      if (r.weight == 0) ++crisp[r.source];
+    }
+    if (c.output % c.source == 0) {
+      for (int n : crisp) EXPECT_EQ(n, k);  // every row exactly k tall
+    } else if (c.output > c.source) {
+      // Every source row keeps at least k - 1 crisp rows: blending only where rows meet.
+      for (int n : crisp) EXPECT_GE(n, k - 1);
+    }
+  }
+}
+
+TEST(FrameRows, ColumnsAreWholeReplication) {
+  const std::vector<uint16_t> c = ColumnTable(320, 960);
+  for (int x = 0; x < 960; ++x) ASSERT_EQ(c[static_cast<size_t>(x)], x / 3);
+  const std::vector<uint16_t> odd = ColumnTable(320, 1440);  // not a multiple: nearest
+  EXPECT_EQ(odd.front(), 0);
+  EXPECT_EQ(odd.back(), 319);
+}
+
+std::unique_ptr<Machine> GraphicsMachine() {
+  auto m = std::make_unique<Machine>();
+  m->mode = 19;
+  for (int i = 0; i < 256; ++i) m->dac[i][0] = i & 63, m->dac[i][1] = (i >> 2) & 63, m->dac[i][2] = 63 - (i & 63);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) m->display[y * 320 + x] = static_cast<uint8_t>(x * 7 + y * 3);
+  return m;
+}
+
+std::vector<Rect> Rects(Rect r) { return {r}; }
+
+struct Output {
+  Output(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w + 3) * h, 0x12345678u) {}
+  int width, height;
+  int pitch() const { return width + 3; }
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * pitch() + x]; }
+};
+
+TEST(FrameRenderer, DrawsAllOnceThenOnlyTheRowsThatChanged) {
+  auto m = GraphicsMachine();
+  Output out(960, 720);
+  FrameRenderer f(kArgb8888);
+  const LayoutOptions o;
+  auto rects = f.Render(*m, true, false, out.pixels.data(), out.pitch(), out.width, out.height, o);
+  ASSERT_EQ(rects, Rects({0, 0, 960, 720}));
+  EXPECT_TRUE(f.Render(*m, true, false, out.pixels.data(), out.pitch(), out.width, out.height, o).empty());
+
+  // Crisp rows show their pixel exactly, whole columns three wide.
+  uint32_t palette[256];
+  ExpandPalette(m->dac, kArgb8888, palette);
+  RowTable t;
+  t.Build(200, 720);
+  for (int y = 0; y < 720; ++y) {
+    if (t.rows[static_cast<size_t>(y)].weight) continue;
+    for (int x = 0; x < 960; x += 37)
+      ASSERT_EQ(out.At(x, y), palette[m->display[t.rows[static_cast<size_t>(y)].source * 320 + x / 3]]) << x << "," << y;
+  }
+
+  // One pixel on row 100: only the output rows that show row 100.
+  m->display[100 * 320 + 5] ^= 0xFF;
+  rects = f.Render(*m, true, false, out.pixels.data(), out.pitch(), out.width, out.height, o);
+  ASSERT_EQ(rects.size(), 1u);
+  int first = 0, last = 0;
+  ASSERT_TRUE(t.OutputSpan(100, 100, first, last));
+  EXPECT_EQ(rects[0], (Rect{0, first, 960, last - first + 1}));
+  EXPECT_LE(rects[0].h, 5);
+  for (int y = first; y <= last; ++y) {
+    if (t.rows[static_cast<size_t>(y)].weight == 0 && t.rows[static_cast<size_t>(y)].source == 100) {
+      EXPECT_EQ(out.At(16, y), palette[m->display[100 * 320 + 5]]) << y;
+    }
+  }
+  // Two rows far apart: two rectangles. A DAC change: the whole picture.
+  m->display[10 * 320] ^= 1, m->display[190 * 320] ^= 1;
+  EXPECT_EQ(f.Render(*m, true, false, out.pixels.data(), out.pitch(), out.width, out.height, o).size(), 2u);
+  m->dac[3][0] ^= 1;
+  rects = f.Render(*m, true, false, out.pixels.data(), out.pitch(), out.width, out.height, o);
+  EXPECT_EQ(rects, Rects({0, 0, 960, 720}));
+}
+
+TEST(FrameRenderer, BarsPauseAndResizeRedrawEverything) {
+  auto m = GraphicsMachine();
+  Output out(1000, 600);
+  FrameRenderer f(kAbgr8888);
+  const LayoutOptions o;
+  f.Render(*m, true, false, out.pixels.data(), out.pitch(), out.width, out.height, o);
+  EXPECT_EQ(f.Layout().picture, (Rect{100, 0, 800, 600}));
+  EXPECT_EQ(out.At(50, 300), 0xFF000000u);     // side bar, opaque black
+  EXPECT_EQ(out.At(1000, 300), 0x12345678u);  // past the width, inside the pitch: untouched
+  const uint32_t before = out.At(500, 5);
+  auto rects = f.Render(*m, true, true, out.pixels.data(), out.pitch(), out.width, out.height, o);
+  EXPECT_EQ(rects.size(), 1u);
+  EXPECT_NE(out.At(500, 5), before);  // dimmed
+  EXPECT_EQ(m->display[0], 0);        // the machine never sees it
+  EXPECT_TRUE(f.Render(*m, true, true, out.pixels.data(), out.pitch(), out.width, out.height, o).empty());
+  f.Render(*m, true, false, out.pixels.data(), out.pitch(), out.width, out.height, o);
+  EXPECT_EQ(out.At(500, 5), before);
+  rects = f.Render(*m, true, false, out.pixels.data(), out.pitch(), 640, 480, o);
+  EXPECT_EQ(rects, Rects({0, 0, 640, 480}));
+}
+
+TEST(FrameRenderer, RowsStayEvenWhenTheHeightIsNoMultiple) {
+  // 200 rows shown 2.4 output rows tall: plain nearest-neighbour would give rows
+  // of 2 and 3, a plain smooth scale would blur every row into its neighbours.
+  // Each row must show its own colour, undiluted, in one or two output rows.
+  auto m = GraphicsMachine();
+  for (int y = 0; y < 200; ++y) std::memset(m->display + y * 320, y % 2 ? 15 : 0, 320);
+  m->dac[0][0] = m->dac[0][1] = m->dac[0][2] = 0;
+  m->dac[15][0] = m->dac[15][1] = m->dac[15][2] = 63;
+  Output out(640, 480);
+  FrameRenderer f(kArgb8888);
+  f.Render(*m, true, false, out.pixels.data(), out.pitch(), out.width, out.height, LayoutOptions{});
+  std::vector<int> pure(200, 0);
+  for (int y = 0; y < 480; ++y) {
+    const uint32_t c = out.At(320, y);
+    const int row = y * 200 / 480;
+    for (int r = std::max(0, row - 1); r <= std::min(199, row + 1); ++r)
+      if (c == (r % 2 ? 0xFFFFFFFFu : 0xFF000000u)) ++pure[r];
+  }
+  for (int r = 0; r < 200; ++r) {
+    EXPECT_GE(pure[r], 1) << "row " << r;
+    EXPECT_LE(pure[r], 2) << "row " << r;
+  }
+}
+
+TEST(FrameRenderer, TextModeRedrawsChangedCellsAndTheBlinkingCursor) {
+  auto m = std::make_unique<Machine>();
+  m->mode = 3;
+  m->cursorRow = 5, m->cursorColumn = 3;
+  Output out(720, 400);
+  FrameRenderer f(kArgb8888);
+  const LayoutOptions square{Aspect::Square, false};
+  f.Render(*m, true, false, out.pixels.data(), out.pitch(), 720, 400, square);
+  std::vector<uint8_t> rgb(720 * 400 * 3);
+  m->text[20][10] = TextCell{'A', 0x1E};
+  auto rects = f.Render(*m, true, false, out.pixels.data(), out.pitch(), 720, 400, square);
+  EXPECT_EQ(rects, Rects({0, 20 * 16, 720, 16}));
+  rects = f.Render(*m, false, false, out.pixels.data(), out.pitch(), 720, 400, square);  // the cursor blinks off
+  EXPECT_EQ(rects, Rects({0, 5 * 16, 720, 16}));
+  // Every pixel as the whole-screen renderer has it.
+  RenderTextScreen(*m, rgb.data(), false);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 720; ++x) {
+      const uint8_t* p = &rgb[(static_cast<size_t>(y) * 720 + x) * 3];
+      ASSERT_EQ(out.At(x, y), PackPixel(kArgb8888, p[0], p[1], p[2])) << x << "," << y;
+    }
+}
+
+TEST(FrameRenderer, TextNarrowerThanItsScreenLeavesOutTheNinthColumnNotAGlyphs) {
+  // 720 columns shown in 640: the nearest column would drop a column of every
+  // glyph; the cells are drawn 8 dots wide instead, as a VGA in 8-dot mode.
+  auto m = std::make_unique<Machine>();
+  m->mode = 3;
+  for (int r = 0; r < kTextRows; ++r)
+    for (int c = 0; c < kTextColumns; ++c) m->text[r][c] = TextCell{static_cast<uint8_t>(r * 80 + c), 0x1B};
+  m->cursorRow = 7, m->cursorColumn = 9;
+  EXPECT_TRUE(NarrowText(640, 480, {}));
+  EXPECT_FALSE(NarrowText(960, 720, {}));
+  EXPECT_FALSE(NarrowText(720, 400, {Aspect::Square, false}));
+
+  Output out(640, 400);
+  FrameRenderer f(kArgb8888);
+  f.Render(*m, true, false, out.pixels.data(), out.pitch(), 640, 400, {Aspect::Square, false});
+  EXPECT_EQ(f.Layout().picture, (Rect{0, 0, 640, 400}));
+  uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = PackPixel(kArgb8888, kTextPalette[i][0], kTextPalette[i][1], kTextPalette[i][2]);
+  std::vector<uint32_t> cell(8 * kCellHeight);
+  for (int r = 0; r < kTextRows; ++r)
+    for (int c = 0; c < kTextColumns; ++c) {
+      RenderTextCell(*m, r, c, true, colours, cell.data(), 8, 8);
+      for (int y = 0; y < kCellHeight; ++y)
+        for (int x = 0; x < 8; ++x)
+          ASSERT_EQ(out.At(c * 8 + x, r * kCellHeight + y), cell[static_cast<size_t>(y) * 8 + x])
+              << "cell " << r << "," << c << " pixel " << x << "," << y;
+    }
+  // Wide enough again: nine dots a cell.
+  Output wide(720, 400);
+  f.Render(*m, true, false, wide.pixels.data(), wide.pitch(), 720, 400, {Aspect::Square, false});
+  std::vector<uint8_t> rgb(720 * 400 * 3);
+  RenderTextScreen(*m, rgb.data(), true);
+  for (int y = 0; y < 400; y += 3)
+    for (int x = 0; x < 720; ++x) {
+      const uint8_t* p = &rgb[(static_cast<size_t>(y) * 720 + x) * 3];
+      ASSERT_EQ(wide.At(x, y), PackPixel(kArgb8888, p[0], p[1], p[2])) << x << "," << y;
+    }
+}
+
+}  // namespace
+}  // namespace host

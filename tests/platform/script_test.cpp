@@ -1,0 +1,92 @@
+// Input scripts: the timeline they describe and the errors they are refused with.
+#include <gtest/gtest.h>
+
+#include "platform/session/script.h"
+
+namespace {
+
+using host::ScriptAction;
+
+TEST(InputScript, CommandsPlaceEdgesOnTheTimeline) {
+  host::Script s = host::ParseScript(
+      "clock 12:34:56.78\n"
+      "# a comment\n"
+      "wait 3\n"
+      "press Enter   # trailing comment\n"
+      "hold Left 5\n"
+      "down Esc\n"
+      "up Esc\n"
+      "type aB\n"
+      "shot out.png\n",
+      "s.txt");
+  ASSERT_TRUE(s.clock);
+  EXPECT_EQ(s.clock->hours, 12);
+  EXPECT_EQ(s.clock->hundredths, 78);
+  struct Edge {
+    uint64_t tick;
+    ScriptAction::Kind kind;
+    host::KeyCode key;
+  };
+  const Edge expected[] = {
+      {3, ScriptAction::KeyDown, host::keys::Enter}, {4, ScriptAction::KeyUp, host::keys::Enter},
+      {4, ScriptAction::KeyDown, host::keys::Left},  {9, ScriptAction::KeyUp, host::keys::Left},
+      {9, ScriptAction::KeyDown, host::keys::Esc},   {9, ScriptAction::KeyUp, host::keys::Esc},
+      {9, ScriptAction::KeyDown, 0x1E},              {10, ScriptAction::KeyUp, 0x1E},
+      {10, ScriptAction::KeyDown, host::keys::LShift}, {10, ScriptAction::KeyDown, host::keys::B},
+      {11, ScriptAction::KeyUp, host::keys::B},      {11, ScriptAction::KeyUp, host::keys::LShift},
+  };
+  ASSERT_EQ(s.actions.size(), std::size(expected) + 1);
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(s.actions[i].tick, expected[i].tick) << i;
+    EXPECT_EQ(s.actions[i].kind, expected[i].kind) << i;
+    EXPECT_EQ(s.actions[i].key, expected[i].key) << i;
+  }
+  EXPECT_EQ(s.actions.back().kind, ScriptAction::Shot);
+  EXPECT_EQ(s.actions.back().tick, 11u);
+  EXPECT_EQ(s.actions.back().file, "out.png");
+}
+
+TEST(InputScript, KeyNamesAreCaseInsensitiveAndCoverTheList) {
+  for (const char* name : {"a", "Z", "0", "9", "Space", "enter", "ESC", "Backspace", "Tab", "LShift", "RShift",
+                           "LCtrl", "LAlt", "Up", "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn", "Ins",
+                           "Del", "Kp0", "Kp9", "KpEnter", "KpPlus", "KpMinus", "F1", "F12"}) {
+    EXPECT_TRUE(host::FindKey(name)) << name;
+  }
+}
+
+TEST(InputScript, MalformedScriptsAreRefusedWithFileAndLine) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"wait 1\nclock 00:00:00.00\n", "s.txt:2: clock must be the first command"},
+      {"clock 25:00:00.00\n", "s.txt:1: clock wants HH:MM:SS.CC"},
+      {"clock -1:-1:-1.-1\n", "s.txt:1: clock wants HH:MM:SS.CC"},
+      {"clock 23:-9:59.99\n", "s.txt:1: clock wants HH:MM:SS.CC"},
+      {"clock 23:+9:59.99\n", "s.txt:1: clock wants HH:MM:SS.CC"},
+      {"wait 100000001\n", "s.txt:1: wait wants a number of ticks"},
+      {"wait\n", "s.txt:1: wait wants a number of ticks"},
+      {"wait -3\n", "s.txt:1: wait wants a number of ticks"},
+      {"press\n", "s.txt:1: missing key name"},
+      {"\n\npress Foo\n", "s.txt:3: unknown key 'Foo'"},
+      {"hold a\n", "s.txt:1: hold wants a key and a number of ticks"},
+      {"jump 3\n", "s.txt:1: unknown command 'jump'"},
+      // A file that is no script is quoted short, not line by whole line.
+      {"\x7f" "ELF\x02\x01\x01_then_a_good_deal_more_than_forty_bytes_without_a_blank\n",
+       "s.txt:1: unknown command '\x7f" "ELF\x02\x01\x01_then_a_good_deal_more_than_forty...'"},
+      {"type \xc3\xa4\n", "s.txt:1: can't type '\xc3' on a US layout"},
+      {"shot\n", "s.txt:1: shot wants a file name"},
+      {"down a 256\n", "s.txt:1: down wants a key and an optional character code 0..255"},
+  };
+  for (const auto& c : cases) {
+    try {
+      host::ParseScript(c.text, "s.txt");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const host::ScriptError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
+}  // namespace

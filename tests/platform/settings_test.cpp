@@ -1,0 +1,156 @@
+// The settings file: a hand-edited text whose bad lines are skipped one by one,
+// files that are empty, huge or not files at all, and the rewrite of one line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/live/settings.h"
+#include "support/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::WindowSettings;
+using namespace std::literals;
+
+TEST(Settings, EachBadLineIsReportedAndSkippedAndTheRestApplies) {
+  struct Case {
+    std::string_view text;
+    std::vector<std::string> warnings;
+    std::function<void(WindowSettings&)> expected;  // the defaults changed by the good lines
+  };
+  const Case cases[] = {
+      {"", {}, [](WindowSettings&) {}},
+      {"# mine\n\n  scale = 2   # small\r\naspect=none\n", {}, [](WindowSettings& s) {
+         s.scale = 2;
+         s.aspect = "none";
+       }},
+      {"scale = 4\nfullscreen = maybe\npresent = dos-rate", {"line 2: fullscreen wants yes or no"},
+       [](WindowSettings& s) {
+         s.scale = 4;
+         s.present = "dos-rate";
+       }},
+      {"scale = 0\nscale 3\ncolour = red\nFullScreen = YES\n",
+       {"line 1: scale wants auto or a number 1..16", "line 2: expected key = value", "line 3: unknown key 'colour'"},
+       [](WindowSettings& s) { s.fullscreen = true; }},
+      {"pause-on-focus-loss = no\ninteger-scale = 1\n", {}, [](WindowSettings& s) {
+         s.pauseOnFocusLoss = false;
+         s.integerScale = true;
+       }},
+      // Keys wired to others; a later line wins, and a key given itself is itself again.
+      {"A = Left\nd = right\nS = Kp5\nS = s\nq = sideways\nnokey = Up\n",
+       {"line 5: q wants a key name", "line 6: unknown key 'nokey'"},
+       [](WindowSettings& s) {
+         s.keys.Set(0x1E, host::keys::Left);
+         s.keys.Set(0x20, host::keys::Right);
+       }},
+      {"pad-back = Esc\npad-start = none\npad-y = PAUSE\npad-left-shoulder = Tab\npad-z = Enter\npad-a = jump\n",
+       {"line 5: unknown controller input 'pad-z'", "line 6: pad-a wants a key name, pause or none"},
+       [](WindowSettings& s) {
+         s.pad[static_cast<int>(host::PadInput::Back)] = {host::PadAction::Key, host::keys::Esc};
+         s.pad[static_cast<int>(host::PadInput::Start)] = {};
+         s.pad[static_cast<int>(host::PadInput::Y)] = {host::PadAction::Pause, 0};
+         s.pad[static_cast<int>(host::PadInput::LeftShoulder)] = {host::PadAction::Key, host::keys::Tab};
+       }},
+      {"\x01\x02\xff\nscale = 3\0\n"sv, {"line 1: expected key = value", "line 2: scale wants auto or a number 1..16"},
+       [](WindowSettings&) {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> warnings;
+    WindowSettings expected;
+    c.expected(expected);
+    EXPECT_EQ(host::ParseSettings(c.text, &warnings), expected) << c.text;
+    EXPECT_EQ(warnings, c.warnings) << c.text;
+  }
+}
+
+TEST(Settings, AFileOfGarbageNamesTenLinesAndCountsTheRest) {
+  std::string text;
+  for (int i = 0; i < 25; ++i) text += "?\n";
+  std::vector<std::string> warnings;
+  host::ParseSettings(text, &warnings);
+  ASSERT_EQ(warnings.size(), 11u);
+  EXPECT_EQ(warnings[9], "line 10: expected key = value");
+  EXPECT_EQ(warnings[10], "15 more bad lines");
+}
+
+TEST(Settings, FilesThatAreNotSettingsGiveTheDefaultsWithOneWarning) {
+  support::TempDir dir;
+  const fs::path empty = dir.path / "empty.conf", huge = dir.path / "huge.conf", zero = dir.path / "zero.conf";
+  std::ofstream(empty).flush();
+  std::ofstream(huge) << std::string(host::kMaxSettingsBytes + 1, '#');
+  fs::create_symlink("/dev/zero", zero);
+  const std::pair<fs::path, std::vector<std::string>> cases[] = {
+      {dir.path / "missing.conf", {}},
+      {dir.path / "no-dir" / "missing.conf", {}},
+      {empty, {}},
+      {huge, {"larger than 64 KiB"}},
+      {zero, {"larger than 64 KiB"}},
+      {dir.path, {"can't read the file"}},
+  };
+  for (const auto& [path, expected] : cases) {
+    std::vector<std::string> warnings;
+    EXPECT_EQ(host::LoadSettings(path.string(), &warnings), WindowSettings{}) << path;
+    EXPECT_EQ(warnings, expected) << path;
+  }
+}
+
+TEST(Settings, WritingASettingChangesOnlyItsOwnLine) {
+  struct Case {
+    const char* before;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"", "# Quorvane settings; the command line overrides them.\nfullscreen = yes\n"},
+      {"# mine\nscale = 2\n", "# mine\nscale = 2\nfullscreen = yes\n"},
+      {"scale = 2", "scale = 2\nfullscreen = yes\n"},
+      {"# big screen\n  fullscreen=no   # Alt+Enter\r\nscale = banana\n",
+       "# big screen\n  fullscreen=yes   # Alt+Enter\r\nscale = banana\n"},
+      {"fullscreen = no\nFullscreen = maybe\nA = Left\n", "fullscreen = no\nFullscreen = yes\nA = Left\n"},
+      {"fullscreen =\n", "fullscreen = yes\n"},
+      {"fullscreen =   # soon\n", "fullscreen = yes   # soon\n"},
+      {"# fullscreen = no\n", "# fullscreen = no\nfullscreen = yes\n"},
+      {"# mine\r\nscale = 2", "# mine\r\nscale = 2\r\nfullscreen = yes\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(host::WithSetting(c.before, "fullscreen", "yes"), c.after) << c.before;
+}
+
+TEST(Settings, SavingWritesTheFileAtomicallyAndSaysWhenItCant) {
+  support::TempDir dir;
+  const fs::path path = dir.path / "sub" / "quorvane.conf";
+  ASSERT_TRUE(host::SaveSetting(path.string(), "fullscreen", "yes"));
+  ASSERT_TRUE(host::SaveSetting(path.string(), "scale", "3"));
+  std::vector<std::string> warnings;
+  WindowSettings expected;
+  expected.fullscreen = true;
+  expected.scale = 3;
+  EXPECT_EQ(host::LoadSettings(path.string(), &warnings), expected);
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path / "sub"), {}), 1) << "a temporary file was left";
+
+  // A directory where the file should be: the rename fails, and nothing is left.
+  const fs::path blocked = dir.path / "blocked" / "quorvane.conf";
+  fs::create_directories(blocked / "inside");
+  EXPECT_FALSE(host::SaveSetting(blocked.string(), "fullscreen", "yes"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path / "blocked"), {}), 1) << "a temporary file was left";
+
+  // A file that was no settings text is replaced by the one setting.
+  const fs::path huge = dir.path / "huge.conf";
+  std::ofstream(huge) << std::string(host::kMaxSettingsBytes + 1, 'x');
+  ASSERT_TRUE(host::SaveSetting(huge.string(), "fullscreen", "no"));
+  EXPECT_EQ(support::ReadFile(huge), "# Quorvane settings; the command line overrides them.\nfullscreen = no\n");
+}
+
+TEST(Settings, ThePathFollowsXdg) {
+  setenv("XDG_CONFIG_HOME", "/tmp/xdg", 1);
+  EXPECT_EQ(host::SettingsPath(), "/tmp/xdg/quorvane/quorvane.conf");
+  setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+  setenv("HOME", "/home/player", 1);
+  EXPECT_EQ(host::SettingsPath(), "/home/player/.config/quorvane/quorvane.conf");
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(host::SettingsPath(), "/home/player/.config/quorvane/quorvane.conf");
+}
+
+}  // namespace
