@@ -29,10 +29,10 @@ struct BlobPixel {
 };
 
 constexpr BlobPixel kBlob[13] = {
-    {0, 0, game::TrailCoreColour},  {1, 0, game::TrailCoreColour},   {-1, 0, game::TrailCoreColour},
-    {0, 1, game::TrailCoreColour},  {0, -1, game::TrailCoreColour},  {1, 1, game::TrailRimColour},
-    {1, -1, game::TrailRimColour},  {-1, 1, game::TrailRimColour},   {-1, -1, game::TrailRimColour},
-    {2, 0, game::TrailTipColour},   {-2, 0, game::TrailTipColour},   {0, 2, game::TrailTipColour},
+    {0, 0, game::TrailCoreColour}, {1, 0, game::TrailCoreColour},  {-1, 0, game::TrailCoreColour},
+    {0, 1, game::TrailCoreColour}, {0, -1, game::TrailCoreColour}, {1, 1, game::TrailRimColour},
+    {1, -1, game::TrailRimColour}, {-1, 1, game::TrailRimColour},  {-1, -1, game::TrailRimColour},
+    {2, 0, game::TrailTipColour},  {-2, 0, game::TrailTipColour},  {0, 2, game::TrailTipColour},
     {0, -2, game::TrailTipColour},
 };
 

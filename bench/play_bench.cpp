@@ -11,10 +11,10 @@
 #include "game/score.h"
 #include "game/state.h"
 #include "gfx/screen.h"
+#include "keyboard/keyboard.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/session/script.h"
-#include "keyboard/keyboard.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include "game/menu.h"
 #include "gfx/screen.h"
 #include "platform/backend.h"
-#include "platform/live/frame.h"
 #include "platform/headless/headless.h"
-#include "platform/session/script.h"
+#include "platform/live/frame.h"
 #include "platform/sdl/present.h"
+#include "platform/session/script.h"
 
 namespace {
 
@@ -140,7 +140,8 @@ void BM_FloorPlayRows(benchmark::State& state) {
   std::vector<std::vector<Rect>> rects;
   host::FrameRenderer renderer(host::kArgb8888);
   for (const auto& m : frames) rects.push_back(renderer.Render(*m, true, false, to.data(), width, width, height, {}));
-  rects[0] = renderer.Render(*frames[0], true, false, to.data(), width, width, height, {});  // from the last, as the loop goes
+  rects[0] =
+      renderer.Render(*frames[0], true, false, to.data(), width, width, height, {});  // from the last, as the loop goes
   size_t i = 0, rows = 0;
   for (auto _ : state) {
     for (const Rect& r : rects[i]) {

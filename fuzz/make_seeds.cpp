@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
 
   Bytes font(4096);
   for (int c = 0; c < 256; ++c)
-    for (int r = 0; r < 16; ++r) font[16 * c + r] = static_cast<uint8_t>(r >= 2 && r < 14 ? (c << (r % 4)) ^ (c >> 1) : 0);
+    for (int r = 0; r < 16; ++r)
+      font[16 * c + r] = static_cast<uint8_t>(r >= 2 && r < 14 ? (c << (r % 4)) ^ (c >> 1) : 0);
   Write(dir / "font" / "font4096.fnt", font);
   Write(dir / "font" / "font4095.fnt", Bytes(font.begin(), font.end() - 1));
   Bytes longer = font;
@@ -114,7 +115,8 @@ int main(int argc, char** argv) {
         text("# mine\nfullscreen = no   # Alt+Enter\r\nscale = 3\naspect=none\ninteger-scale = yes\n"
              "present = dos-rate\npause-on-focus-loss = no\nA = Left\nd = Right\npad-a = Space\n"
              "pad-start = none\npad-back = pause\n"));
-  Write(dir / "settings" / "bad.conf", text("scale = 0\nscale 3\ncolour = red\npad-z = Enter\nq = up down\nfullscreen ="));
+  Write(dir / "settings" / "bad.conf",
+        text("scale = 0\nscale 3\ncolour = red\npad-z = Enter\nq = up down\nfullscreen ="));
   // Input scripts: every command, a recording's shape, and overlapping holds.
   Write(dir / "script" / "commands.txt",
         text("clock 08:15:00.00\n# a comment\nwait 5\npress Space\nhold Left 10\ntype Ab1 #x\n"
@@ -124,9 +126,14 @@ int main(int argc, char** argv) {
              "up A\nup LShift\nwait 100000000\n"));
   Write(dir / "script" / "holds.txt", text("hold Up 30\nhold Down 2\npress KpEnter\r\nhold Esc 0\n"));
   // QUORVA.INI: the shapes a player's file takes, and the edges of the read.
-  for (const auto& [name, content] : std::initializer_list<std::pair<const char*, std::string>>{
-           {"dos.ini", "1\r\n0\r\n0\r\n0\r\n"}, {"line.ini", "0 2 3 4"}, {"hex.ini", "$1 -$7FFF +01"},
-           {"eof.ini", "2\x1A" "1 1 1"}, {"wide.ini", "-2147483648 4294967295"}})
+  for (const auto& [name, content] :
+       std::initializer_list<std::pair<const char*, std::string>>{{"dos.ini", "1\r\n0\r\n0\r\n0\r\n"},
+                                                                  {"line.ini", "0 2 3 4"},
+                                                                  {"hex.ini", "$1 -$7FFF +01"},
+                                                                  {"eof.ini",
+                                                                   "2\x1A"
+                                                                   "1 1 1"},
+                                                                  {"wide.ini", "-2147483648 4294967295"}})
     Write(dir / "ini" / name, text(content));
   return 0;
 }

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/session/script.h"
 #include "machine.h"
+#include "platform/session/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -81,8 +81,7 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const uint32_t frames = game::PlayFrames;
     std::fprintf(stderr, "timedemo: %u frames, %llu ticks, %.3f s, %.1f \u00b5s/frame\n", frames,
-                 static_cast<unsigned long long>(host::Tick()), seconds,
-                 frames ? seconds * 1e6 / frames : 0.0);
+                 static_cast<unsigned long long>(host::Tick()), seconds, frames ? seconds * 1e6 / frames : 0.0);
   }
   return host::Finish(code);
 }

@@ -23,7 +23,7 @@ struct Point {
 };
 
 // The ring centres of collect mode, shown one at a time on level 1.
-constexpr Point PickupCentres[11] = {{100, 150}, {260, 50}, {20, 100}, {50, 170}, {200, 60}, {280, 170},
+constexpr Point PickupCentres[11] = {{100, 150}, {260, 50},  {20, 100},  {50, 170}, {200, 60}, {280, 170},
                                      {50, 50},   {260, 100}, {100, 155}, {140, 40}, {190, 170}};
 
 // The length the trail can hold (entries 0..1000).

@@ -24,8 +24,8 @@ struct LevelStart {
   int16_t x, y, heading;
 };
 constexpr LevelStart kStarts[9] = {
-    {30, 180, 0}, {30, 30, 0},  {120, 120, 270}, {30, 170, 0}, {20, 180, 270},
-    {20, 90, 0},  {20, 30, 0},  {20, 100, 0},    {20, 20, 0},
+    {30, 180, 0}, {30, 30, 0}, {120, 120, 270}, {30, 170, 0}, {20, 180, 270},
+    {20, 90, 0},  {20, 30, 0}, {20, 100, 0},    {20, 20, 0},
 };
 
 using Colours = std::initializer_list<uint8_t>;
@@ -174,9 +174,7 @@ void OpenSideGates() {
 
 void DrawLevelWalls(uint8_t level) {
   switch (level) {
-    case 1:
-      DrawBorder();
-      break;
+    case 1: DrawBorder(); break;
     case 2:
       DrawBorder();
       HorizontalBar(50, 281, 101, 1, {43, 42, 41, 41, 42, 43});
@@ -200,12 +198,8 @@ void DrawLevelWalls(uint8_t level) {
       gfx::OutText("        Quorvane By: -ZeZ-", 2, gfx::DrawPage);
       HorizontalBar(4, 315, 50, 1, kWall5);
       break;
-    case 6:
-      DrawLevel6();
-      break;
-    case 7:
-      DrawLevel7();
-      break;
+    case 6: DrawLevel6(); break;
+    case 7: DrawLevel7(); break;
     case 8:
       DrawBorder();
       VerticalBar(70, 195, 110, kWall5);
@@ -226,8 +220,7 @@ void DrawLevelWalls(uint8_t level) {
       VerticalBar(78, 175, 195, kWall5);
       VerticalBar(258, 175, 195, kWall5);
       break;
-    default:
-      break;  // the empty levels after the ninth
+    default: break;  // the empty levels after the ninth
   }
 }
 

@@ -27,7 +27,12 @@ namespace {
 
 // Item texts, top to bottom, in code page 437 ("Säädöt" is item 4).
 constexpr std::string_view kMenuItems[5] = {
-    "Uusi Yritys", "Aloita uusi peli", "Salasana", "S\x84\x84" "d\x94t", "Lopeta peli",
+    "Uusi Yritys",
+    "Aloita uusi peli",
+    "Salasana",
+    "S\x84\x84"
+    "d\x94t",
+    "Lopeta peli",
 };
 
 // The title picture stays until a key; which key does not matter.
@@ -156,8 +161,14 @@ void MainMenu() {
         gfx::FreeFont();
         switch (MenuCursor) {
           case 1: StartGame(); break;
-          case 2: LevelNumber = 1; StartGame(); break;
-          case 3: CodeEntry(); StartGame(); break;
+          case 2:
+            LevelNumber = 1;
+            StartGame();
+            break;
+          case 3:
+            CodeEntry();
+            StartGame();
+            break;
           case 4: OptionsScreen(); break;
           case 5: QuitSequence();
           default: break;

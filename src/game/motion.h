@@ -15,7 +15,7 @@ extern double HeadX, HeadY;   // exact head position
 extern double BaseX, BaseY;   // where the next step starts
 extern int16_t TrailX[1001];  // entry 0 the rounded head, entry i i frames ago
 extern int16_t TrailY[1001];
-extern int16_t Heading;       // degrees, 0 right, 90 down
+extern int16_t Heading;  // degrees, 0 right, 90 down
 
 inline constexpr double StepScale = 1024.0;
 

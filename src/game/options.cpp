@@ -16,7 +16,10 @@ namespace {
 
 // Labels in the ROM 8x16 font, code page 437 ("Keräily", "Päävalikkoon").
 constexpr std::string_view kLabels[4] = {
-    "Vaikeus aste: ", "Ker\x84ily: ", "Vertical Retrace: ", "Takaisin P\x84\x84valikkoon ",
+    "Vaikeus aste: ",
+    "Ker\x84ily: ",
+    "Vertical Retrace: ",
+    "Takaisin P\x84\x84valikkoon ",
 };
 constexpr uint16_t kLabelY[4] = {10, 30, 50, 70};
 constexpr uint16_t kValueY[3] = {15, 35, 55};

@@ -14,7 +14,7 @@ extern bool Crashed;
 extern bool LevelChange;
 extern int16_t GrowthTick;
 extern uint16_t DelayCount;
-extern uint32_t PlayFrames;   // frames played in this run (for the timedemo figure)
+extern uint32_t PlayFrames;  // frames played in this run (for the timedemo figure)
 
 void PlayGame();
 // One frame of play (everything but the loop's test of Esc and Crashed); the

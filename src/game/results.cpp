@@ -78,7 +78,12 @@ void QuitSequence() {
   gfx::SetVideoMode(3);
   // The version line carries the first two numbers of the program's version.
   constexpr std::string_view kCredits[6] = {
-      "", "Ohjelmointi : Morvak", "Grafiikka   : Morvak", "Kentat      : Morvak", "", "Quorvanein versio " QUORVANE_GAME_VERSION,
+      "",
+      "Ohjelmointi : Morvak",
+      "Grafiikka   : Morvak",
+      "Kentat      : Morvak",
+      "",
+      "Quorvanein versio " QUORVANE_GAME_VERSION,
   };
   for (std::string_view line : kCredits) {
     host::TextWrite(line);

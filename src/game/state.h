@@ -8,9 +8,9 @@
 
 namespace game {
 
-extern uint8_t LevelNumber;   // the level SetUpLevel sets up next
-extern int16_t StartLength;   // difficulty: 10, 40 or 70
-extern bool CollectMode;      // pickups instead of growth
-extern bool RetraceSync;      // each frame waits for the retrace
+extern uint8_t LevelNumber;  // the level SetUpLevel sets up next
+extern int16_t StartLength;  // difficulty: 10, 40 or 70
+extern bool CollectMode;     // pickups instead of growth
+extern bool RetraceSync;     // each frame waits for the retrace
 
 }  // namespace game

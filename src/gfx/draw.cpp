@@ -30,8 +30,8 @@ void Span(uint8_t* memory, int32_t xa, int32_t xb, int32_t y, uint8_t colour) {
 // with the overflow error it gave. Checked before anything is drawn.
 int32_t CheckedRadius(int16_t cx, int16_t cy, int16_t r, const char* who) {
   const int32_t radius = r < 1 ? 1 : r;
-  if (radius > 511 || !FitsInt16(cx - radius) || !FitsInt16(cx + radius) ||
-      !FitsInt16(cy - radius) || !FitsInt16(cy + radius)) {
+  if (radius > 511 || !FitsInt16(cx - radius) || !FitsInt16(cx + radius) || !FitsInt16(cy - radius) ||
+      !FitsInt16(cy + radius)) {
     host::RuntimeError(215, std::string("arithmetic overflow in ") + who);
   }
   return radius;
@@ -123,9 +123,7 @@ void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, Pag
 void DrawCircle(int16_t cx, int16_t cy, int16_t r, uint8_t colour, PageHandle page) {
   const int32_t radius = CheckedRadius(cx, cy, r, "DrawCircle");
   // Every sum fits 16 bits once the radius has been checked.
-  auto plot = [&](int32_t x, int32_t y) {
-    PutPixel(static_cast<int16_t>(x), static_cast<int16_t>(y), colour, page);
-  };
+  auto plot = [&](int32_t x, int32_t y) { PutPixel(static_cast<int16_t>(x), static_cast<int16_t>(y), colour, page); };
 
   int32_t a = 0, b = 64 * radius;
   for (;;) {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "host/host.h"
 #include "gfx/text.h"
+#include "host/host.h"
 
 namespace gfx {
 

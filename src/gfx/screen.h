@@ -30,7 +30,7 @@ inline constexpr int kPageBytes = 64000;
 
 extern uint16_t RowOffset[200];  // RowOffset[y] = 320 * y, filled by InitGraphics
 
-void InitGraphics();             // text cursor (0, 0), text styles off, RowOffset filled
+void InitGraphics();  // text cursor (0, 0), text styles off, RowOffset filled
 namespace detail {
 extern uint8_t* OffscreenPages[3];  // DrawPage and BackgroundPage while allocated, else nullptr
 }
@@ -41,22 +41,22 @@ inline uint8_t* PageMemory(PageHandle page) {
   return page <= BackgroundPage ? detail::OffscreenPages[page] : nullptr;
 }
 
-void AllocateDrawPage();         // 64000 bytes, cleared to 0; runtime error 203 when none can be had
+void AllocateDrawPage();  // 64000 bytes, cleared to 0; runtime error 203 when none can be had
 void AllocateBackgroundPage();
 void ReleaseDrawPage();
 void ReleaseBackgroundPage();
 
-void SetVideoMode(uint8_t mode);  // 19: 320x200x256, display cleared, default palette; 3: text
-void ClearPage(PageHandle page, uint8_t colour);  // all 64000 bytes := colour
-void ClearVideoMemory(PageHandle page);           // all 65536 bytes of VgaScreen := 0
+void SetVideoMode(uint8_t mode);                           // 19: 320x200x256, display cleared, default palette; 3: text
+void ClearPage(PageHandle page, uint8_t colour);           // all 64000 bytes := colour
+void ClearVideoMemory(PageHandle page);                    // all 65536 bytes of VgaScreen := 0
 void CopyPage(PageHandle source, PageHandle destination);  // 64000 bytes, lowest offset first
 
-void WaitRetrace();              // returns at the start of the next retrace (a call during one waits for the next)
-void WaitRetraceUnmasked();      // the same wait; the palette routines use it
+void WaitRetrace();                 // returns at the start of the next retrace (a call during one waits for the next)
+void WaitRetraceUnmasked();         // the same wait; the palette routines use it
 void WaitMilliseconds(uint16_t n);  // n * 1000 microseconds of logical time
 
-bool KeyAvailable();             // the BIOS buffer holds a key; removes nothing
-uint8_t ReadKeyRaw();            // one DOS console byte: a character, or 0 then the scan code of an extended key
-uint16_t ReadKeyExtended();      // scan code * 256 + character, e.g. Up = 48E0h, Enter = 1C0Dh
+bool KeyAvailable();         // the BIOS buffer holds a key; removes nothing
+uint8_t ReadKeyRaw();        // one DOS console byte: a character, or 0 then the scan code of an extended key
+uint16_t ReadKeyExtended();  // scan code * 256 + character, e.g. Up = 48E0h, Enter = 1C0Dh
 
 }  // namespace gfx

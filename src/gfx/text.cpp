@@ -23,9 +23,9 @@ namespace {
 
 constexpr size_t kFontBytes = 4096;
 
-const uint8_t* RomFont8x8 = nullptr;   // set by GetRomFonts
+const uint8_t* RomFont8x8 = nullptr;  // set by GetRomFonts
 const uint8_t* RomFont8x16 = nullptr;
-uint8_t* FontData = nullptr;           // the block of the last LoadFont; nullptr after FreeFont
+uint8_t* FontData = nullptr;  // the block of the last LoadFont; nullptr after FreeFont
 
 // Blocks of earlier LoadFont calls that were never freed. DOS kept them
 // reserved for good; we keep them reserved too (so the heap fills up the same

@@ -35,7 +35,8 @@ void ExitMissingDataFile(std::string_view name) {
   std::error_code ec;
   fs::path dir = fs::path(DataFile(name)).parent_path();
   if (fs::path full = fs::weakly_canonical(fs::absolute(dir, ec), ec); !ec) dir = full;
-  std::fprintf(stderr, "quorvane: can't read %.*s in %s; point --data-dir at the directory that holds the game's files\n",
+  std::fprintf(stderr,
+               "quorvane: can't read %.*s in %s; point --data-dir at the directory that holds the game's files\n",
                static_cast<int>(name.size()), name.data(), dir.c_str());
   Exit(kExitNoInput);
 }

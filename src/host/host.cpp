@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <iostream>
 
-#include "platform/backend.h"
 #include "host/cp437.h"
 #include "host/datafile.h"
+#include "platform/backend.h"
 #include "platform/session/session.h"
 
 namespace host {
@@ -26,7 +26,7 @@ std::unique_ptr<Backend> backend;
 // ---- keyboard state ----
 uint16_t biosBuffer[16];
 int biosHead = 0, biosCount = 0;
-int pendingDosScan = -1;          // the second byte of an extended key for DosReadChar
+int pendingDosScan = -1;  // the second byte of an extended key for DosReadChar
 KeyInterruptHandler keyVector = nullptr;
 ShiftState shifts;
 bool lShift = false, rShift = false;
@@ -35,39 +35,36 @@ bool lShift = false, rShift = false;
 size_t nextAction = 0;
 uint64_t lastInputTick = 0;
 volatile std::sig_atomic_t quitRequested = 0;
-std::atomic<bool> running = false;  // from Start until Finish is done
-std::atomic<int> stopCode = 0;       // the code of the stop under way
+std::atomic<bool> running = false;                     // from Start until Finish is done
+std::atomic<int> stopCode = 0;                         // the code of the stop under way
 inline constexpr uint64_t kNoInputLimitTicks = 42052;  // ten minutes of refreshes
 
 // ---- stdout echo of the text console ----
 bool stdoutLineOpen = false;
-bool stdoutGone = false;           // a write failed: nothing more goes there
-bool stdoutTerminal = false;       // stdout was a terminal when the run began
-std::string stopMessage;           // text written since the last clear, for a message box
+bool stdoutGone = false;      // a write failed: nothing more goes there
+bool stdoutTerminal = false;  // stdout was a terminal when the run began
+std::string stopMessage;      // text written since the last clear, for a message box
 
 size_t memoryLimit = SIZE_MAX;
 size_t memoryInUse = 0;
 
 // The script is over once its last action has run and its last tick has come.
-bool ScriptExhausted() {
-  return nextAction >= config.script.actions.size() && Tick() >= config.script.endTick;
-}
+bool ScriptExhausted() { return nextAction >= config.script.actions.size() && Tick() >= config.script.endTick; }
 
 void DefaultPalette() {
   // The VGA BIOS's mode-19 table: the 16 text colours, a grey ramp, then nine
   // hue wheels of 24 colours (three intensities by three saturations), then black.
-  static const uint8_t ega[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
-                                     {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-                                     {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+  static const uint8_t ega[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+                                     {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
                                      {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
   static const uint8_t grey[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
   for (int i = 0; i < 16; ++i) std::memcpy(machine.dac[i], ega[i], 3);
   for (int i = 0; i < 16; ++i) machine.dac[16 + i][0] = machine.dac[16 + i][1] = machine.dac[16 + i][2] = grey[i];
   // The five levels of each wheel, from its lowest component to its highest,
   // as the BIOS's table has them (they are not evenly rounded steps).
-  static const uint8_t levels[9][5] = {{0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
-                                       {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
-                                       {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
+  static const uint8_t levels[9][5] = {{0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+                                       {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+                                       {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
   int index = 32;
   for (const auto& ramp : levels) {
     const uint8_t hi = ramp[4], lo = ramp[0];
@@ -315,10 +312,16 @@ void DeliverKey(KeyCode key, bool down, int character, bool repeat) {
   switch (key) {
     case keys::LShift: lShift = down; break;
     case keys::RShift: rShift = down; break;
-    case keys::LCtrl: case keys::RCtrl: shifts.ctrl = down; break;
-    case keys::LAlt: case keys::RAlt: shifts.alt = down; break;
-    case keys::NumLock: if (down && !repeat) shifts.numLock = !shifts.numLock; break;
-    case keys::CapsLock: if (down && !repeat) shifts.capsLock = !shifts.capsLock; break;
+    case keys::LCtrl:
+    case keys::RCtrl: shifts.ctrl = down; break;
+    case keys::LAlt:
+    case keys::RAlt: shifts.alt = down; break;
+    case keys::NumLock:
+      if (down && !repeat) shifts.numLock = !shifts.numLock;
+      break;
+    case keys::CapsLock:
+      if (down && !repeat) shifts.capsLock = !shifts.capsLock;
+      break;
     default: break;
   }
   shifts.shift = lShift || rShift;

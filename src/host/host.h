@@ -10,8 +10,8 @@
 // Headless runs it as fast as the CPU allows; a live backend sleeps until the real
 // clock catches up and never skips logical time ahead when it is late. Key events
 // are delivered as a refresh begins, before the program runs on in it (those of
-// tick 0 at the first host call), and belong to that refresh's tick. A run is therefore a pure function of the data files, the start
-// time of day and the key events with their ticks.
+// tick 0 at the first host call), and belong to that refresh's tick. A run is therefore a pure function of the data
+// files, the start time of day and the key events with their ticks.
 //
 // Time is counted in units of 1/25 175 000 000 s (a thousandth of the VGA's
 // 25.175 MHz dot clock), so that both a microsecond (25 175 units) and a refresh of
@@ -33,34 +33,34 @@ inline constexpr uint64_t kUnitsPerRefresh = 800ULL * 449ULL * 1000ULL;
 // The vertical sync pulse lasts two scan lines at the start of every refresh.
 inline constexpr uint64_t kRetraceUnits = 2ULL * 800ULL * 1000ULL;
 
-uint64_t Now();                    // logical time in units since the machine started
-uint64_t Tick();                   // the current refresh: Now() / kUnitsPerRefresh
-bool InRetrace();                  // the retrace status bit: true during the first kRetraceUnits of a refresh
-void WaitNextRefresh();            // time moves to the start of the next refresh (always forward)
-void WaitRetraceEnd();             // time moves to the end of the current retrace; no-op outside one
+uint64_t Now();          // logical time in units since the machine started
+uint64_t Tick();         // the current refresh: Now() / kUnitsPerRefresh
+bool InRetrace();        // the retrace status bit: true during the first kRetraceUnits of a refresh
+void WaitNextRefresh();  // time moves to the start of the next refresh (always forward)
+void WaitRetraceEnd();   // time moves to the end of the current retrace; no-op outside one
 void WaitMicroseconds(uint32_t microseconds);  // time moves forward by the given amount
 
 struct TimeOfDay {
   uint8_t hours, minutes, seconds, hundredths;
 };
-TimeOfDay GetTimeOfDay();          // the start time of day plus logical time, wrapping at midnight
+TimeOfDay GetTimeOfDay();  // the start time of day plus logical time, wrapping at midnight
 
 // ---- Display memory, the DAC and video modes -----------------------------------
 
 inline constexpr size_t kDisplayMemorySize = 65536;  // the window at segment A000h
-inline constexpr size_t kScreenBytes = 64000;         // its first 320 x 200 bytes are shown
+inline constexpr size_t kScreenBytes = 64000;        // its first 320 x 200 bytes are shown
 
-uint8_t* DisplayMemory();          // the 65536-byte display window; byte 320*y + x is pixel (x, y)
-void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);  // components masked to 6 bits
+uint8_t* DisplayMemory();  // the 65536-byte display window; byte 320*y + x is pixel (x, y)
+void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);     // components masked to 6 bits
 void GetDacEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue);  // 6-bit components
-void SetVideoMode(uint8_t mode);   // 19: clear display memory, BIOS default palette; 3: clear the text screen
-uint8_t VideoMode();               // the mode last set (3 when the machine starts)
+void SetVideoMode(uint8_t mode);  // 19: clear display memory, BIOS default palette; 3: clear the text screen
+uint8_t VideoMode();              // the mode last set (3 when the machine starts)
 
 // ---- The BIOS keyboard buffer and DOS console input ----------------------------
 
-bool BiosKeyAvailable();           // a key word is waiting in the 16-word buffer; removes nothing
-uint16_t BiosReadKey();            // the extended read: waits for a key word (scan << 8 | char) and removes it
-uint8_t DosReadChar();             // direct console input: one byte; an extended key gives 0, then its scan code
+bool BiosKeyAvailable();  // a key word is waiting in the 16-word buffer; removes nothing
+uint16_t BiosReadKey();   // the extended read: waits for a key word (scan << 8 | char) and removes it
+uint8_t DosReadChar();    // direct console input: one byte; an extended key gives 0, then its scan code
 
 // ---- The keyboard interrupt line -----------------------------------------------
 
@@ -75,10 +75,10 @@ void SetKeyVector(KeyInterruptHandler handler);  // install a handler; nullptr g
 
 // 80 x 25 cells. Everything written also goes to standard output as UTF-8; a
 // clear of the screen ends the current stdout line so lines never run together.
-void TextClear();                  // blank the screen, cursor to the top left
-void TextSetColor(uint8_t attribute);  // attribute of later text (11 = light cyan on black)
+void TextClear();                        // blank the screen, cursor to the top left
+void TextSetColor(uint8_t attribute);    // attribute of later text (11 = light cyan on black)
 void TextWrite(std::string_view cp437);  // write text at the cursor, wrapping and scrolling
-void TextNewLine();                // carriage return and line feed, scrolling at the bottom
+void TextNewLine();                      // carriage return and line feed, scrolling at the bottom
 
 // ---- Working memory -------------------------------------------------------------
 

@@ -19,9 +19,8 @@ inline constexpr KeyCode kExtended = 0xE000;
 inline constexpr KeyCode kPauseKey = 0xE145;  // sends E1 1D 45 E1 9D C5 on press, nothing on release
 
 namespace keys {
-inline constexpr KeyCode Esc = 0x01, Backspace = 0x0E, Tab = 0x0F, Enter = 0x1C, LCtrl = 0x1D,
-                         LShift = 0x2A, RShift = 0x36, LAlt = 0x38, Space = 0x39, CapsLock = 0x3A,
-                         NumLock = 0x45, B = 0x30;
+inline constexpr KeyCode Esc = 0x01, Backspace = 0x0E, Tab = 0x0F, Enter = 0x1C, LCtrl = 0x1D, LShift = 0x2A,
+                         RShift = 0x36, LAlt = 0x38, Space = 0x39, CapsLock = 0x3A, NumLock = 0x45, B = 0x30;
 inline constexpr KeyCode Up = kExtended | 0x48, Down = kExtended | 0x50, Left = kExtended | 0x4B,
                          Right = kExtended | 0x4D, KpEnter = kExtended | 0x1C, RCtrl = kExtended | 0x1D,
                          RAlt = kExtended | 0x38;
@@ -32,7 +31,7 @@ struct ShiftState {
 };
 
 std::optional<KeyCode> FindKey(std::string_view name);  // names as in input scripts, case-insensitive
-std::string_view KeyName(KeyCode key);                   // "" for a key without a script name
+std::string_view KeyName(KeyCode key);                  // "" for a key without a script name
 uint16_t UsLayoutWord(KeyCode key, const ShiftState& state);
 // The key and shift that type an ASCII character on a US layout.
 struct TypedKey {

@@ -20,9 +20,9 @@ inline constexpr uint8_t kScanEnter = 28;
 inline constexpr uint8_t kScanLeft = 75;
 inline constexpr uint8_t kScanRight = 77;
 
-void ClearKeyTable();       // all 128 entries 0
-void InstallKeyHandler();   // saves the current key vector, installs KeyHandler
-void RestoreKeyHandler();   // puts the saved vector back
+void ClearKeyTable();           // all 128 entries 0
+void InstallKeyHandler();       // saves the current key vector, installs KeyHandler
+void RestoreKeyHandler();       // puts the saved vector back
 void KeyHandler(uint8_t byte);  // the interrupt handler: one byte of scan-code set 1
 
 }  // namespace keyboard

@@ -43,9 +43,9 @@ const Machine& GetMachine();
 class Backend {
  public:
   virtual ~Backend() = default;
-  virtual bool Live() const = 0;         // paced against the real clock, real key events
-  virtual void Poll() {}                 // at the start of each refresh: the OS's events into DeliverKey
-  virtual void Refresh(uint64_t tick) {} // a refresh has begun: present, pace
+  virtual bool Live() const = 0;          // paced against the real clock, real key events
+  virtual void Poll() {}                  // at the start of each refresh: the OS's events into DeliverKey
+  virtual void Refresh(uint64_t tick) {}  // a refresh has begun: present, pace
   virtual void Shutdown(int code, std::string_view message) {}  // message: the stop's text, if any
 };
 
@@ -56,12 +56,12 @@ struct ShotAt {
 
 struct Config {
   std::string dataDir = ".";
-  std::string startDir = ".";            // where relative shot files go
-  std::optional<TimeOfDay> clock;        // start time of day; default: 0 headless, the real one live
+  std::string startDir = ".";      // where relative shot files go
+  std::optional<TimeOfDay> clock;  // start time of day; default: 0 headless, the real one live
   Script script;
-  std::string hashLog;                   // --hash-log FILE
-  std::string record;                    // --record FILE
-  std::vector<ShotAt> shots;             // --shot-at TICK:FILE
+  std::string hashLog;        // --hash-log FILE
+  std::string record;         // --record FILE
+  std::vector<ShotAt> shots;  // --shot-at TICK:FILE
 };
 
 // Exit statuses of the host's own beside the program's: a display lost while

@@ -112,11 +112,16 @@ TEST(DataSet, PicturesAreProperPcxFilesThatDecodeToExactlyOnePage) {
       int got, want;
     };
     const Field header[] = {
-        {"manufacturer", static_cast<uint8_t>(file[0]), 10}, {"version", static_cast<uint8_t>(file[1]), 5},
-        {"encoding", static_cast<uint8_t>(file[2]), 1},      {"bits per pixel", static_cast<uint8_t>(file[3]), 8},
-        {"x min", Le16(file, 4), 0},                         {"y min", Le16(file, 6), 0},
-        {"x max", Le16(file, 8), 319},                       {"y max", Le16(file, 10), 199},
-        {"planes", static_cast<uint8_t>(file[65]), 1},       {"bytes per line", Le16(file, 66), 320},
+        {"manufacturer", static_cast<uint8_t>(file[0]), 10},
+        {"version", static_cast<uint8_t>(file[1]), 5},
+        {"encoding", static_cast<uint8_t>(file[2]), 1},
+        {"bits per pixel", static_cast<uint8_t>(file[3]), 8},
+        {"x min", Le16(file, 4), 0},
+        {"y min", Le16(file, 6), 0},
+        {"x max", Le16(file, 8), 319},
+        {"y max", Le16(file, 10), 199},
+        {"planes", static_cast<uint8_t>(file[65]), 1},
+        {"bytes per line", Le16(file, 66), 320},
         {"palette info", Le16(file, 68), 1},
     };
     for (const Field& f : header) EXPECT_EQ(f.got, f.want) << f.what;
@@ -195,7 +200,8 @@ TEST(DataSet, PlayFieldHoldsNoColourThatMeansSomething) {
   int found = 0;
   for (int y = 15; y <= 195; ++y)
     for (int x = 4; x <= 315; ++x)
-      if (reserved.count(field.At(x, y)) && found++ < 5) ADD_FAILURE() << "colour " << field.At(x, y) << " at (" << x << ", " << y << ")";
+      if (reserved.count(field.At(x, y)) && found++ < 5)
+        ADD_FAILURE() << "colour " << field.At(x, y) << " at (" << x << ", " << y << ")";
   EXPECT_EQ(found, 0);
 }
 
@@ -291,15 +297,21 @@ std::vector<Text> EveryText() {
   const struct {
     int y;
     const char* value;
-  } values[] = {{15, "Helppo"}, {15, "Keskitaso"}, {15, "Vaikea"}, {35, "P\x84\x84ll\x84"},
-                {35, "Pois p\x84\x84lt\x84"}, {55, "P\x84\x84ll\x84"}, {55, "Pois p\x84\x84lt\x84"}};
+  } values[] = {{15, "Helppo"},
+                {15, "Keskitaso"},
+                {15, "Vaikea"},
+                {35, "P\x84\x84ll\x84"},
+                {35, "Pois p\x84\x84lt\x84"},
+                {55, "P\x84\x84ll\x84"},
+                {55, "Pois p\x84\x84lt\x84"}};
   for (const auto& v : values) texts.push_back({"zazid2.pcx", 180, v.y, v.value, 1, 7, 7});
   texts.push_back({"zazid2.pcx", 10, 100, "\x1e ja \x1f valitsee, Enter vaihtaa", 1, 50, 40});
   texts.push_back({"zazid2.pcx", 10, 20, "        Quorvane By: -ZeZ-", 2, 118, 124});
 
   texts.push_back({"", 10, 20, "Kentta:", 2, 50, 32});
   texts.push_back({"", 10, 40, "Salasana:", 2, 50, 32});
-  for (const char* digit : {"1", "2", "3", "4", "5", "6", "7", "8", "9"}) texts.push_back({"", 100, 25, digit, 1, 11, 11});
+  for (const char* digit : {"1", "2", "3", "4", "5", "6", "7", "8", "9"})
+    texts.push_back({"", 100, 25, digit, 1, 11, 11});
   for (const char* code : {"3071", "6482", "2907", "5163", "7340", "4819", "1596", "6025", "8253"})
     texts.push_back({"", 100, 45, code, 1, 11, 11});
   return texts;
@@ -316,10 +328,14 @@ TEST(DataSet, EveryTextIsLegibleOnThePictureBeneathIt) {
   double lowest = 1e9;
   for (const Text& t : EveryText()) {
     SCOPED_TRACE(std::string(t.picture[0] ? t.picture : "intro") + " \"" + t.text + "\"");
-    const Picture& beneath = t.picture[0] == 0 ? intro : t.codeBox ? menuWithBox : t.picture == std::string("menu.pcx") ? menu : field;
+    const Picture& beneath = t.picture[0] == 0                      ? intro
+                             : t.codeBox                            ? menuWithBox
+                             : t.picture == std::string("menu.pcx") ? menu
+                                                                    : field;
     const Ink ink = DrawInk(t);
     ASSERT_FALSE(ink.colours.empty());
-    const Worst w = LowestContrast(beneath, ink.colours, ColoursIn(beneath, ink.x1 - 1, ink.y1 - 1, ink.x2 + 1, ink.y2 + 1));
+    const Worst w =
+        LowestContrast(beneath, ink.colours, ColoursIn(beneath, ink.x1 - 1, ink.y1 - 1, ink.x2 + 1, ink.y2 + 1));
     EXPECT_GE(w.ratio, 3.0) << "text colour " << w.ink << " on picture colour " << w.ground;
     lowest = std::min(lowest, w.ratio);
   }
@@ -337,7 +353,8 @@ TEST(DataSet, HighlightedAndUnavailableItemsStandApart) {
     return std::sqrt(sum);
   };
   for (int normal = 187; normal <= 191; ++normal) {
-    for (int cursor = 241; cursor <= 247; ++cursor) EXPECT_GE(distance(normal, cursor), 100) << normal << " vs " << cursor;
+    for (int cursor = 241; cursor <= 247; ++cursor)
+      EXPECT_GE(distance(normal, cursor), 100) << normal << " vs " << cursor;
     for (int off = 192; off <= 196; ++off) {
       EXPECT_LT(Luminance(menu, off), Luminance(menu, normal)) << off << " vs " << normal;
       EXPECT_GE(Contrast(menu, off, normal), 1.5) << off << " vs " << normal;
@@ -359,9 +376,8 @@ TEST(DataSet, FilesMatchTheirRecordedDigests) {
     const char* name;
     uint64_t digest;
   } recorded[] = {
-      {"QUORVA.INI", 0x589d036ab600f586ULL}, {"alku2.pcx", 0x937e8904dd39b221ULL},
-      {"menu.pcx", 0x7846c049d89af797ULL},   {"zazid2.pcx", 0x1462846ad89d2e63ULL},
-      {"loppu.pcx", 0xdc8cc0dd94477239ULL},  {"bold.fnt", 0x2b797827fe1fa215ULL},
+      {"QUORVA.INI", 0x589d036ab600f586ULL}, {"alku2.pcx", 0x937e8904dd39b221ULL}, {"menu.pcx", 0x7846c049d89af797ULL},
+      {"zazid2.pcx", 0x1462846ad89d2e63ULL}, {"loppu.pcx", 0xdc8cc0dd94477239ULL}, {"bold.fnt", 0x2b797827fe1fa215ULL},
   };
   bool same = true;
   std::ostringstream now;
@@ -389,7 +405,8 @@ TEST(DataSet, GeneratorWritesTheSameBytesEveryRun) {
   support::TempDir first, second;
   for (const support::TempDir* dir : {&first, &second}) {
     std::ostringstream command;
-    command << datagen << ' ' << dir->path / "data" << " --icons " << dir->path / "icons";
+    command << datagen << ' ' << dir->path / "data"
+            << " --icons " << dir->path / "icons";
     ASSERT_EQ(std::system(command.str().c_str()), 0) << command.str();
   }
   for (const char* name : kFiles) {

@@ -34,8 +34,8 @@ TEST(BundledDemo, ReplaysToTheCommittedHashLog) {
   const auto want = Lines(expected), got = Lines(support::ReadFile(dir.path / "hashes.txt"));
   for (size_t i = 0; i < std::min(want.size(), got.size()); ++i) {
     if (want[i] != got[i]) {
-      ADD_FAILURE() << "the replay first differs at line " << i + 1 << ": expected '" << want[i] << "', got '"
-                    << got[i] << "' (rewrite with the demo_hashes target after an intended change)";
+      ADD_FAILURE() << "the replay first differs at line " << i + 1 << ": expected '" << want[i] << "', got '" << got[i]
+                    << "' (rewrite with the demo_hashes target after an intended change)";
       return;
     }
   }

@@ -10,7 +10,7 @@ TEST(Determinism, TheSameScriptTwiceGivesIdenticalOutputShotsAndHashes) {
   const std::string script =
       "clock 13:37:00.00\n"
       "wait 5\npress Enter\nwait 200\nshot menu.png\n"
-      "press Enter\nwait 30\nhold Enter 2\nwait 20\n"      // a new game, through the intro
+      "press Enter\nwait 30\nhold Enter 2\nwait 20\n"  // a new game, through the intro
       "hold Right 40\nwait 30\nshot play.png\n"
       "hold Esc 3\nwait 250\nshot end.png\n"
       "press Space\nwait 20\nshot results.png\npress Space\nwait 100\n";

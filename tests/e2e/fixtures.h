@@ -93,7 +93,8 @@ using Gradient = std::array<uint8_t, 16>;  // colour of each glyph row, top firs
 inline constexpr Gradient kItem = {187, 187, 188, 188, 188, 188, 188, 189, 189, 189, 190, 190, 190, 190, 190, 191};
 inline constexpr Gradient kItemAfterUnavailable = {188, 188, 188, 189, 189, 189, 189, 189,
                                                    190, 190, 190, 190, 190, 190, 191, 191};
-inline constexpr Gradient kItemCursor = {247, 247, 246, 246, 246, 245, 245, 244, 244, 244, 243, 243, 242, 242, 242, 241};
+inline constexpr Gradient kItemCursor = {247, 247, 246, 246, 246, 245, 245, 244,
+                                         244, 244, 243, 243, 242, 242, 242, 241};
 inline constexpr Gradient kItemUnavailable = {196, 196, 196, 195, 195, 195, 194, 194,
                                               194, 194, 194, 193, 193, 193, 192, 192};
 inline constexpr Gradient kOptionLabel = {40, 39, 39, 38, 38, 37, 37, 36, 36, 35, 34, 34, 33, 33, 32, 32};
@@ -131,7 +132,8 @@ inline std::string CheckItem(const support::IndexedImage& shot, int k, bool bold
   for (int r = 0; r < 16; ++r) {
     for (int x = 38; x <= right + 1; ++x) {
       const int want = x >= 40 && x < right ? colours[r] : kMenuColour;
-      if (shot.At(x, top + r) != want) return Label("item", std::to_string(k)) + Where(x, top + r, shot.At(x, top + r), want);
+      if (shot.At(x, top + r) != want)
+        return Label("item", std::to_string(k)) + Where(x, top + r, shot.At(x, top + r), want);
     }
   }
   return "";
@@ -156,8 +158,7 @@ inline std::string CheckRomText(const support::IndexedImage& shot, int x, int y,
     for (int c = 0; c <= width; ++c) {
       const bool ink = bit(c, r) || (bold && bit(c - 1, r));
       const int want = ink ? colours[kind == 1 ? 2 * r : r] : background;
-      if (shot.At(x + c, y + r) != want)
-        return Label("text", text) + Where(x + c, y + r, shot.At(x + c, y + r), want);
+      if (shot.At(x + c, y + r) != want) return Label("text", text) + Where(x + c, y + r, shot.At(x + c, y + r), want);
     }
   }
   return "";

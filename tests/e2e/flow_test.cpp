@@ -46,9 +46,9 @@ TEST(Flow, QuitFromTheFirstMenuShowsTheCreditsAndExitsZero) {
 TEST(Flow, RetryWrongCodeAndLevelOneCodeAfterAHigherLevel) {
   const std::string codeBox = "press Down\npress Down\npress Enter\nwait 5\n";  // from item 1 to item 3
   const std::string script = kPastTitle + "press Down\npress Enter\nwait 5\ntype 5163\npress Enter\n" + kPlayToMenu +
-                             "press Enter\n" + kPlayToMenu +                            // Uusi Yritys
-                             codeBox + "type 1234\npress Enter\n" + kPlayToMenu +      // wrong code
-                             codeBox + "type 3071\npress Enter\n" + kPlayToMenu +      // level 1
+                             "press Enter\n" + kPlayToMenu +                       // Uusi Yritys
+                             codeBox + "type 1234\npress Enter\n" + kPlayToMenu +  // wrong code
+                             codeBox + "type 3071\npress Enter\n" + kPlayToMenu +  // level 1
                              "press Up\npress Up\npress Enter\n" + kPlayToMenu + kQuit;
   support::TempDir dir;
   auto run = support::RunQuorvane(script, fixtures::Fixtures(), dir);
@@ -86,7 +86,8 @@ TEST(Flow, EmptyCodeBoxReportsTheReadErrorAndStillStartsAGame) {
 }
 
 TEST(Flow, AnyKeyLeavesTheResultsScreen) {
-  const std::string play = "wait 60\nhold Enter 2\nwait 10\nhold Esc 3\nwait 400\npress x\nwait 20\npress Kp5\nwait 60\n";
+  const std::string play =
+      "wait 60\nhold Enter 2\nwait 10\nhold Esc 3\nwait 400\npress x\nwait 20\npress Kp5\nwait 60\n";
   support::TempDir dir;
   auto run = support::RunQuorvane(kPastTitle + "press Enter\n" + play + kQuit, fixtures::Fixtures(), dir);
   EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -95,9 +96,9 @@ TEST(Flow, AnyKeyLeavesTheResultsScreen) {
 
 struct MissingFile {
   const char* file;
-  const char* script;     // up to the point where the file is first needed
-  const char* lastLines;  // the stop's message, the end of stdout
-  bool directory = false; // a directory of that name instead of the file
+  const char* script;      // up to the point where the file is first needed
+  const char* lastLines;   // the stop's message, the end of stdout
+  bool directory = false;  // a directory of that name instead of the file
 };
 
 class Missing : public testing::TestWithParam<MissingFile> {};

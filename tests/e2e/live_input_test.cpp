@@ -54,9 +54,7 @@ class StormBackend final : public host::Backend {
 std::vector<KeyEvent> Session(unsigned seed, uint64_t& quitTick) {
   std::mt19937 random(seed);
   constexpr uint64_t kRefresh = host::kUnitsPerRefresh;
-  auto within = [&] {
-    return random() % 2 ? random() % host::kRetraceUnits : random() % kRefresh;
-  };
+  auto within = [&] { return random() % 2 ? random() % host::kRetraceUnits : random() % kRefresh; };
   std::vector<KeyEvent> events;
   auto press = [&](uint64_t tick, KeyCode key, uint64_t ticks) {
     events.push_back({tick * kRefresh + within(), key, true});
@@ -142,8 +140,7 @@ TEST(LiveInput, AStormOfKeysWithinRefreshesReplaysHashForHash) {
       const std::string replayHashes = support::ReadFile(again.path / "replay.hash");
       ASSERT_FALSE(liveHashes.empty());
       EXPECT_TRUE(replayHashes.compare(0, liveHashes.size(), liveHashes) == 0)
-          << "the replay parts from the live run at tick "
-          << [&] {
+          << "the replay parts from the live run at tick " << [&] {
                size_t i = 0;
                while (i < liveHashes.size() && i < replayHashes.size() && liveHashes[i] == replayHashes[i]) ++i;
                return std::count(liveHashes.begin(), liveHashes.begin() + static_cast<long>(i), '\n');

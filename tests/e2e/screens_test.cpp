@@ -54,12 +54,10 @@ void ExpectMenu(const support::IndexedImage& shot, int cursor, bool firstAvailab
 }
 
 TEST(Screens, MainMenuCursorClampingAndKeysThatDoNothing) {
-  Shots shots(kPastTitle + "shot first.png\n" +
-              "press Up\nwait 2\nshot up.png\n" +                 // item 1 unavailable: stays on 2
+  Shots shots(kPastTitle + "shot first.png\n" + "press Up\nwait 2\nshot up.png\n" +  // item 1 unavailable: stays on 2
               "press Kp2\npress KpEnter\npress Esc\npress Kp8\npress a\nwait 2\nshot keypad.png\n" +
-              "press Down\npress Down\nwait 2\nshot four.png\n" +
-              Repeat("press Down\n", 5) + "wait 2\nshot five.png\n" +
-              "press Up\npress Up\npress Up\npress Up\npress Up\nwait 2\nshot back.png\n");
+              "press Down\npress Down\nwait 2\nshot four.png\n" + Repeat("press Down\n", 5) +
+              "wait 2\nshot five.png\n" + "press Up\npress Up\npress Up\npress Up\npress Up\nwait 2\nshot back.png\n");
   ExpectMenu(shots["first"], 2, false);
   ExpectMenu(shots["up"], 2, false);
   ExpectMenu(shots["keypad"], 2, false);
@@ -70,8 +68,8 @@ TEST(Screens, MainMenuCursorClampingAndKeysThatDoNothing) {
 }
 
 TEST(Screens, AfterAGameAboveLevelOneTheCursorIsOnTheRetry) {
-  Shots shots(kPastTitle + "press Down\npress Enter\nwait 5\ntype 2907\npress Enter\n" + kPlayToMenu + "shot retry.png\n" +
-              "press Down\npress Down\npress Down\nwait 2\nshot four.png\n");
+  Shots shots(kPastTitle + "press Down\npress Enter\nwait 5\ntype 2907\npress Enter\n" + kPlayToMenu +
+              "shot retry.png\n" + "press Down\npress Down\npress Down\nwait 2\nshot four.png\n");
   ExpectMenu(shots["retry"], 1, true);
   ExpectMenu(shots["four"], 4, true);  // item 1 available: 187 for every other item
 }
@@ -87,7 +85,8 @@ TEST(Screens, CodeBoxOverTheMenu) {
       EXPECT_EQ(shot.At(x, y), 74) << x << ", " << y;
     for (auto [x, y] : {std::pair{44, 64}, {272, 64}, {44, 79}, {272, 79}, {150, 64}, {150, 79}, {44, 70}, {272, 70}})
       EXPECT_EQ(shot.At(x, y), 63) << x << ", " << y;
-    for (auto [x, y] : {std::pair{45, 65}, {270, 78}, {46, 70}, {260, 66}}) EXPECT_EQ(shot.At(x, y), 7) << x << ", " << y;
+    for (auto [x, y] : {std::pair{45, 65}, {270, 78}, {46, 70}, {260, 66}})
+      EXPECT_EQ(shot.At(x, y), 7) << x << ", " << y;
     // Just outside: the menu as last shown, item 3 bold under the cursor.
     EXPECT_EQ(shot.At(42, 62), kMenuColour);
     EXPECT_EQ(shot.At(274, 81), kMenuColour);
@@ -121,20 +120,21 @@ void ExpectOptions(const support::IndexedImage& shot, const OptionsView& view) {
   EXPECT_EQ(CheckRomText(shot, 180, 15, view.difficulty, 1, false, Flat(7), kOptionsColour), "");
   EXPECT_EQ(CheckRomText(shot, 180, 35, view.collect, 1, false, Flat(7), kOptionsColour), "");
   EXPECT_EQ(CheckRomText(shot, 180, 55, view.retrace, 1, false, Flat(7), kOptionsColour), "");
-  EXPECT_EQ(CheckRomText(shot, 10, 100, "\x1E ja \x1F valitsee, Enter vaihtaa", 1, false, kOptionHint, kOptionsColour), "");
+  EXPECT_EQ(CheckRomText(shot, 10, 100, "\x1E ja \x1F valitsee, Enter vaihtaa", 1, false, kOptionHint, kOptionsColour),
+            "");
   EXPECT_EQ(shot.At(300, 190), kOptionsColour);  // the options picture behind it all
 }
 
 TEST(Screens, OptionsCycleTogglesAndTheWaysBack) {
-  Shots shots(kPastTitle + "shot start.png\npress Down\npress Down\npress Enter\nwait 5\nshot visit.png\n" +
-              "press Enter\nwait 2\nshot medium.png\npress Enter\nwait 2\nshot hard.png\npress Enter\nwait 2\nshot easy.png\n" +
-              "press Up\nwait 2\nshot up.png\n" +
-              "press Down\npress Enter\nwait 2\nshot collect.png\npress Down\npress Enter\nwait 2\nshot retrace.png\n" +
-              "press Down\npress Down\npress Esc\npress Kp8\nwait 2\nshot last.png\n" +
-              "press b\nwait 5\nshot menu.png\n" +
-              "press Enter\nwait 5\nshot again.png\ntype B\nwait 5\nshot menu2.png\n" +
-              "press Enter\nwait 5\npress Down\npress Down\npress Down\npress Enter\nwait 5\nshot menu3.png\n");
-  ExpectOptions(shots["visit"], {1, "Helppo", kOff, kOn});  // QUORVA.INI starts with 1
+  Shots shots(
+      kPastTitle + "shot start.png\npress Down\npress Down\npress Enter\nwait 5\nshot visit.png\n" +
+      "press Enter\nwait 2\nshot medium.png\npress Enter\nwait 2\nshot hard.png\npress Enter\nwait 2\nshot easy.png\n" +
+      "press Up\nwait 2\nshot up.png\n" +
+      "press Down\npress Enter\nwait 2\nshot collect.png\npress Down\npress Enter\nwait 2\nshot retrace.png\n" +
+      "press Down\npress Down\npress Esc\npress Kp8\nwait 2\nshot last.png\n" + "press b\nwait 5\nshot menu.png\n" +
+      "press Enter\nwait 5\nshot again.png\ntype B\nwait 5\nshot menu2.png\n" +
+      "press Enter\nwait 5\npress Down\npress Down\npress Down\npress Enter\nwait 5\nshot menu3.png\n");
+  ExpectOptions(shots["visit"], {1, "Helppo", kOff, kOn});    // QUORVA.INI starts with 1
   EXPECT_NE(shots["visit"].palette, shots["start"].palette);  // the options picture's own
   ExpectOptions(shots["medium"], {1, "Keskitaso", kOff, kOn});
   ExpectOptions(shots["hard"], {1, "Vaikea", kOff, kOn});

@@ -184,7 +184,8 @@ TEST(Stops, AFaultyInputFileIsTreatedAsAMissingOrShortOne) {
     if (c.content == "/dev/zero") fs::create_symlink("/dev/zero", dir.path / c.file);
     std::ofstream(dir.path / "script.txt") << "wait 5\npress Space\nwait 300\n";
     support::Run run;
-    run.exitCode = AwaitEnd(Spawn(dir, {"--input", "script.txt"}, (dir.path / ".stdout").string()), std::chrono::seconds(5));
+    run.exitCode =
+        AwaitEnd(Spawn(dir, {"--input", "script.txt"}, (dir.path / ".stdout").string()), std::chrono::seconds(5));
     run.out = support::ReadFile(dir.path / ".stdout");
     run.err = support::ReadFile(dir.path / ".stderr");
     EXPECT_TRUE(run.exitCode >= 0 && run.exitCode < 128) << "status " << run.exitCode << ": " << run.err;
@@ -236,12 +237,21 @@ TEST(Stops, OutputsThatCantBeWrittenAreNamedWithTheirReason) {
       {{"--record", "."}, "", 2, "quorvane: can't write --record .: Is a directory\n"},
       {{"--hash-log", "gone/h.txt"}, "", 2, "quorvane: can't write --hash-log gone/h.txt: No such file or directory\n"},
       {{"--shot-at", "5:gone/a.png"}, "", 2, "quorvane: can't write --shot-at gone/a.png: No such file or directory\n"},
-      {{"--shot-at", "5:script.txt/a.png"}, "", 2, "quorvane: can't write --shot-at script.txt/a.png: Not a directory\n"},
-      {{}, "shot gone/b.png\n", 2,
+      {{"--shot-at", "5:script.txt/a.png"},
+       "",
+       2,
+       "quorvane: can't write --shot-at script.txt/a.png: Not a directory\n"},
+      {{},
+       "shot gone/b.png\n",
+       2,
        "quorvane: can't write gone/b.png, a shot of the input script: No such file or directory\n"},
-      {{"--record", "/dev/full"}, "wait 5\npress Space\nwait 400\n", 74,
+      {{"--record", "/dev/full"},
+       "wait 5\npress Space\nwait 400\n",
+       74,
        "quorvane: can't write the recording /dev/full: No space left on device\n"},
-      {{"--hash-log", "/dev/full"}, "wait 5\npress Space\nwait 400\n", 74,
+      {{"--hash-log", "/dev/full"},
+       "wait 5\npress Space\nwait 400\n",
+       74,
        "quorvane: can't write the hash log /dev/full: No space left on device\n"},
   };
   for (const Case& c : cases) {

@@ -137,7 +137,7 @@ TEST_F(Probes, TheLengthStopsAtWhatTheTrailHolds) {
 }
 
 TEST_F(Probes, RingsShowOnLevelOneOnlyInTheirOrder) {
-  const Point centres[11] = {{100, 150}, {260, 50}, {20, 100}, {50, 170}, {200, 60}, {280, 170},
+  const Point centres[11] = {{100, 150}, {260, 50},  {20, 100},  {50, 170}, {200, 60}, {280, 170},
                              {50, 50},   {260, 100}, {100, 155}, {140, 40}, {190, 170}};
   for (int i = 0; i < 11; ++i) {
     gfx::ClearPage(gfx::DrawPage, 0);
@@ -155,9 +155,7 @@ TEST_F(Probes, RingsShowOnLevelOneOnlyInTheirOrder) {
     EXPECT_EQ(gfx::GetPixel(static_cast<int16_t>(cx), static_cast<int16_t>(cy), gfx::DrawPage), 0);
   }
 
-  const struct {
-    int level, index;
-  } hidden[] = {{2, 11}, {2, -1}, {2, 400}, {1, 0}, {3, 0}, {10, 5}};
+  const struct { int level, index; } hidden[] = {{2, 11}, {2, -1}, {2, 400}, {1, 0}, {3, 0}, {10, 5}};
   for (const auto& h : hidden) {
     gfx::ClearPage(gfx::DrawPage, 0);
     LevelNumber = static_cast<uint8_t>(h.level);

@@ -9,8 +9,8 @@
 
 #include "game/menu.h"
 #include "game/state.h"
-#include "platform/backend.h"
 #include "host/host.h"
+#include "platform/backend.h"
 #include "support/harness.h"
 
 namespace {
@@ -55,8 +55,16 @@ const ValidCase kValid[] = {
     {"tabs and control bytes", std::string("\t\x01\0 1\t\t-2", 9), true, {1, -2, 0, 0}},
     {"negative first", "-1 1", false, {-1, 1, 0, 0}},
     {"only the first four are read", "1 2 3 4 junk", true, {1, 2, 3, 4}},
-    {"byte 26 before the numbers", "\x1A" "1 1 1 1", false, {0, 0, 0, 0}},
-    {"byte 26 after the first", "2\x1A" "1 1 1", false, {2, 0, 0, 0}},
+    {"byte 26 before the numbers",
+     "\x1A"
+     "1 1 1 1",
+     false,
+     {0, 0, 0, 0}},
+    {"byte 26 after the first",
+     "2\x1A"
+     "1 1 1",
+     false,
+     {2, 0, 0, 0}},
     {"byte 26 right after a 1", "1\x1A", true, {1, 0, 0, 0}},
     {"low 16 bits of 65537", "65537", true, {1, 0, 0, 0}},
     {"low 16 bits of -65535", "-65535", true, {1, 0, 0, 0}},
@@ -75,8 +83,8 @@ TEST(Configuration, ValidFilesSetRetraceSyncFromTheFirstNumber) {
 }
 
 TEST(Configuration, MalformedTokensAreRuntimeError106NamingTheFile) {
-  const char* bad[] = {"1x", "abc", "$", "+", "-", "+-1", "$g", "0x10", "1.0", "1 2 x",
-                       "4294967297", "2147483648", "-2147483649", "$100000000"};
+  const char* bad[] = {"1x",   "abc", "$",     "+",          "-",          "+-1",         "$g",
+                       "0x10", "1.0", "1 2 x", "4294967297", "2147483648", "-2147483649", "$100000000"};
   for (const char* content : bad) {
     SCOPED_TRACE(content);
     const std::string text = content;

@@ -54,9 +54,8 @@ TEST(TrigTables, ReferenceValues) {
   struct Row {
     int degrees, sine, cosine;
   };
-  const Row rows[] = {{0, 0, 1024},   {5, 89, 1020},     {10, 178, 1008}, {30, 512, 887},
-                      {45, 724, 724}, {85, 1020, 89},    {90, 1024, 0},   {180, 0, -1024},
-                      {270, -1024, 0}, {355, -89, 1020}, {360, 0, 1024}};
+  const Row rows[] = {{0, 0, 1024},  {5, 89, 1020},   {10, 178, 1008}, {30, 512, 887},   {45, 724, 724}, {85, 1020, 89},
+                      {90, 1024, 0}, {180, 0, -1024}, {270, -1024, 0}, {355, -89, 1020}, {360, 0, 1024}};
   for (const Row& row : rows) {
     EXPECT_EQ(SinTable[row.degrees], row.sine) << row.degrees;
     EXPECT_EQ(CosTable[row.degrees], row.cosine) << row.degrees;
@@ -114,8 +113,8 @@ TEST(SteerWorm, RightAddsLeftSubtractsBothCancel) {
     Keys keys;
     int16_t after;
   };
-  for (const Case& c : {Case{{}, 90}, Case{{.right = true}, 95}, Case{{.left = true}, 85},
-                        Case{{.left = true, .right = true}, 90}}) {
+  for (const Case& c :
+       {Case{{}, 90}, Case{{.right = true}, 95}, Case{{.left = true}, 85}, Case{{.left = true, .right = true}, 90}}) {
     Heading = 90;
     SetKeys(c.keys);
     SteerWorm();

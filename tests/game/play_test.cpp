@@ -42,7 +42,7 @@ struct Settings {
   uint8_t level = 1;
   int16_t startLength = 10;
   bool collect = false;
-  bool retrace = true;   // one frame per refresh, so script ticks name frames
+  bool retrace = true;  // one frame per refresh, so script ticks name frames
   uint8_t picture = 0;
   bool firstGame = true;  // the trail as at program start: all (0, 0)
 };
@@ -268,7 +268,7 @@ TEST(PlayGame, LevelFiveCeilingComesDownOnTime) {
     EXPECT_EQ(frame47.At(x, 56), 0) << x;
   }
   EXPECT_EQ(frame47.At(3, 55), 43);  // the border, not the ceiling
-  EXPECT_EQ(CeilingTicks, 0);         // reset at the end of every game
+  EXPECT_EQ(CeilingTicks, 0);        // reset at the end of every game
 }
 
 TEST(PlayGame, StaleTrailBlobsOfTheFirstAndLaterGames) {
@@ -332,8 +332,8 @@ Script LevelOneCircuit(uint32_t lastFrame) {
     const char* key;
     long frames;
   };
-  const Turn lap[] = {{0, "Left", 19},    {148, "Left", 18}, {260, "Left", 18}, {379, "Right", 36},
-                      {516, "Left", 18},  {648, "Left", 18}, {795, "Left", 18}};
+  const Turn lap[] = {{0, "Left", 19},   {148, "Left", 18}, {260, "Left", 18}, {379, "Right", 36},
+                      {516, "Left", 18}, {648, "Left", 18}, {795, "Left", 18}};
   Script script;
   for (long start = 263;; start += 1066) {
     for (const Turn& t : lap) {
@@ -431,7 +431,7 @@ TEST(PlayFrame, CollectModeRingsInTableOrder) {
   // The head is put on each ring's centre between frames; the probes of the
   // next frame read the ring as shown, the length grows by 40, and the next
   // ring of the table appears in that same frame.
-  const int centres[11][2] = {{100, 150}, {260, 50}, {20, 100},  {50, 170}, {200, 60}, {280, 170},
+  const int centres[11][2] = {{100, 150}, {260, 50},  {20, 100},  {50, 170}, {200, 60}, {280, 170},
                               {50, 50},   {260, 100}, {100, 155}, {140, 40}, {190, 170}};
   support::TempDir dir;
   BeginFrames({.level = 1, .collect = true}, dir.path);

@@ -58,8 +58,8 @@ TEST(QuitSequence, DissolvesOverAQuarterSecondThenShowsTheCredits) {
   EXPECT_EQ(gfx::PageMemory(gfx::DrawPage), nullptr);
   EXPECT_EQ(gfx::PageMemory(gfx::BackgroundPage), nullptr);
   EXPECT_EQ(host::GetMachine().mode, 3);
-  const char* credits[] = {"", "Ohjelmointi : Morvak", "Grafiikka   : Morvak", "Kentat      : Morvak",
-                           "", "Quorvanein versio 1.1", ""};
+  const char* credits[] = {
+      "", "Ohjelmointi : Morvak", "Grafiikka   : Morvak", "Kentat      : Morvak", "", "Quorvanein versio 1.1", ""};
   for (int row = 0; row < 7; ++row) EXPECT_EQ(TextRow(row), credits[row]) << "row " << row;
   EXPECT_EQ(host::GetMachine().cursorRow, 6);
 }

@@ -159,8 +159,22 @@ TEST_F(Draw, BoxesTakeRowsInEitherOrder) {
 
 TEST_F(Draw, CircleOutlines) {
   DrawCircle(100, 100, 3, kInk, DrawPage);
-  EXPECT_EQ(Drawn(), Shifted({{-1, -3}, {0, -3}, {1, -3}, {-2, -2}, {2, -2}, {-3, -1}, {3, -1}, {-3, 0},
-                              {3, 0}, {-3, 1}, {3, 1}, {-2, 2}, {2, 2}, {-1, 3}, {0, 3}, {1, 3}},
+  EXPECT_EQ(Drawn(), Shifted({{-1, -3},
+                              {0, -3},
+                              {1, -3},
+                              {-2, -2},
+                              {2, -2},
+                              {-3, -1},
+                              {3, -1},
+                              {-3, 0},
+                              {3, 0},
+                              {-3, 1},
+                              {3, 1},
+                              {-2, 2},
+                              {2, 2},
+                              {-1, 3},
+                              {0, 3},
+                              {1, 3}},
                              100, 100));
   for (int r : {1, 0, -7}) {
     ClearPage(DrawPage, 0);
@@ -209,10 +223,10 @@ TEST_F(Draw, PixelsRoundTripOnThePageAndFollowThePageRuleOffIt) {
     for (int x = 0; x < 320; ++x) ASSERT_EQ(GetPixel(x, y, DrawPage), static_cast<uint8_t>(x * 7 + y));
 
   ClearPage(DrawPage, 0);
-  PutPixel(-1, 1, kInk, DrawPage);    // row 0, last column
-  PutPixel(320, 5, kInk, DrawPage);   // row 6, first column
-  PutPixel(0, -1, kInk, DrawPage);    // before the page: dropped
-  PutPixel(320, 199, kInk, DrawPage); // offset 64000: dropped
+  PutPixel(-1, 1, kInk, DrawPage);     // row 0, last column
+  PutPixel(320, 5, kInk, DrawPage);    // row 6, first column
+  PutPixel(0, -1, kInk, DrawPage);     // before the page: dropped
+  PutPixel(320, 199, kInk, DrawPage);  // offset 64000: dropped
   PutPixel(-32768, -32768, kInk, DrawPage);
   EXPECT_EQ(Drawn(), PixelSet({{319, 0}, {0, 6}}));
   EXPECT_EQ(GetPixel(-1, 1, DrawPage), kInk);
@@ -305,8 +319,10 @@ TEST_F(Draw, NoCoordinatesReachOutsideThePage) {
     const int32_t rr = std::max<int32_t>(r, 1);
     const bool fits = rr <= 511 && x - rr >= -32768 && x + rr <= 32767 && y - rr >= -32768 && y + rr <= 32767;
     const int stop = expect(!fits, [&] {
-      if (i % 2) DrawCircle(x, y, r, colour, page);
-      else FillDisc(x, y, r, colour, page);
+      if (i % 2)
+        DrawCircle(x, y, r, colour, page);
+      else
+        FillDisc(x, y, r, colour, page);
     });
     ASSERT_EQ(stop, fits ? -1 : 215) << x << "," << y << " r " << r;
     if (stop == 215) support::FreshMachine(), std::memcpy(vga + kPageBytes, hidden.data(), hidden.size());

@@ -34,7 +34,8 @@ void SampleEntry(uint8_t) { sampled = Entry(sampledIndex); }
 
 TEST(Palette, EntryReadsBackWhatWasSet) {
   support::FreshMachine();
-  const std::array<std::pair<uint8_t, Rgb>, 4> cases = {{{0, {0, 0, 0}}, {1, {63, 63, 63}}, {128, {1, 32, 62}}, {255, {63, 0, 17}}}};
+  const std::array<std::pair<uint8_t, Rgb>, 4> cases = {
+      {{0, {0, 0, 0}}, {1, {63, 63, 63}}, {128, {1, 32, 62}}, {255, {63, 0, 17}}}};
   for (const auto& [index, colour] : cases) Set(index, colour);
   for (const auto& [index, colour] : cases) EXPECT_EQ(Entry(index), colour) << "entry " << int(index);
 }

@@ -13,8 +13,8 @@
 
 #include "gfx/palette.h"
 #include "gfx/screen.h"
-#include "platform/backend.h"
 #include "host/host.h"
+#include "platform/backend.h"
 #include "support/harness.h"
 
 namespace {
@@ -85,7 +85,8 @@ TEST(PcxDecode, RunLengthRule) {
     const Decoded d = Decode(c.encoded);
     EXPECT_EQ(d.covered, c.pixels.size());
     EXPECT_TRUE(std::equal(c.pixels.begin(), c.pixels.end(), d.pixels.begin()));
-    EXPECT_TRUE(std::all_of(d.pixels.begin() + c.pixels.size(), d.pixels.begin() + kPage, [](uint8_t p) { return p == 0; }));
+    EXPECT_TRUE(
+        std::all_of(d.pixels.begin() + c.pixels.size(), d.pixels.begin() + kPage, [](uint8_t p) { return p == 0; }));
   }
 }
 
@@ -141,8 +142,10 @@ TEST(PcxLoad, PaletteFromTheLastBytesShiftedToSixBits) {
     SCOPED_TRACE(pictureToo ? "LoadPcx" : "LoadPcxPalette");
     support::FreshMachine("", dir.path.string());
     gfx::ClearPage(gfx::DrawPage, 0x77);
-    if (pictureToo) gfx::LoadPcx("pic.pcx", gfx::DrawPage);
-    else gfx::LoadPcxPalette("pic.pcx");
+    if (pictureToo)
+      gfx::LoadPcx("pic.pcx", gfx::DrawPage);
+    else
+      gfx::LoadPcxPalette("pic.pcx");
     EXPECT_EQ(Dac(0), (std::array<uint8_t, 3>{63, 32, 0}));
     EXPECT_EQ(Dac(1), (std::array<uint8_t, 3>{1, 2, 63}));
     EXPECT_EQ(Dac(255), (std::array<uint8_t, 3>{1, 2, 63}));
@@ -163,7 +166,8 @@ TEST(PcxLoad, LoadPcxPaletteChangesNoPage) {
     gfx::PageHandle page;
     size_t size;
     uint8_t colour;
-  } pages[] = {{gfx::DrawPage, kPage, 1}, {gfx::BackgroundPage, kPage, 2}, {gfx::VgaScreen, host::kDisplayMemorySize, 0}};
+  } pages[] = {
+      {gfx::DrawPage, kPage, 1}, {gfx::BackgroundPage, kPage, 2}, {gfx::VgaScreen, host::kDisplayMemorySize, 0}};
   for (const auto& p : pages) {
     const uint8_t* m = gfx::PageMemory(p.page);
     EXPECT_TRUE(std::all_of(m, m + p.size, [&](uint8_t b) { return b == p.colour; })) << "page " << int(p.page);
@@ -189,8 +193,8 @@ TEST(PcxLoad, ReadsAtMost65535EncodedBytes) {
   // 32767 empty runs and a pixel of 7 fill the 65535 bytes read; the pixels
   // of 9 behind them are never read, so the rest of the page is colour 0.
   support::TempDir dir;
-  WriteFile(dir.path / "long.pcx", PcxFile(Concat({Repeat({0xC0, 0x01}, 32767), {0x07}, Bytes(2000, 0x09)}),
-                                           PaletteOf(0, 0, 0)));
+  WriteFile(dir.path / "long.pcx",
+            PcxFile(Concat({Repeat({0xC0, 0x01}, 32767), {0x07}, Bytes(2000, 0x09)}), PaletteOf(0, 0, 0)));
   support::FreshMachine("", dir.path.string());
   gfx::LoadPcx("long.pcx", gfx::DrawPage);
   const uint8_t* page = gfx::PageMemory(gfx::DrawPage);
@@ -207,11 +211,8 @@ TEST(PcxLoad, MissingFileStopsInTextModeWithItsName) {
     bool keyHandler;
   };
   const Case cases[] = {
-      {"Menu.PCX", false, false},
-      {"zazid2.pcx", true, false},
-      {"loppu.pcx", false, true},
-      {"alku2.pcx", true, true},
-      {"folder.pcx", false, false},
+      {"Menu.PCX", false, false}, {"zazid2.pcx", true, false},  {"loppu.pcx", false, true},
+      {"alku2.pcx", true, true},  {"folder.pcx", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -220,8 +221,10 @@ TEST(PcxLoad, MissingFileStopsInTextModeWithItsName) {
     if (c.keyHandler) host::SetKeyVector([](uint8_t) {});
     testing::internal::CaptureStdout();
     const int code = support::ExitCodeOf([&] {
-      if (c.paletteOnly) gfx::LoadPcxPalette(c.name);
-      else gfx::LoadPcx(c.name, gfx::DrawPage);
+      if (c.paletteOnly)
+        gfx::LoadPcxPalette(c.name);
+      else
+        gfx::LoadPcx(c.name, gfx::DrawPage);
     });
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(code, 66);
@@ -240,8 +243,10 @@ TEST(PcxLoad, FileTooShortForAPaletteIsReadError100) {
     gfx::ClearPage(gfx::DrawPage, 0x33);
     testing::internal::CaptureStdout();
     const int code = support::ExitCodeOf([&] {
-      if (paletteOnly) gfx::LoadPcxPalette("tiny.pcx");
-      else gfx::LoadPcx("tiny.pcx", gfx::DrawPage);
+      if (paletteOnly)
+        gfx::LoadPcxPalette("tiny.pcx");
+      else
+        gfx::LoadPcx("tiny.pcx", gfx::DrawPage);
     });
     EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Runtime error 100", 0), 0u);
     EXPECT_EQ(code, 100);
@@ -258,8 +263,10 @@ size_t HeapInUse() {
     host::SetMemoryLimit(mid);
     void* probe = host::AllocateBlock(1);
     host::FreeBlock(probe);
-    if (probe != nullptr) high = mid;  // in use <= mid - 1
-    else low = mid;
+    if (probe != nullptr)
+      high = mid;  // in use <= mid - 1
+    else
+      low = mid;
   }
   host::SetMemoryLimit(SIZE_MAX);
   return low;

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "gfx/screen.h"
-#include "platform/backend.h"
 #include "host/host.h"
+#include "platform/backend.h"
 #include "support/harness.h"
 
 namespace {

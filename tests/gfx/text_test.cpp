@@ -11,8 +11,8 @@
 
 #include "gfx/screen.h"
 #include "gfx/text.h"
-#include "platform/backend.h"
 #include "host/romfont.h"
+#include "platform/backend.h"
 #include "support/harness.h"
 
 namespace {
@@ -24,9 +24,7 @@ constexpr uint8_t kFullBlock = 219;  // every row of it is ink, in both fonts
 struct Font {
   const uint8_t* data;
   int rows;
-  bool Ink(uint8_t code, int row, int column) const {
-    return (data[code * rows + row] >> (7 - column) & 1) != 0;
-  }
+  bool Ink(uint8_t code, int row, int column) const { return (data[code * rows + row] >> (7 - column) & 1) != 0; }
 };
 const Font kFont8x8{host::kRomFont8x8, 8};
 const Font kFont8x16{host::kRomFont8x16, 16};
@@ -347,7 +345,10 @@ TEST_F(FontFileTest, LoadsTheFirst4096BytesAndDrawsThemAsKind4) {
   const Font loaded{reinterpret_cast<const uint8_t*>(file.data()), 16};
   gfx::SetTextGradient(100, 116);
   gfx::SetTextPos(0, 0);
-  const std::string text = std::string("\x00\x01" "Az\xff", 5);
+  const std::string text = std::string(
+      "\x00\x01"
+      "Az\xff",
+      5);
   gfx::OutText(text, 4, DrawPage);
   for (size_t k = 0; k < text.size(); ++k)
     ExpectGlyph(8 * int(k), 0, loaded, static_cast<uint8_t>(text[k]), [](int r) { return uint8_t(100 + r); });

@@ -65,8 +65,10 @@ TEST(ReadTextLine, KeysEditTheLineAndEnterEndsIt) {
       {"fifth key ignored", "type 12345\npress Enter", 4, "1234"},
       {"accepted again after backspace", "type 12345\npress Backspace\ntype 67\npress Enter", 4, "1236"},
       {"maxLength 0", "type ab\npress Enter", 0, ""},
-      {"maxLength 100 stops at 40", "type " + std::string(45, 'x') + "\npress Enter", 100, std::string(40, 'x'), 2, 0, 20},
-      {"codes 127..255 are characters", "down a 132\nup a\ndown a 127\nup a\ndown a 255\nup a\npress Enter", 4, "\x84\x7f\xff"},
+      {"maxLength 100 stops at 40", "type " + std::string(45, 'x') + "\npress Enter", 100, std::string(40, 'x'), 2, 0,
+       20},
+      {"codes 127..255 are characters", "down a 132\nup a\ndown a 127\nup a\ndown a 255\nup a\npress Enter", 4,
+       "\x84\x7f\xff"},
       {"arrows append their scan code", "press Up\npress Left\npress Down\npress Enter", 4, "HKP"},
       {"control keys change nothing", "press Esc\npress Tab\ntype z\npress Enter", 4, "z"},
       // Ctrl+Backspace is DEL (127), a character; Ctrl+Enter is a line feed, not Enter.
@@ -79,7 +81,7 @@ TEST(ReadTextLine, KeysEditTheLineAndEnterEndsIt) {
       // end of the area saved from offset 320 * y0 + x0.
       {"wrap at the right edge",
        "down a 219\nup a\ndown a 219\nup a\ndown a 219\nup a\n"
-           "press Backspace\npress Backspace\npress Backspace\npress Enter",
+       "press Backspace\npress Backspace\npress Backspace\npress Enter",
        4, "", 2, 300, 50},
   };
   for (const Case& c : cases) {

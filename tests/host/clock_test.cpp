@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "gfx/screen.h"
-#include "platform/backend.h"
 #include "host/host.h"
+#include "platform/backend.h"
 #include "support/harness.h"
 
 namespace {
@@ -19,11 +19,11 @@ TEST(LogicalClock, WaitRetraceDuringARetraceWaitsForTheNextOne) {
   ASSERT_TRUE(host::InRetrace());  // time 0 is the start of refresh 0
   gfx::WaitRetrace();
   EXPECT_EQ(host::Now(), host::kUnitsPerRefresh);
-  host::WaitMicroseconds(30);      // still inside the two-line retrace
+  host::WaitMicroseconds(30);  // still inside the two-line retrace
   ASSERT_TRUE(host::InRetrace());
   gfx::WaitRetrace();
   EXPECT_EQ(host::Now(), 2 * host::kUnitsPerRefresh);
-  host::WaitMicroseconds(5000);    // between retraces
+  host::WaitMicroseconds(5000);  // between retraces
   ASSERT_FALSE(host::InRetrace());
   gfx::WaitRetrace();
   EXPECT_EQ(host::Now(), 3 * host::kUnitsPerRefresh);

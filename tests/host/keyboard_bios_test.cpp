@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/backend.h"
 #include "host/host.h"
+#include "platform/backend.h"
 #include "support/harness.h"
 
 namespace {
@@ -19,19 +19,36 @@ struct WordCase {
 
 TEST(BiosKeyWords, UsLayoutWordsForTheKeysTheMenusCompare) {
   const WordCase cases[] = {
-      {"press Up", 0x48E0},      {"press Down", 0x50E0},     {"press Enter", 0x1C0D},
-      {"press b", 0x3062},       {"down LShift\npress b", 0x3042}, {"press Esc", 0x011B},
-      {"press Kp8", 0x4800},     {"press Kp2", 0x5000},      {"press KpEnter", 0xE00D},
-      {"press Backspace", 0x0E08}, {"press Space", 0x3920},  {"press F1", 0x3B00},
-      {"press 4", 0x0534},       {"down RShift\npress 4", 0x0524}, {"press Del", 0x53E0},
-      {"press F12", 0x8600},     {"press KpPlus", 0x4E2B},
+      {"press Up", 0x48E0},
+      {"press Down", 0x50E0},
+      {"press Enter", 0x1C0D},
+      {"press b", 0x3062},
+      {"down LShift\npress b", 0x3042},
+      {"press Esc", 0x011B},
+      {"press Kp8", 0x4800},
+      {"press Kp2", 0x5000},
+      {"press KpEnter", 0xE00D},
+      {"press Backspace", 0x0E08},
+      {"press Space", 0x3920},
+      {"press F1", 0x3B00},
+      {"press 4", 0x0534},
+      {"down RShift\npress 4", 0x0524},
+      {"press Del", 0x53E0},
+      {"press F12", 0x8600},
+      {"press KpPlus", 0x4E2B},
       // Alt before Ctrl before Shift; Ctrl and Alt give words of their own.
-      {"down LCtrl\npress Enter", 0x1C0A},     {"down LCtrl\npress Backspace", 0x0E7F},
-      {"down LCtrl\npress Up", 0x8DE0},        {"down LCtrl\npress Kp8", 0x8D00},
-      {"down LCtrl\npress KpEnter", 0xE00A},   {"down LAlt\npress KpEnter", 0xA600},
-      {"down LCtrl\npress KpMinus", 0x8E00},   {"down LAlt\npress Up", 0x9800},
-      {"down LAlt\npress 1", 0x7800},          {"down LAlt\npress Space", 0x3920},
-      {"down LShift\npress Tab", 0x0F00},      {"down LCtrl\ndown LAlt\npress b", 0x3000},
+      {"down LCtrl\npress Enter", 0x1C0A},
+      {"down LCtrl\npress Backspace", 0x0E7F},
+      {"down LCtrl\npress Up", 0x8DE0},
+      {"down LCtrl\npress Kp8", 0x8D00},
+      {"down LCtrl\npress KpEnter", 0xE00A},
+      {"down LAlt\npress KpEnter", 0xA600},
+      {"down LCtrl\npress KpMinus", 0x8E00},
+      {"down LAlt\npress Up", 0x9800},
+      {"down LAlt\npress 1", 0x7800},
+      {"down LAlt\npress Space", 0x3920},
+      {"down LShift\npress Tab", 0x0F00},
+      {"down LCtrl\ndown LAlt\npress b", 0x3000},
   };
   for (const auto& c : cases) {
     support::FreshMachine(c.script);
@@ -41,8 +58,9 @@ TEST(BiosKeyWords, UsLayoutWordsForTheKeysTheMenusCompare) {
 
 TEST(BiosKeyWords, ModifierKeysAndCombinationsWithoutAWordPutNothingInTheBuffer) {
   // Ctrl+1 has no word, and Alt with a keypad digit only starts a character code.
-  support::FreshMachine("press LShift\npress LCtrl\npress LAlt\ndown LCtrl\npress 1\nup LCtrl\n"
-                        "down LAlt\npress Kp5\nup LAlt\npress a");
+  support::FreshMachine(
+      "press LShift\npress LCtrl\npress LAlt\ndown LCtrl\npress 1\nup LCtrl\n"
+      "down LAlt\npress Kp5\nup LAlt\npress a");
   EXPECT_EQ(host::BiosReadKey(), 0x1E61);
 }
 
@@ -70,11 +88,11 @@ TEST(BiosKeyWords, TheBufferHoldsFifteenKeysAndDropsTheRest) {
 TEST(DosConsoleInput, ExtendedKeysGiveZeroThenTheScanCode) {
   support::FreshMachine("press Up\npress Kp4\npress a\npress KpEnter");
   EXPECT_EQ(host::DosReadChar(), 0);
-  EXPECT_EQ(host::DosReadChar(), 72);   // Up: character E0h counts as extended
+  EXPECT_EQ(host::DosReadChar(), 72);  // Up: character E0h counts as extended
   EXPECT_EQ(host::DosReadChar(), 0);
-  EXPECT_EQ(host::DosReadChar(), 75);   // keypad 4 with NumLock off: character 00h
+  EXPECT_EQ(host::DosReadChar(), 75);  // keypad 4 with NumLock off: character 00h
   EXPECT_EQ(host::DosReadChar(), 'a');
-  EXPECT_EQ(host::DosReadChar(), 13);   // keypad Enter is E00Dh: its character is 0Dh
+  EXPECT_EQ(host::DosReadChar(), 13);  // keypad Enter is E00Dh: its character is 0Dh
 }
 
 TEST(DosConsoleInput, TheScanCodeComesWithoutWaiting) {
@@ -102,8 +120,8 @@ TEST(KeyInterruptLine, AHandlerGetsSetOneBytesAndTheBiosNothing) {
   host::SetKeyVector(&Record);
   host::WaitMicroseconds(200'000);
   host::SetKeyVector(nullptr);
-  const std::vector<uint8_t> expected = {0x1E, 0x9E, 0xE0, 0x48, 0xE0, 0xC8,
-                                         0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5, 0x48, 0xC8};
+  const std::vector<uint8_t> expected = {0x1E, 0x9E, 0xE0, 0x48, 0xE0, 0xC8, 0xE1,
+                                         0x1D, 0x45, 0xE1, 0x9D, 0xC5, 0x48, 0xC8};
   EXPECT_EQ(received, expected);
   EXPECT_FALSE(host::BiosKeyAvailable());
 }

@@ -1,8 +1,8 @@
 // The text console: the screen cells and the UTF-8 echo on stdout.
 #include <gtest/gtest.h>
 
-#include "platform/backend.h"
 #include "host/host.h"
+#include "platform/backend.h"
 #include "support/harness.h"
 
 namespace {
@@ -11,11 +11,15 @@ TEST(TextConsole, EchoesCodePage437AsUtf8AndAClearEndsTheLine) {
   support::FreshMachine();
   testing::internal::CaptureStdout();
   host::TextSetColor(11);
-  host::TextWrite("S\x84\x84" "d\x94t");
+  host::TextWrite(
+      "S\x84\x84"
+      "d\x94t");
   host::TextClear();
   host::TextWrite("Press <ENTER> to continue...");
   host::Finish(0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "S\xc3\xa4\xc3\xa4" "d\xc3\xb6t\nPress <ENTER> to continue...\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "S\xc3\xa4\xc3\xa4"
+            "d\xc3\xb6t\nPress <ENTER> to continue...\n");
   const host::Machine& m = host::GetMachine();
   EXPECT_EQ(m.text[0][0].character, 'P');
   EXPECT_EQ(m.text[0][0].attribute, 11);

@@ -16,14 +16,14 @@ TEST(KeyTable, HandlerSetsAndClearsEntriesByScanCode) {
     uint8_t value;
   };
   const Case cases[] = {
-      {{0x4D}, 77, 1},               // Right down
-      {{0x4D, 0x4D, 0x4D}, 77, 1},   // auto-repeat keeps it down
-      {{0x4D, 0xCD}, 77, 0},         // released
-      {{0xE0, 0x4B}, 75, 1},         // the grey Left steers like the keypad's
-      {{0xE0, 0x1C}, 28, 1},         // keypad Enter sets the Enter entry
+      {{0x4D}, 77, 1},              // Right down
+      {{0x4D, 0x4D, 0x4D}, 77, 1},  // auto-repeat keeps it down
+      {{0x4D, 0xCD}, 77, 0},        // released
+      {{0xE0, 0x4B}, 75, 1},        // the grey Left steers like the keypad's
+      {{0xE0, 0x1C}, 28, 1},        // keypad Enter sets the Enter entry
       {{0x60}, 96, 1},
-      {{0x60, 0xE0}, 96, 0},         // prefix E0h clears entry 96
-      {{0x61, 0xE1}, 97, 0},         // E1h clears entry 97
+      {{0x60, 0xE0}, 96, 0},  // prefix E0h clears entry 96
+      {{0x61, 0xE1}, 97, 0},  // E1h clears entry 97
   };
   for (const auto& c : cases) {
     keyboard::ClearKeyTable();

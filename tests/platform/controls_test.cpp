@@ -56,9 +56,9 @@ TEST(PadKeys, TheStickHasADeadZoneAndDoesNotChatter) {
     float x, y;
     Events events;
   } steps[] = {
-      {0.45f, 0.f, {}},                   // inside the dead zone
+      {0.45f, 0.f, {}},  // inside the dead zone
       {0.55f, 0.f, {"+Right"}},
-      {0.45f, 0.f, {}},                   // back across the threshold: still held
+      {0.45f, 0.f, {}},  // back across the threshold: still held
       {0.55f, 0.f, {}},
       {0.29f, 0.f, {"-Right"}},           // only well inside does it let go
       {-0.9f, 0.6f, {"+Left", "+Down"}},  // a diagonal holds both

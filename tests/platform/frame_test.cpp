@@ -39,17 +39,17 @@ TEST(FrameLayout, PictureRectanglesForWindowSizes) {
   const Case cases[] = {
       {640, 480, 320, 200, C, false, {0, 0, 640, 480}, 2, 2},
       {1280, 960, 320, 200, C, false, {0, 0, 1280, 960}, 4, 4},
-      {1920, 1080, 320, 200, C, false, {240, 0, 1440, 1080}, 4, 5},     // pillarbox
-      {800, 800, 320, 200, C, false, {0, 100, 800, 600}, 2, 3},         // letterbox
-      {200, 150, 320, 200, C, false, {0, 0, 200, 150}, 1, 1},           // smaller than the screen
-      {1440, 1080, 720, 400, C, false, {0, 0, 1440, 1080}, 2, 2},       // the text screen
+      {1920, 1080, 320, 200, C, false, {240, 0, 1440, 1080}, 4, 5},  // pillarbox
+      {800, 800, 320, 200, C, false, {0, 100, 800, 600}, 2, 3},      // letterbox
+      {200, 150, 320, 200, C, false, {0, 0, 200, 150}, 1, 1},        // smaller than the screen
+      {1440, 1080, 720, 400, C, false, {0, 0, 1440, 1080}, 2, 2},    // the text screen
       {640, 400, 320, 200, S, false, {0, 0, 640, 400}, 2, 2},
       {1000, 700, 320, 200, S, false, {0, 37, 1000, 625}, 3, 3},
       {1000, 700, 320, 200, S, true, {20, 50, 960, 600}, 3, 3},
-      {1920, 1080, 320, 200, C, true, {293, 40, 1333, 1000}, 4, 5},     // rows exactly 5 tall
+      {1920, 1080, 320, 200, C, true, {293, 40, 1333, 1000}, 4, 5},  // rows exactly 5 tall
       {800, 600, 320, 200, C, true, {0, 0, 800, 600}, 2, 3},
-      {700, 600, 320, 200, C, true, {83, 100, 533, 400}, 1, 2},         // 3 would be too wide
-      {300, 190, 320, 200, S, true, {-10, -5, 320, 200}, 1, 1},         // never below one
+      {700, 600, 320, 200, C, true, {83, 100, 533, 400}, 1, 2},  // 3 would be too wide
+      {300, 190, 320, 200, S, true, {-10, -5, 320, 200}, 1, 1},  // never below one
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.outW << "x" << c.outH << " from " << c.srcW << "x" << c.srcH
@@ -70,8 +70,8 @@ TEST(FrameRows, WholeMultiplesAreCrispAndTheRestBlendsOnlyAtBoundaries) {
   struct Case {
     int source, output;
   };
-  for (const Case c : {Case{200, 400}, Case{200, 480}, Case{200, 720}, Case{200, 1080}, Case{400, 1080},
-                       Case{200, 150}}) {
+  for (const Case c :
+       {Case{200, 400}, Case{200, 480}, Case{200, 720}, Case{200, 1080}, Case{400, 1080}, Case{200, 150}}) {
     SCOPED_TRACE(testing::Message() << c.source << " -> " << c.output);
     RowTable t;
     t.Build(c.source, c.output);
@@ -140,7 +140,8 @@ TEST(FrameRenderer, DrawsAllOnceThenOnlyTheRowsThatChanged) {
   for (int y = 0; y < 720; ++y) {
     if (t.rows[static_cast<size_t>(y)].weight) continue;
     for (int x = 0; x < 960; x += 37)
-      ASSERT_EQ(out.At(x, y), palette[m->display[t.rows[static_cast<size_t>(y)].source * 320 + x / 3]]) << x << "," << y;
+      ASSERT_EQ(out.At(x, y), palette[m->display[t.rows[static_cast<size_t>(y)].source * 320 + x / 3]])
+          << x << "," << y;
   }
 
   // One pixel on row 100: only the output rows that show row 100.
@@ -171,7 +172,7 @@ TEST(FrameRenderer, BarsPauseAndResizeRedrawEverything) {
   const LayoutOptions o;
   f.Render(*m, true, false, out.pixels.data(), out.pitch(), out.width, out.height, o);
   EXPECT_EQ(f.Layout().picture, (Rect{100, 0, 800, 600}));
-  EXPECT_EQ(out.At(50, 300), 0xFF000000u);     // side bar, opaque black
+  EXPECT_EQ(out.At(50, 300), 0xFF000000u);    // side bar, opaque black
   EXPECT_EQ(out.At(1000, 300), 0x12345678u);  // past the width, inside the pitch: untouched
   const uint32_t before = out.At(500, 5);
   auto rects = f.Render(*m, true, true, out.pixels.data(), out.pitch(), out.width, out.height, o);
@@ -249,7 +250,8 @@ TEST(FrameRenderer, TextNarrowerThanItsScreenLeavesOutTheNinthColumnNotAGlyphs) 
   f.Render(*m, true, false, out.pixels.data(), out.pitch(), 640, 400, {Aspect::Square, false});
   EXPECT_EQ(f.Layout().picture, (Rect{0, 0, 640, 400}));
   uint32_t colours[16];
-  for (int i = 0; i < 16; ++i) colours[i] = PackPixel(kArgb8888, kTextPalette[i][0], kTextPalette[i][1], kTextPalette[i][2]);
+  for (int i = 0; i < 16; ++i)
+    colours[i] = PackPixel(kArgb8888, kTextPalette[i][0], kTextPalette[i][1], kTextPalette[i][2]);
   std::vector<uint32_t> cell(8 * kCellHeight);
   for (int r = 0; r < kTextRows; ++r)
     for (int c = 0; c < kTextColumns; ++c) {

@@ -18,12 +18,24 @@ TEST(KeyPositions, BrowserCodesGiveTheKeysOfTheirPlace) {
     KeyCode key;
   };
   const Case cases[] = {
-      {"ArrowUp", keys::Up},        {"Numpad8", 0x48},           {"ArrowLeft", keys::Left},
-      {"ArrowRight", keys::Right},  {"Enter", keys::Enter},      {"NumpadEnter", keys::KpEnter},
-      {"ControlRight", keys::RCtrl}, {"AltRight", keys::RAlt},   {"Escape", keys::Esc},
-      {"Space", keys::Space},       {"KeyB", keys::B},           {"KeyY", 0x15},
-      {"Quote", 0x28},              {"IntlBackslash", 0x56},     {"Pause", kPauseKey},
-      {"NumpadDivide", kExtended | 0x35}, {"Slash", 0x35},       {"F12", 0x58},
+      {"ArrowUp", keys::Up},
+      {"Numpad8", 0x48},
+      {"ArrowLeft", keys::Left},
+      {"ArrowRight", keys::Right},
+      {"Enter", keys::Enter},
+      {"NumpadEnter", keys::KpEnter},
+      {"ControlRight", keys::RCtrl},
+      {"AltRight", keys::RAlt},
+      {"Escape", keys::Esc},
+      {"Space", keys::Space},
+      {"KeyB", keys::B},
+      {"KeyY", 0x15},
+      {"Quote", 0x28},
+      {"IntlBackslash", 0x56},
+      {"Pause", kPauseKey},
+      {"NumpadDivide", kExtended | 0x35},
+      {"Slash", 0x35},
+      {"F12", 0x58},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(KeyFromDomCode(c.code).has_value()) << c.code;
@@ -37,14 +49,61 @@ TEST(KeyPositions, EveryKeyByUsageIsReachableByBrowserCode) {
   std::set<KeyCode> byUsage, byCode;
   for (int usage = 0; usage < 256; ++usage)
     if (auto k = KeyFromUsbUsage(usage)) byUsage.insert(*k);
-  const char* codes[] = {"Escape", "Digit1", "Digit0", "Minus", "Equal", "Backspace", "Tab", "KeyQ", "KeyP",
-                         "BracketLeft", "BracketRight", "Enter", "ControlLeft", "KeyA", "Semicolon", "Quote",
-                         "Backquote", "ShiftLeft", "Backslash", "KeyZ", "Comma", "Period", "Slash", "ShiftRight",
-                         "NumpadMultiply", "AltLeft", "Space", "CapsLock", "F1", "F10", "NumLock", "ScrollLock",
-                         "Numpad7", "NumpadSubtract", "NumpadAdd", "Numpad0", "NumpadDecimal", "IntlBackslash",
-                         "F11", "F12", "NumpadEnter", "ControlRight", "NumpadDivide", "AltRight", "Home",
-                         "ArrowUp", "PageUp", "ArrowLeft", "ArrowRight", "End", "ArrowDown", "PageDown", "Insert",
-                         "Delete", "Pause"};
+  const char* codes[] = {"Escape",
+                         "Digit1",
+                         "Digit0",
+                         "Minus",
+                         "Equal",
+                         "Backspace",
+                         "Tab",
+                         "KeyQ",
+                         "KeyP",
+                         "BracketLeft",
+                         "BracketRight",
+                         "Enter",
+                         "ControlLeft",
+                         "KeyA",
+                         "Semicolon",
+                         "Quote",
+                         "Backquote",
+                         "ShiftLeft",
+                         "Backslash",
+                         "KeyZ",
+                         "Comma",
+                         "Period",
+                         "Slash",
+                         "ShiftRight",
+                         "NumpadMultiply",
+                         "AltLeft",
+                         "Space",
+                         "CapsLock",
+                         "F1",
+                         "F10",
+                         "NumLock",
+                         "ScrollLock",
+                         "Numpad7",
+                         "NumpadSubtract",
+                         "NumpadAdd",
+                         "Numpad0",
+                         "NumpadDecimal",
+                         "IntlBackslash",
+                         "F11",
+                         "F12",
+                         "NumpadEnter",
+                         "ControlRight",
+                         "NumpadDivide",
+                         "AltRight",
+                         "Home",
+                         "ArrowUp",
+                         "PageUp",
+                         "ArrowLeft",
+                         "ArrowRight",
+                         "End",
+                         "ArrowDown",
+                         "PageDown",
+                         "Insert",
+                         "Delete",
+                         "Pause"};
   for (const char* c : codes)
     if (auto k = KeyFromDomCode(c)) byCode.insert(*k);
   for (KeyCode k : byUsage)
@@ -56,7 +115,8 @@ TEST(KeyPositions, EveryKeyByUsageIsReachableByBrowserCode) {
       for (char ch = 'A'; ch <= 'Z' && !found; ++ch) letter[3] = ch, found = KeyFromDomCode(letter) == k;
       for (char ch = '0'; ch <= '9' && !found; ++ch)
         digit[5] = pad[6] = ch, found = KeyFromDomCode(digit) == k || KeyFromDomCode(pad) == k;
-      for (int f = 1; f <= 12 && !found; ++f) found = KeyFromDomCode(std::string(1, 'F').append(std::to_string(f))) == k;
+      for (int f = 1; f <= 12 && !found; ++f)
+        found = KeyFromDomCode(std::string(1, 'F').append(std::to_string(f))) == k;
       EXPECT_TRUE(found) << std::hex << k;
     }
 }
@@ -90,8 +150,8 @@ TEST(Pause, SignDimsThePictureKeepsAlphaAndWritesInTheMiddle) {
   const int w = 320, h = 200, pitch = 330;
   std::vector<uint32_t> px(static_cast<size_t>(pitch) * h, 0xFFC08040u);
   DrawPauseSign(px.data(), w, h, pitch, 0xFF000000u);
-  EXPECT_EQ(px[0], 0xFF604020u);                        // dimmed, still opaque
-  EXPECT_EQ(px[w], 0xFFC08040u);                        // beyond the width: untouched
+  EXPECT_EQ(px[0], 0xFF604020u);  // dimmed, still opaque
+  EXPECT_EQ(px[w], 0xFFC08040u);  // beyond the width: untouched
   int white = 0, whiteOutsideMiddle = 0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)

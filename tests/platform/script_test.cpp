@@ -28,12 +28,18 @@ TEST(InputScript, CommandsPlaceEdgesOnTheTimeline) {
     host::KeyCode key;
   };
   const Edge expected[] = {
-      {3, ScriptAction::KeyDown, host::keys::Enter}, {4, ScriptAction::KeyUp, host::keys::Enter},
-      {4, ScriptAction::KeyDown, host::keys::Left},  {9, ScriptAction::KeyUp, host::keys::Left},
-      {9, ScriptAction::KeyDown, host::keys::Esc},   {9, ScriptAction::KeyUp, host::keys::Esc},
-      {9, ScriptAction::KeyDown, 0x1E},              {10, ScriptAction::KeyUp, 0x1E},
-      {10, ScriptAction::KeyDown, host::keys::LShift}, {10, ScriptAction::KeyDown, host::keys::B},
-      {11, ScriptAction::KeyUp, host::keys::B},      {11, ScriptAction::KeyUp, host::keys::LShift},
+      {3, ScriptAction::KeyDown, host::keys::Enter},
+      {4, ScriptAction::KeyUp, host::keys::Enter},
+      {4, ScriptAction::KeyDown, host::keys::Left},
+      {9, ScriptAction::KeyUp, host::keys::Left},
+      {9, ScriptAction::KeyDown, host::keys::Esc},
+      {9, ScriptAction::KeyUp, host::keys::Esc},
+      {9, ScriptAction::KeyDown, 0x1E},
+      {10, ScriptAction::KeyUp, 0x1E},
+      {10, ScriptAction::KeyDown, host::keys::LShift},
+      {10, ScriptAction::KeyDown, host::keys::B},
+      {11, ScriptAction::KeyUp, host::keys::B},
+      {11, ScriptAction::KeyUp, host::keys::LShift},
   };
   ASSERT_EQ(s.actions.size(), std::size(expected) + 1);
   for (size_t i = 0; i < std::size(expected); ++i) {
@@ -47,9 +53,9 @@ TEST(InputScript, CommandsPlaceEdgesOnTheTimeline) {
 }
 
 TEST(InputScript, KeyNamesAreCaseInsensitiveAndCoverTheList) {
-  for (const char* name : {"a", "Z", "0", "9", "Space", "enter", "ESC", "Backspace", "Tab", "LShift", "RShift",
-                           "LCtrl", "LAlt", "Up", "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn", "Ins",
-                           "Del", "Kp0", "Kp9", "KpEnter", "KpPlus", "KpMinus", "F1", "F12"}) {
+  for (const char* name : {"a",      "Z",     "0",    "9",   "Space", "enter",   "ESC",    "Backspace", "Tab", "LShift",
+                           "RShift", "LCtrl", "LAlt", "Up",  "Down",  "Left",    "Right",  "Home",      "End", "PgUp",
+                           "PgDn",   "Ins",   "Del",  "Kp0", "Kp9",   "KpEnter", "KpPlus", "KpMinus",   "F1",  "F12"}) {
     EXPECT_TRUE(host::FindKey(name)) << name;
   }
 }
@@ -73,8 +79,10 @@ TEST(InputScript, MalformedScriptsAreRefusedWithFileAndLine) {
       {"hold a\n", "s.txt:1: hold wants a key and a number of ticks"},
       {"jump 3\n", "s.txt:1: unknown command 'jump'"},
       // A file that is no script is quoted short, not line by whole line.
-      {"\x7f" "ELF\x02\x01\x01_then_a_good_deal_more_than_forty_bytes_without_a_blank\n",
-       "s.txt:1: unknown command '\x7f" "ELF\x02\x01\x01_then_a_good_deal_more_than_forty...'"},
+      {"\x7f"
+       "ELF\x02\x01\x01_then_a_good_deal_more_than_forty_bytes_without_a_blank\n",
+       "s.txt:1: unknown command '\x7f"
+       "ELF\x02\x01\x01_then_a_good_deal_more_than_forty...'"},
       {"type \xc3\xa4\n", "s.txt:1: can't type '\xc3' on a US layout"},
       {"shot\n", "s.txt:1: shot wants a file name"},
       {"down a 256\n", "s.txt:1: down wants a key and an optional character code 0..255"},

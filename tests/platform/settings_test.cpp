@@ -23,11 +23,14 @@ TEST(Settings, EachBadLineIsReportedAndSkippedAndTheRestApplies) {
   };
   const Case cases[] = {
       {"", {}, [](WindowSettings&) {}},
-      {"# mine\n\n  scale = 2   # small\r\naspect=none\n", {}, [](WindowSettings& s) {
+      {"# mine\n\n  scale = 2   # small\r\naspect=none\n",
+       {},
+       [](WindowSettings& s) {
          s.scale = 2;
          s.aspect = "none";
        }},
-      {"scale = 4\nfullscreen = maybe\npresent = dos-rate", {"line 2: fullscreen wants yes or no"},
+      {"scale = 4\nfullscreen = maybe\npresent = dos-rate",
+       {"line 2: fullscreen wants yes or no"},
        [](WindowSettings& s) {
          s.scale = 4;
          s.present = "dos-rate";
@@ -35,7 +38,9 @@ TEST(Settings, EachBadLineIsReportedAndSkippedAndTheRestApplies) {
       {"scale = 0\nscale 3\ncolour = red\nFullScreen = YES\n",
        {"line 1: scale wants auto or a number 1..16", "line 2: expected key = value", "line 3: unknown key 'colour'"},
        [](WindowSettings& s) { s.fullscreen = true; }},
-      {"pause-on-focus-loss = no\ninteger-scale = 1\n", {}, [](WindowSettings& s) {
+      {"pause-on-focus-loss = no\ninteger-scale = 1\n",
+       {},
+       [](WindowSettings& s) {
          s.pauseOnFocusLoss = false;
          s.integerScale = true;
        }},
@@ -54,7 +59,8 @@ TEST(Settings, EachBadLineIsReportedAndSkippedAndTheRestApplies) {
          s.pad[static_cast<int>(host::PadInput::Y)] = {host::PadAction::Pause, 0};
          s.pad[static_cast<int>(host::PadInput::LeftShoulder)] = {host::PadAction::Key, host::keys::Tab};
        }},
-      {"\x01\x02\xff\nscale = 3\0\n"sv, {"line 1: expected key = value", "line 2: scale wants auto or a number 1..16"},
+      {"\x01\x02\xff\nscale = 3\0\n"sv,
+       {"line 1: expected key = value", "line 2: scale wants auto or a number 1..16"},
        [](WindowSettings&) {}},
   };
   for (const Case& c : cases) {

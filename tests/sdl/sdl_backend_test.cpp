@@ -5,12 +5,12 @@
 
 #include <SDL.h>
 
+#include <sys/wait.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <set>
 #include <string>
-#include <sys/wait.h>
 
 #include "platform/backend.h"
 #include "platform/sdl/sdl_backend.h"
@@ -101,8 +101,8 @@ TEST_F(SdlBackendTest, HotkeysWriteOnlyUnderTheGivenDirectoriesAndAreNotPassedTo
   std::set<std::string> written;
   for (const auto& entry : fs::recursive_directory_iterator(temp_.path))
     if (!entry.is_directory()) written.insert(fs::relative(entry.path(), temp_.path).string());
-  EXPECT_EQ(written, (std::set<std::string>{"config/quorvane/quorvane.conf",
-                                            "data/quorvane/screenshots/quorvane-0001.png"}));
+  EXPECT_EQ(written,
+            (std::set<std::string>{"config/quorvane/quorvane.conf", "data/quorvane/screenshots/quorvane-0001.png"}));
 }
 
 TEST_F(SdlBackendTest, ClosingTheWindowEndsTheProgramAtTheNextWait) {

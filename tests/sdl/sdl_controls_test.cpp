@@ -255,7 +255,7 @@ TEST_F(SdlControlsTest, AControllerTurnsTheWormAndSurvivesBeingUnplugged) {
       {SDL_CONTROLLER_AXIS_LEFTX, 0, {0xE0, 0xCB}},
       {SDL_CONTROLLER_AXIS_LEFTX, 32767, {0xE0, 0x4D}},
       {SDL_CONTROLLER_AXIS_LEFTX, 0, {0xE0, 0xCD}},
-      {SDL_CONTROLLER_AXIS_RIGHTX, 32767, {}},            // the right stick does nothing
+      {SDL_CONTROLLER_AXIS_RIGHTX, 32767, {}},  // the right stick does nothing
   };
   for (const auto& s : steps) {
     pad.Axis(s.axis, s.value);

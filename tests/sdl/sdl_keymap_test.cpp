@@ -18,21 +18,36 @@ TEST(SdlKeys, ScancodesGiveSetOneCodesByPosition) {
     KeyCode key;
   };
   const Case cases[] = {
-      {SDL_SCANCODE_UP, kExtended | 0x48},       {SDL_SCANCODE_KP_8, 0x48},
-      {SDL_SCANCODE_LEFT, kExtended | 0x4B},     {SDL_SCANCODE_KP_4, 0x4B},
-      {SDL_SCANCODE_RIGHT, kExtended | 0x4D},    {SDL_SCANCODE_KP_6, 0x4D},
-      {SDL_SCANCODE_RETURN, 0x1C},               {SDL_SCANCODE_KP_ENTER, kExtended | 0x1C},
-      {SDL_SCANCODE_LCTRL, 0x1D},                {SDL_SCANCODE_RCTRL, kExtended | 0x1D},
-      {SDL_SCANCODE_LALT, 0x38},                 {SDL_SCANCODE_RALT, kExtended | 0x38},
-      {SDL_SCANCODE_SLASH, 0x35},                {SDL_SCANCODE_KP_DIVIDE, kExtended | 0x35},
-      {SDL_SCANCODE_KP_MULTIPLY, 0x37},          {SDL_SCANCODE_DELETE, kExtended | 0x53},
-      {SDL_SCANCODE_KP_PERIOD, 0x53},            {SDL_SCANCODE_PAUSE, kPauseKey},
-      {SDL_SCANCODE_ESCAPE, 0x01},               {SDL_SCANCODE_A, 0x1E},
-      {SDL_SCANCODE_Y, 0x15},                    {SDL_SCANCODE_Z, 0x2C},
-      {SDL_SCANCODE_APOSTROPHE, 0x28},           {SDL_SCANCODE_SEMICOLON, 0x27},
-      {SDL_SCANCODE_NONUSBACKSLASH, 0x56},       {SDL_SCANCODE_NONUSHASH, 0x2B},
-      {SDL_SCANCODE_F10, 0x44},                  {SDL_SCANCODE_F11, 0x57},
-      {SDL_SCANCODE_F12, 0x58},                  {SDL_SCANCODE_NUMLOCKCLEAR, 0x45},
+      {SDL_SCANCODE_UP, kExtended | 0x48},
+      {SDL_SCANCODE_KP_8, 0x48},
+      {SDL_SCANCODE_LEFT, kExtended | 0x4B},
+      {SDL_SCANCODE_KP_4, 0x4B},
+      {SDL_SCANCODE_RIGHT, kExtended | 0x4D},
+      {SDL_SCANCODE_KP_6, 0x4D},
+      {SDL_SCANCODE_RETURN, 0x1C},
+      {SDL_SCANCODE_KP_ENTER, kExtended | 0x1C},
+      {SDL_SCANCODE_LCTRL, 0x1D},
+      {SDL_SCANCODE_RCTRL, kExtended | 0x1D},
+      {SDL_SCANCODE_LALT, 0x38},
+      {SDL_SCANCODE_RALT, kExtended | 0x38},
+      {SDL_SCANCODE_SLASH, 0x35},
+      {SDL_SCANCODE_KP_DIVIDE, kExtended | 0x35},
+      {SDL_SCANCODE_KP_MULTIPLY, 0x37},
+      {SDL_SCANCODE_DELETE, kExtended | 0x53},
+      {SDL_SCANCODE_KP_PERIOD, 0x53},
+      {SDL_SCANCODE_PAUSE, kPauseKey},
+      {SDL_SCANCODE_ESCAPE, 0x01},
+      {SDL_SCANCODE_A, 0x1E},
+      {SDL_SCANCODE_Y, 0x15},
+      {SDL_SCANCODE_Z, 0x2C},
+      {SDL_SCANCODE_APOSTROPHE, 0x28},
+      {SDL_SCANCODE_SEMICOLON, 0x27},
+      {SDL_SCANCODE_NONUSBACKSLASH, 0x56},
+      {SDL_SCANCODE_NONUSHASH, 0x2B},
+      {SDL_SCANCODE_F10, 0x44},
+      {SDL_SCANCODE_F11, 0x57},
+      {SDL_SCANCODE_F12, 0x58},
+      {SDL_SCANCODE_NUMLOCKCLEAR, 0x45},
   };
   for (const Case& c : cases) {
     std::optional<KeyCode> key = KeyFromScancode(c.scancode);
@@ -48,9 +63,9 @@ TEST(SdlKeys, EveryKeyOfTheInputScriptsHasAScancode) {
   std::vector<KeyCode> reachable;
   for (int s = 0; s < SDL_NUM_SCANCODES; ++s)
     if (auto key = KeyFromScancode(static_cast<SDL_Scancode>(s))) reachable.push_back(*key);
-  std::vector<std::string> names = {"Space", "Enter", "Esc", "Backspace", "Tab", "LShift", "RShift", "LCtrl",
-                                    "LAlt", "Up", "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn", "Ins",
-                                    "Del", "KpEnter", "KpPlus", "KpMinus", "Pause"};
+  std::vector<std::string> names = {"Space", "Enter", "Esc",  "Backspace", "Tab",    "LShift",  "RShift", "LCtrl",
+                                    "LAlt",  "Up",    "Down", "Left",      "Right",  "Home",    "End",    "PgUp",
+                                    "PgDn",  "Ins",   "Del",  "KpEnter",   "KpPlus", "KpMinus", "Pause"};
   for (char c = 'a'; c <= 'z'; ++c) names.emplace_back(1, c);
   for (char c = '0'; c <= '9'; ++c) names.emplace_back(1, c), names.push_back(std::string("Kp") + c);
   for (const char* f : {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"}) names.push_back(f);
@@ -72,10 +87,10 @@ TEST(SdlKeys, HotkeysAreAltEnterAndF12) {
 
 TEST(SdlKeys, TextIsReadAsCodePage437) {
   EXPECT_EQ(LastCharacterCp437("a"), 'a');
-  EXPECT_EQ(LastCharacterCp437("\xC3\xA4"), 132);          // ä
-  EXPECT_EQ(LastCharacterCp437("\xC3\x84"), 142);          // Ä
-  EXPECT_EQ(LastCharacterCp437("\xC2\xB4k"), 'k');         // a dead accent that did not combine, then k
-  EXPECT_EQ(LastCharacterCp437("\xE2\x82\xAC"), -1);       // the euro sign: not in the code page
+  EXPECT_EQ(LastCharacterCp437("\xC3\xA4"), 132);     // ä
+  EXPECT_EQ(LastCharacterCp437("\xC3\x84"), 142);     // Ä
+  EXPECT_EQ(LastCharacterCp437("\xC2\xB4k"), 'k');    // a dead accent that did not combine, then k
+  EXPECT_EQ(LastCharacterCp437("\xE2\x82\xAC"), -1);  // the euro sign: not in the code page
   EXPECT_EQ(LastCharacterCp437(""), -1);
 }
 
@@ -164,24 +179,25 @@ TEST(SdlKeys, BiosWordsCarryTheLayoutsCharacters) {
       {"a US a", {Down(A), Text("a"), Up(A)}, {0x1E61}},
       {"the Finnish a-umlaut key", {Down(Q), Text("\xC3\xA4"), Up(Q)}, {0x2884}},
       {"shifted, the capital",
-       {Down(SDL_SCANCODE_LSHIFT, KMOD_LSHIFT), Down(Q, KMOD_LSHIFT), Text("\xC3\x84"), Up(Q),
-        Up(SDL_SCANCODE_LSHIFT)},
+       {Down(SDL_SCANCODE_LSHIFT, KMOD_LSHIFT), Down(Q, KMOD_LSHIFT), Text("\xC3\x84"), Up(Q), Up(SDL_SCANCODE_LSHIFT)},
        {0x288E}},
       {"a German keyboard's z where a US one has y", {Down(SDL_SCANCODE_Y), Text("z")}, {0x157A}},
       {"the text may come in a later drain", {Down(A), End(), Text("a"), Up(A)}, {0x1E61}},
       {"a dead key types nothing, the next key the composed letter",
        {Down(SDL_SCANCODE_RIGHTBRACKET), End(), Up(SDL_SCANCODE_RIGHTBRACKET), Down(A), Text("\xC3\xA4"), Up(A)},
        {0x1E84}},
-      {"a key whose next key comes before any text typed nothing", {Down(A), Down(SDL_SCANCODE_B), Text("b")},
+      {"a key whose next key comes before any text typed nothing",
+       {Down(A), Down(SDL_SCANCODE_B), Text("b")},
        {0x3062}},
-      {"auto-repeat adds a word for each repeat", {Down(A), Text("a"), Repeat(A), Text("a"), Repeat(A), Text("a")},
+      {"auto-repeat adds a word for each repeat",
+       {Down(A), Text("a"), Repeat(A), Text("a"), Repeat(A), Text("a")},
        {0x1E61, 0x1E61, 0x1E61}},
       {"AltGr types the layout's character",
        {Down(SDL_SCANCODE_RALT, KMOD_MODE), Down(SDL_SCANCODE_2, KMOD_MODE), Text("@")},
        {0x0340}},
       {"a character outside code page 437 types nothing",
-       {Down(SDL_SCANCODE_RALT, KMOD_MODE), Down(SDL_SCANCODE_E, KMOD_MODE), Text("\xE2\x82\xAC"),
-        Down(SDL_SCANCODE_X), Text("x")},
+       {Down(SDL_SCANCODE_RALT, KMOD_MODE), Down(SDL_SCANCODE_E, KMOD_MODE), Text("\xE2\x82\xAC"), Down(SDL_SCANCODE_X),
+        Text("x")},
        {0x2D78}},
       {"Ctrl makes the control code without waiting for text",
        {Down(SDL_SCANCODE_LCTRL, KMOD_LCTRL), Down(A, KMOD_LCTRL)},
@@ -192,7 +208,8 @@ TEST(SdlKeys, BiosWordsCarryTheLayoutsCharacters) {
       {"keypad Enter", {Down(SDL_SCANCODE_KP_ENTER)}, {0xE00D}},
       {"keypad slash", {Down(SDL_SCANCODE_KP_DIVIDE), Text("/")}, {0xE02F}},
       {"the grey Up", {Down(SDL_SCANCODE_UP)}, {0x48E0}},
-      {"Enter, Backspace and Esc", {Down(SDL_SCANCODE_RETURN), Down(SDL_SCANCODE_BACKSPACE), Down(SDL_SCANCODE_ESCAPE)},
+      {"Enter, Backspace and Esc",
+       {Down(SDL_SCANCODE_RETURN), Down(SDL_SCANCODE_BACKSPACE), Down(SDL_SCANCODE_ESCAPE)},
        {0x1C0D, 0x0E08, 0x011B}},
       {"the 102nd key with the layout's character", {Down(SDL_SCANCODE_NONUSBACKSLASH), Text("<")}, {0x563C}},
       {"text with no key is dropped", {Text("a")}, {}},

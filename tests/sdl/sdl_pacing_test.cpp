@@ -25,7 +25,7 @@ int PresentsPerSecond(double displayRate) {
 TEST(SdlPacing, AtMostOnePresentPerDisplayFrame) {
   EXPECT_EQ(PresentsPerSecond(60), 60);
   EXPECT_EQ(PresentsPerSecond(50), 50);
-  EXPECT_EQ(PresentsPerSecond(0), 60);   // a display that does not say
+  EXPECT_EQ(PresentsPerSecond(0), 60);    // a display that does not say
   EXPECT_EQ(PresentsPerSecond(144), 70);  // faster displays see every refresh
   FrameClock frames(60);
   EXPECT_TRUE(frames.Due(2.0));

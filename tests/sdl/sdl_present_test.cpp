@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/present.h"
 #include "platform/live/textrender.h"
+#include "platform/sdl/present.h"
 
 namespace host::sdl {
 namespace {
@@ -122,9 +122,11 @@ TEST_F(SdlPresent, BothPathsGiveTheSameWindowPixels) {
     LayoutOptions options;
   };
   const Case cases[] = {
-      {640, 480, {}},   {960, 720, {}},   {1920, 1080, {}},  // 1440 wide: 4.5 columns a pixel
-      {1000, 600, {}},                                       // side bars
-      {700, 600, {Aspect::FourThree, true}},                 // whole rows, columns not a multiple
+      {640, 480, {}},
+      {960, 720, {}},
+      {1920, 1080, {}},                       // 1440 wide: 4.5 columns a pixel
+      {1000, 600, {}},                        // side bars
+      {700, 600, {Aspect::FourThree, true}},  // whole rows, columns not a multiple
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << (c.options.integerScale ? " integer" : ""));
@@ -270,10 +272,10 @@ TEST(SdlPixelFormat, EightBitChannelsAreDrawnDirectlyAndOthersNot) {
     uint8_t red, green, blue;
   };
   const Case cases[] = {
-      {SDL_PIXELFORMAT_ARGB8888, true, 16, 8, 0},   {SDL_PIXELFORMAT_RGB888, true, 16, 8, 0},
-      {SDL_PIXELFORMAT_ABGR8888, true, 0, 8, 16},   {SDL_PIXELFORMAT_BGR888, true, 0, 8, 16},
-      {SDL_PIXELFORMAT_RGBA8888, true, 24, 16, 8},  {SDL_PIXELFORMAT_RGB565, false, 0, 0, 0},
-      {SDL_PIXELFORMAT_RGB24, false, 0, 0, 0},      {SDL_PIXELFORMAT_ARGB2101010, false, 0, 0, 0},
+      {SDL_PIXELFORMAT_ARGB8888, true, 16, 8, 0},  {SDL_PIXELFORMAT_RGB888, true, 16, 8, 0},
+      {SDL_PIXELFORMAT_ABGR8888, true, 0, 8, 16},  {SDL_PIXELFORMAT_BGR888, true, 0, 8, 16},
+      {SDL_PIXELFORMAT_RGBA8888, true, 24, 16, 8}, {SDL_PIXELFORMAT_RGB565, false, 0, 0, 0},
+      {SDL_PIXELFORMAT_RGB24, false, 0, 0, 0},     {SDL_PIXELFORMAT_ARGB2101010, false, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SDL_PixelFormat* f = SDL_AllocFormat(c.format);

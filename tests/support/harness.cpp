@@ -154,8 +154,8 @@ std::optional<IndexedImage> ReadIndexedPng(const fs::path& file) {
   image.pixels.resize(static_cast<size_t>(image.width) * image.height);
   for (int y = 0; y < image.height; ++y) {
     if (raw[static_cast<size_t>(y) * (image.width + 1)] != 0) return std::nullopt;  // we write filter 0 only
-    std::memcpy(&image.pixels[static_cast<size_t>(y) * image.width], &raw[static_cast<size_t>(y) * (image.width + 1) + 1],
-                image.width);
+    std::memcpy(&image.pixels[static_cast<size_t>(y) * image.width],
+                &raw[static_cast<size_t>(y) * (image.width + 1) + 1], image.width);
   }
   return image;
 }

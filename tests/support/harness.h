@@ -33,9 +33,9 @@ struct TempDir {
   std::filesystem::path path;
 };
 
-std::filesystem::path SourceDir();   // the project's source tree
-std::filesystem::path DataSetDir();  // the generated data set of the build
-std::filesystem::path QuorvaneBin(); // the built quorvane binary
+std::filesystem::path SourceDir();    // the project's source tree
+std::filesystem::path DataSetDir();   // the generated data set of the build
+std::filesystem::path QuorvaneBin();  // the built quorvane binary
 
 struct Run {
   int exitCode = -1;

@@ -11,10 +11,9 @@ namespace datagen {
 namespace {
 
 constexpr int kBayer8[8][8] = {
-    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
-    {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
-    {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
-    {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21},
+    {0, 32, 8, 40, 2, 34, 10, 42},    {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
+    {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},    {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37},   {63, 31, 55, 23, 61, 29, 53, 21},
 };
 
 int Clamp8(int v) { return std::clamp(v, 0, 255); }
@@ -207,8 +206,10 @@ Shape Scale(const Shape& shape, double sx, double sy) {
 double LetterWidth(char c) {
   switch (c) {
     case 'I': return 0;
-    case 'E': case 'L': return 0.6;
-    case 'V': case 'A': return 0.76;
+    case 'E':
+    case 'L': return 0.6;
+    case 'V':
+    case 'A': return 0.76;
     case 'Q': return 0.8;
     case ' ': return 0.35;
     default: return 0.7;
@@ -269,16 +270,13 @@ Shape Letter(char c) {
       s.push_back(Segment(0, 0, 0, 1));
       s.push_back(Segment(0, 1, 0.6, 1));
       break;
-    case 'I':
-      s.push_back(Segment(0, 0, 0, 1));
-      break;
+    case 'I': s.push_back(Segment(0, 0, 0, 1)); break;
     case 'H':
       s.push_back(Segment(0, 0, 0, 1));
       s.push_back(Segment(0.7, 0, 0.7, 1));
       s.push_back(Segment(0, 0.5, 0.7, 0.5));
       break;
-    default:
-      break;
+    default: break;
   }
   return s;
 }
@@ -313,8 +311,8 @@ void DrawRimmedText(Picture& pic, int x, int y, std::string_view text, int rows,
   DrawRomText(pic, x, y, text, rows, SolidColours(colour));
 }
 
-void DrawRomText(Picture& pic, int x, int y, std::string_view text, int rows,
-                 const std::array<int, 16>& colours, int scale) {
+void DrawRomText(Picture& pic, int x, int y, std::string_view text, int rows, const std::array<int, 16>& colours,
+                 int scale) {
   const uint8_t* font = rows == 16 ? host::kRomFont8x16 : host::kRomFont8x8;
   for (size_t k = 0; k < text.size(); ++k) {
     const uint8_t* glyph = font + static_cast<uint8_t>(text[k]) * rows;

@@ -92,8 +92,8 @@ double WordWidth(std::string_view text, double height, double gap);
 
 // ROM-font text (CP437 bytes). rows is 8 or 16; the colour of glyph row r is
 // colours[r * 16 / rows]; scale enlarges each font pixel to scale x scale.
-void DrawRomText(Picture& pic, int x, int y, std::string_view text, int rows,
-                 const std::array<int, 16>& colours, int scale = 1);
+void DrawRomText(Picture& pic, int x, int y, std::string_view text, int rows, const std::array<int, 16>& colours,
+                 int scale = 1);
 std::array<int, 16> SolidColours(int colour);
 // Solid text with a one-pixel rim of `rim` all round, to read on anything.
 void DrawRimmedText(Picture& pic, int x, int y, std::string_view text, int rows, int colour, int rim);

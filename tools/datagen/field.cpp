@@ -30,27 +30,27 @@ namespace {
 constexpr int kStone = 64, kStoneCount = 32;
 
 void FieldPalette(Picture& pic) {
-  const Rgb classic[16] = {{0, 0, 0},       {0, 0, 168},     {0, 168, 0},     {200, 32, 24},
-                           {84, 236, 252},  {252, 248, 224}, {168, 84, 0},    {220, 220, 232},
-                           {84, 84, 84},    {84, 84, 252},   {84, 252, 84},   {84, 252, 252},
-                           {252, 96, 64},   {252, 84, 252},  {252, 252, 84},  {252, 252, 252}};
+  const Rgb classic[16] = {{0, 0, 0},      {0, 0, 168},     {0, 168, 0},    {200, 32, 24},
+                           {84, 236, 252}, {252, 248, 224}, {168, 84, 0},   {220, 220, 232},
+                           {84, 84, 84},   {84, 84, 252},   {84, 252, 84},  {84, 252, 252},
+                           {252, 96, 64},  {252, 84, 252},  {252, 252, 84}, {252, 252, 252}};
   for (int i = 0; i < 16; ++i) SetColour(pic, i, classic[i]);
   // The sunset ramp: 31 palest, through yellow and orange to the walls.
   SetRampStops(pic, 31, 10, {{252, 252, 216}, {252, 228, 132}, {252, 184, 60}, {248, 120, 32}});
   SetColour(pic, 40, {236, 96, 28});   // border, outermost
   SetColour(pic, 41, {252, 176, 60});  // the glowing middle of a bar
   SetColour(pic, 42, {232, 64, 28});
-  SetColour(pic, 43, {196, 36, 24});   // a bar's edge, the border's inside
+  SetColour(pic, 43, {196, 36, 24});  // a bar's edge, the border's inside
   SetRampStops(pic, 44, 7, {{228, 44, 56}, {232, 60, 132}, {236, 104, 212}});
   // Backdrop stone: a cold slate, deep blue in the shadows.
   SetRampStops(pic, kStone, kStoneCount, {{2, 4, 12}, {14, 18, 34}, {30, 36, 58}});
   // Worm and banner.
   SetColour(pic, 118, {212, 252, 180});
   SetColour(pic, 119, {160, 248, 116});
-  SetColour(pic, 120, {184, 252, 148}); // trail core
+  SetColour(pic, 120, {184, 252, 148});  // trail core
   SetColour(pic, 121, {224, 236, 52});
   SetColour(pic, 122, {252, 172, 36});
-  SetColour(pic, 123, {220, 28, 44});   // trail tips
+  SetColour(pic, 123, {220, 28, 44});  // trail tips
   SetColour(pic, 124, {236, 32, 72});
   SetColour(pic, 125, {100, 244, 84});  // trail rim
   SetColour(pic, 143, {184, 240, 72});  // neck
@@ -70,12 +70,14 @@ void DrawStone(Picture& pic) {
       int tone = rnd.Below(9000) - 4500;
       for (int y = std::max(courseTop, 0); y < std::min(courseTop + height, kHeight); ++y) {
         for (int px = std::max(x, 0); px < std::min(x + width, kWidth); ++px) {
-          int level = 26000 + tone + (ValueNoise(px, y, 32, 4, 77) - 32768) / 3 +
-                      (ValueNoise(px, y, 4, 1, 91) - 32768) / 12;
+          int level =
+              26000 + tone + (ValueNoise(px, y, 32, 4, 77) - 32768) / 3 + (ValueNoise(px, y, 4, 1, 91) - 32768) / 12;
           bool seam = y == courseTop + height - 1 || px == x + width - 1;
           bool lit = y == courseTop || px == x;
-          if (seam) level = 4000;
-          else if (lit) level += 9000;
+          if (seam)
+            level = 4000;
+          else if (lit)
+            level += 9000;
           DitherPut(pic, px, y, level, kStone, kStoneCount);
         }
       }

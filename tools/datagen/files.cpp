@@ -3,9 +3,8 @@
 
 #include <cstdio>
 
-
-#include "platform/live/png.h"
 #include "host/romfont.h"
+#include "platform/live/png.h"
 
 namespace datagen {
 
@@ -45,9 +44,9 @@ std::vector<uint8_t> EncodePcx(const Picture& pic) {
   PutLe16(out, 12, 320);  // resolution as the paint programs of the day wrote it
   PutLe16(out, 14, 200);
   for (int i = 0; i < 48; ++i) out[16 + i] = pic.palette[i];  // the first 16 colours, for EGA readers
-  out[65] = 1;    // one plane
-  PutLe16(out, 66, kWidth);  // bytes per line (even, as the format asks)
-  PutLe16(out, 68, 1);       // colour palette
+  out[65] = 1;                                                // one plane
+  PutLe16(out, 66, kWidth);                                   // bytes per line (even, as the format asks)
+  PutLe16(out, 68, 1);                                        // colour palette
   // Runs stop at the end of every row, as the format wants; a run holds at
   // most 63 pixels, and a value of 192 or more is always written as a run.
   for (int y = 0; y < kHeight; ++y) {

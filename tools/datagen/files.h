@@ -23,5 +23,4 @@ std::vector<uint8_t> EncodeRgbaPng(int width, int height, const std::vector<uint
 // pixel to the right wherever that leaves two blank columns before the next.
 std::vector<uint8_t> MakeBoldFont();
 
-
 }  // namespace datagen

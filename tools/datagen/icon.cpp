@@ -111,7 +111,8 @@ Colour Sample(double u, double v) {
   }
 
   // The tile: rounded corners, deep blue, lighter towards the top.
-  double ex = std::max(std::fabs(u - 0.5) - (0.5 - g.corner), 0.0), ey = std::max(std::fabs(v - 0.5) - (0.5 - g.corner), 0.0);
+  double ex = std::max(std::fabs(u - 0.5) - (0.5 - g.corner), 0.0),
+         ey = std::max(std::fabs(v - 0.5) - (0.5 - g.corner), 0.0);
   double outside = std::sqrt(ex * ex + ey * ey) - g.corner;
   if (outside > -0.005) return {0, 0, 0, 0};
   if (outside > -0.03) return Opaque(kBorder);
@@ -160,7 +161,8 @@ std::string MakeIconSvg() {
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
       "  <title>Quorvane</title>\n"
       "  <defs>\n"
-      "    <linearGradient id=\"tile\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">\n" + Stops(kTile, false) +
+      "    <linearGradient id=\"tile\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">\n" +
+      Stops(kTile, false) +
       "    </linearGradient>\n"
       "    <linearGradient id=\"body\" x1=\"0.2\" y1=\"0.1\" x2=\"0.8\" y2=\"0.9\">\n" +
       Stops({kBody[3], kBody[2], kBody[1]}, false) +
@@ -176,12 +178,15 @@ std::string MakeIconSvg() {
          "\" rx=\"" + N(g.corner - 0.03) + "\" fill=\"url(#tile)\"/>\n";
   // The tips that the tail leaves room for.
   for (int k = 0; k < 12; ++k)
-    if (g.TailOff(g.tipX(k), g.tipY(k)) > g.w + 0.03 + g.tipRadius) svg += Circle(g.tipX(k), g.tipY(k), g.tipRadius, Hex(kTip));
+    if (g.TailOff(g.tipX(k), g.tipY(k)) > g.w + 0.03 + g.tipRadius)
+      svg += Circle(g.tipX(k), g.tipY(k), g.tipRadius, Hex(kTip));
   // The body: the outline as a wider stroke beneath, then the body itself.
-  for (const auto& [width, paint] : {std::pair{2 * (g.w + g.outline), Hex(kLine)}, std::pair{2 * g.w, std::string("url(#body)")}}) {
+  for (const auto& [width, paint] :
+       {std::pair{2 * (g.w + g.outline), Hex(kLine)}, std::pair{2 * g.w, std::string("url(#body)")}}) {
     svg += "  <g fill=\"none\" stroke=\"" + paint + "\" stroke-width=\"" + N(width) + "\" stroke-linecap=\"round\">\n";
     svg += "    <circle cx=\"" + N(g.cx) + "\" cy=\"" + N(g.cy) + "\" r=\"" + N(g.rr) + "\"/>\n";
-    svg += "    <line x1=\"" + N(g.tx()) + "\" y1=\"" + N(g.ty()) + "\" x2=\"" + N(g.hx) + "\" y2=\"" + N(g.hy) + "\"/>\n";
+    svg +=
+        "    <line x1=\"" + N(g.tx()) + "\" y1=\"" + N(g.ty()) + "\" x2=\"" + N(g.hx) + "\" y2=\"" + N(g.hy) + "\"/>\n";
     svg += "  </g>\n";
   }
   // The head, and its eyes looking down and right.

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "files.h"
-#include "platform/live/png.h"
 #include "pictures.h"
+#include "platform/live/png.h"
 
 namespace {
 
@@ -77,8 +77,7 @@ int main(int argc, char** argv) {
                   datagen::EncodeRgbaPng(size, size, datagen::MakeIcon(size)));
     std::string elements;
     const std::vector<uint8_t> rgba = datagen::MakeIcon(64);
-    for (size_t i = 0; i < rgba.size(); ++i)
-      elements += std::to_string(rgba[i]) + (i % 32 == 31 ? ",\n" : ",");
+    for (size_t i = 0; i < rgba.size(); ++i) elements += std::to_string(rgba[i]) + (i % 32 == 31 ? ",\n" : ",");
     ok &= Write(iconDir, "quorvane-64.inc", std::vector<uint8_t>(elements.begin(), elements.end()));
     const std::string svg = datagen::MakeIconSvg();
     ok &= Write(iconDir, "quorvane.svg", std::vector<uint8_t>(svg.begin(), svg.end()));

@@ -156,8 +156,10 @@ double DrawLogo(Picture& pic, std::string_view text, double x, double y, const L
           double gy = dist(cx, cy + 0.5) - dist(cx, cy - 0.5);
           double len = std::sqrt(gx * gx + gy * gy);
           double facing = len > 0 ? (gx * -0.7071 + gy * -0.7071) / len : 0;
-          if (facing > 0.3) colour = k.glint;
-          else if (facing < -0.45) colour = k.edge;
+          if (facing > 0.3)
+            colour = k.glint;
+          else if (facing < -0.45)
+            colour = k.edge;
         }
         Put(pic, px, py, colour);
         continue;

@@ -17,13 +17,13 @@ namespace datagen {
 // Where each ramp of the scene pictures sits in the palette. The menu keeps
 // 7, 63, 74, 78, 153..159, 187..196 and 241..247 free for its own texts.
 struct SceneLayout {
-  int stars = 1, starCount = 6;        // faint to bright
-  int sky = 16, skyCount = 32;         // top to horizon
-  int face = 80, faceCount = 32;       // chrome, top of a letter to its foot
-  int extrude = 112, extrudeCount = 8; // the letters' depth, near to far
+  int stars = 1, starCount = 6;         // faint to bright
+  int sky = 16, skyCount = 32;          // top to horizon
+  int face = 80, faceCount = 32;        // chrome, top of a letter to its foot
+  int extrude = 112, extrudeCount = 8;  // the letters' depth, near to far
   int outline = 120, glint = 121, edge = 122;
-  int body = 124, bodyCount = 24;      // worm body, shadow to highlight
-  int head = 160, headCount = 16;      // worm head, shadow to highlight
+  int body = 124, bodyCount = 24;  // worm body, shadow to highlight
+  int head = 160, headCount = 16;  // worm head, shadow to highlight
   int eyeWhite = 176, pupil = 177, spike = 178, tongue = 179, wormLine = 180;
   int ground = 200, groundCount = 16;  // floor or panel
   int metal = 216, metalCount = 8;     // frames and grid lines, dark to light

@@ -7,8 +7,21 @@ namespace host {
 namespace {
 
 constexpr std::string_view kPadInputNames[kPadInputs] = {
-    "a", "b", "x", "y", "back", "guide", "start", "left-stick", "right-stick", "left-shoulder",
-    "right-shoulder", "up", "down", "left", "right",
+    "a",
+    "b",
+    "x",
+    "y",
+    "back",
+    "guide",
+    "start",
+    "left-stick",
+    "right-stick",
+    "left-shoulder",
+    "right-shoulder",
+    "up",
+    "down",
+    "left",
+    "right",
 };
 
 // Sources of a pad's held keys besides its buttons (which are their PadInput).
@@ -23,8 +36,10 @@ bool SameName(std::string_view a, std::string_view b) {
 }  // namespace
 
 void KeyRemap::Set(KeyCode physical, KeyCode delivered) {
-  if (physical == delivered) map_.erase(physical);
-  else map_[physical] = delivered;
+  if (physical == delivered)
+    map_.erase(physical);
+  else
+    map_[physical] = delivered;
 }
 
 KeyCode KeyRemap::Apply(KeyCode physical) const {
@@ -41,7 +56,7 @@ PadMapping DefaultPadMapping() {
   key(PadInput::Right, keys::Right);
   key(PadInput::A, keys::Enter);
   key(PadInput::B, keys::Esc);
-  key(PadInput::X, keys::Space);   // the title waits for any key
+  key(PadInput::X, keys::Space);  // the title waits for any key
   key(PadInput::Y, keys::Space);
   m[static_cast<int>(PadInput::Start)] = PadAction{PadAction::Pause, 0};
   return m;

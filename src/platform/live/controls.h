@@ -44,8 +44,21 @@ class KeyRemap {
 // bottom of the four face buttons). The D-pad and the left stick share the
 // four directions.
 enum class PadInput : uint8_t {
-  A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
-  Up, Down, Left, Right,
+  A,
+  B,
+  X,
+  Y,
+  Back,
+  Guide,
+  Start,
+  LeftStick,
+  RightStick,
+  LeftShoulder,
+  RightShoulder,
+  Up,
+  Down,
+  Left,
+  Right,
 };
 inline constexpr int kPadInputs = 15;
 
@@ -103,7 +116,7 @@ class PadKeys {
   bool held_ = false;
   std::map<std::pair<int, int>, KeyCode> wanted_;  // (pad, source) -> the key it holds down
   std::map<std::pair<int, int>, int> stick_;       // (pad, axis) -> -1, 0, +1
-  std::set<KeyCode> down_;                          // keys the program has been given as down
+  std::set<KeyCode> down_;                         // keys the program has been given as down
   std::optional<KeyCode> repeating_;
   double nextRepeat_ = 0;
 };

@@ -41,8 +41,8 @@ void ExpandPalette(const uint8_t dac[256][3], const PixelFormat& format, uint32_
   for (int i = 0; i < 256; ++i) out[i] = PackPixel(format, Dac6To8(dac[i][0]), Dac6To8(dac[i][1]), Dac6To8(dac[i][2]));
 }
 
-PictureLayout LayOutPicture(int outputWidth, int outputHeight, int sourceWidth, int sourceHeight,
-                            Aspect aspect, bool integerScale) {
+PictureLayout LayOutPicture(int outputWidth, int outputHeight, int sourceWidth, int sourceHeight, Aspect aspect,
+                            bool integerScale) {
   const int outW = std::max(outputWidth, 1), outH = std::max(outputHeight, 1);
   // The picture's shape, num:den.
   const int64_t num = aspect == Aspect::FourThree ? 4 : sourceWidth;
@@ -153,8 +153,10 @@ bool SourcePicture::Capture(const Machine& m, bool cursorOn, bool narrowText) {
     taken_ = true;
     mode_ = m.mode;
     narrow_ = narrow;
-    if (m.mode == 3) Resize(kTextColumns * (narrow ? 8 : kCellWidth), kTextPixelHeight);
-    else Resize(320, 200);
+    if (m.mode == 3)
+      Resize(kTextColumns * (narrow ? 8 : kCellWidth), kTextPixelHeight);
+    else
+      Resize(320, 200);
   }
   allDirty_ = fresh;
   bool changed = m.mode == 3 ? CaptureText(m, cursorOn) : CaptureGraphics(m);
@@ -186,7 +188,8 @@ bool SourcePicture::CaptureGraphics(const Machine& m) {
 
 bool SourcePicture::CaptureText(const Machine& m, bool cursorOn) {
   uint32_t colours[16];
-  for (int i = 0; i < 16; ++i) colours[i] = PackPixel(format_, kTextPalette[i][0], kTextPalette[i][1], kTextPalette[i][2]);
+  for (int i = 0; i < 16; ++i)
+    colours[i] = PackPixel(format_, kTextPalette[i][0], kTextPalette[i][1], kTextPalette[i][2]);
   const bool shown = cursorOn && m.cursorVisible;
   const bool cursorMoved = shown != cursorShown_ || m.cursorRow != cursorRow_ || m.cursorColumn != cursorColumn_;
   std::fill(dirty_.begin(), dirty_.end(), 0);
@@ -196,8 +199,8 @@ bool SourcePicture::CaptureText(const Machine& m, bool cursorOn) {
     for (int col = 0; col < kTextColumns; ++col) {
       const TextCell& now = m.text[row][col];
       TextCell& was = text_[row][col];
-      const bool cursorCell = cursorMoved && ((row == cursorRow_ && col == cursorColumn_) ||
-                                              (row == m.cursorRow && col == m.cursorColumn));
+      const bool cursorCell =
+          cursorMoved && ((row == cursorRow_ && col == cursorColumn_) || (row == m.cursorRow && col == m.cursorColumn));
       if (!allDirty_ && !cursorCell && now.character == was.character && now.attribute == was.attribute) continue;
       was = now;
       rowChanged = true;
@@ -324,8 +327,10 @@ std::vector<Rect> FrameRenderer::Render(const Machine& m, bool cursorOn, bool pa
     if (first > last) return;
     DrawRows(pixels, pitch, first, last);
     // Runs whose output rows touch merge into one rectangle.
-    if (!rects.empty() && rects.back().y + rects.back().h == p.y + first) rects.back().h += last - first + 1;
-    else rects.push_back(Rect{p.x, p.y + first, p.w, last - first + 1});
+    if (!rects.empty() && rects.back().y + rects.back().h == p.y + first)
+      rects.back().h += last - first + 1;
+    else
+      rects.push_back(Rect{p.x, p.y + first, p.w, last - first + 1});
     lastDrawn = last;
   });
   return rects;

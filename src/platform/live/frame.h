@@ -72,8 +72,8 @@ struct PictureLayout {
   Rect picture;              // where the picture goes in the output, centred
   int prescaleX, prescaleY;  // the whole factors of each source pixel
 };
-PictureLayout LayOutPicture(int outputWidth, int outputHeight, int sourceWidth, int sourceHeight,
-                            Aspect aspect, bool integerScale);
+PictureLayout LayOutPicture(int outputWidth, int outputHeight, int sourceWidth, int sourceHeight, Aspect aspect,
+                            bool integerScale);
 // The layout a presenter draws: LayOutPicture's, or, when whole factors would
 // not fit the output (a window smaller than the screen), the plain fit.
 PictureLayout FitPicture(int outputWidth, int outputHeight, int sourceWidth, int sourceHeight,
@@ -152,8 +152,8 @@ class FrameRenderer {
   explicit FrameRenderer(const PixelFormat& format) : format_(format), source_(format) {}
   // Draws what changed into `pixels` (width x height, rows `pitch` pixels
   // apart) and returns the rectangles it wrote; empty when nothing changed.
-  std::vector<Rect> Render(const Machine& machine, bool cursorOn, bool paused, uint32_t* pixels, int pitch,
-                           int width, int height, const LayoutOptions& options);
+  std::vector<Rect> Render(const Machine& machine, bool cursorOn, bool paused, uint32_t* pixels, int pitch, int width,
+                           int height, const LayoutOptions& options);
   void Invalidate() { full_ = true; }  // the output lost its pixels: draw it all again
   const PictureLayout& Layout() const { return layout_; }
 

@@ -65,7 +65,7 @@ uint32_t Crc32(const uint8_t* data, size_t size) {
 }
 
 std::vector<uint8_t> StoredZlibStream(const uint8_t* data, size_t size) {
-  constexpr size_t kBlock = 65535;  // the most a stored deflate block holds
+  constexpr size_t kBlock = 65535;          // the most a stored deflate block holds
   std::vector<uint8_t> out = {0x78, 0x01};  // deflate, 32 KiB window, no dictionary
   out.reserve(size + size / kBlock * 5 + 11);
   size_t done = 0;

@@ -129,24 +129,36 @@ WindowSettings ParseSettings(std::string_view text, std::vector<std::string>* wa
       const std::string v(value);
       char* stop = nullptr;
       const long n = std::strtol(v.c_str(), &stop, 10);
-      if (Lower(v) == "auto") s.scale = 0;
-      else if (v.empty() || stop != v.c_str() + v.size() || n < 1 || n > 16) warn("scale wants auto or a number 1..16");
-      else s.scale = static_cast<int>(n);
+      if (Lower(v) == "auto")
+        s.scale = 0;
+      else if (v.empty() || stop != v.c_str() + v.size() || n < 1 || n > 16)
+        warn("scale wants auto or a number 1..16");
+      else
+        s.scale = static_cast<int>(n);
     } else if (key == "aspect") {
-      if (value == "4:3" || value == "none") s.aspect = value;
-      else warn("aspect wants 4:3 or none");
+      if (value == "4:3" || value == "none")
+        s.aspect = value;
+      else
+        warn("aspect wants 4:3 or none");
     } else if (key == "present") {
-      if (value == "vsync" || value == "dos-rate") s.present = value;
-      else warn("present wants vsync or dos-rate");
+      if (value == "vsync" || value == "dos-rate")
+        s.present = value;
+      else
+        warn("present wants vsync or dos-rate");
     } else if (key.starts_with("pad-")) {
       const std::optional<PadInput> input = FindPadInput(std::string_view(key).substr(4));
       const std::optional<PadAction> action = ParsePadAction(value);
-      if (!input) warn("unknown controller input '" + std::string(line.key) + "'");
-      else if (!action) warn(std::string(line.key) + " wants a key name, pause or none");
-      else s.pad[static_cast<int>(*input)] = *action;
+      if (!input)
+        warn("unknown controller input '" + std::string(line.key) + "'");
+      else if (!action)
+        warn(std::string(line.key) + " wants a key name, pause or none");
+      else
+        s.pad[static_cast<int>(*input)] = *action;
     } else if (const std::optional<KeyCode> physical = FindKey(line.key)) {
-      if (const std::optional<KeyCode> target = FindKey(value)) s.keys.Set(*physical, *target);
-      else warn(std::string(line.key) + " wants a key name");
+      if (const std::optional<KeyCode> target = FindKey(value))
+        s.keys.Set(*physical, *target);
+      else
+        warn(std::string(line.key) + " wants a key name");
     } else {
       warn("unknown key '" + std::string(line.key) + "'");
     }
@@ -158,15 +170,12 @@ WindowSettings ParseSettings(std::string_view text, std::vector<std::string>* wa
 WindowSettings LoadSettings(const std::string& path, std::vector<std::string>* warnings) {
   std::string text;
   switch (ReadBounded(path, text)) {
-    case ReadResult::Ok:
-      return ParseSettings(text, warnings);
-    case ReadResult::Missing:
-      return WindowSettings{};
+    case ReadResult::Ok: return ParseSettings(text, warnings);
+    case ReadResult::Missing: return WindowSettings{};
     case ReadResult::TooLarge:
       if (warnings) warnings->push_back("larger than " + std::to_string(kMaxSettingsBytes / 1024) + " KiB");
       return WindowSettings{};
-    case ReadResult::Unreadable:
-      break;
+    case ReadResult::Unreadable: break;
   }
   if (warnings) warnings->push_back("can't read the file");
   return WindowSettings{};

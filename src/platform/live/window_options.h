@@ -11,8 +11,8 @@
 struct WindowOptions {
   std::optional<bool> fullscreen;
   std::optional<int> scale;
-  std::optional<std::string> aspect;    // "4:3" or "none"
+  std::optional<std::string> aspect;  // "4:3" or "none"
   std::optional<bool> integerScale;
-  std::optional<std::string> present;   // "vsync" or "dos-rate"
+  std::optional<std::string> present;    // "vsync" or "dos-rate"
   std::optional<bool> pauseOnFocusLoss;  // hold the game while another window has the focus
 };

@@ -1,7 +1,7 @@
 #include "platform/sdl/keymap.h"
 
-#include "platform/backend.h"
 #include "host/cp437.h"
+#include "platform/backend.h"
 
 namespace host::sdl {
 namespace {

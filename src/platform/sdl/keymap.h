@@ -19,9 +19,9 @@
 #include <functional>
 #include <optional>
 
+#include "host/keys.h"
 #include "platform/live/controls.h"
 #include "platform/live/keypos.h"
-#include "host/keys.h"
 
 namespace host::sdl {
 

@@ -71,8 +71,8 @@ class SurfacePresenter final : public Presenter {
     PixelFormat pixelFormat = kArgb8888;
     if (!PixelFormatOf(*surface->format, pixelFormat)) {
       staged_.assign(static_cast<size_t>(width_) * height_, 0);
-      staging_ = SDL_CreateRGBSurfaceWithFormatFrom(staged_.data(), width_, height_, 32, width_ * 4,
-                                                    SDL_PIXELFORMAT_ARGB8888);
+      staging_ =
+          SDL_CreateRGBSurfaceWithFormatFrom(staged_.data(), width_, height_, 32, width_ * 4, SDL_PIXELFORMAT_ARGB8888);
       if (staging_) SDL_SetSurfaceBlendMode(staging_, SDL_BLENDMODE_NONE);
     }
     frame_ = std::make_unique<FrameRenderer>(pixelFormat);
@@ -133,8 +133,10 @@ class TexturePresenter final : public Presenter {
       updated_.push_back(rows);
     };
     // A new texture holds nothing yet: all of it, else the rows that changed.
-    if (fresh) upload(0, h - 1);
-    else source_.ForEachDirtyRun(upload);
+    if (fresh)
+      upload(0, h - 1);
+    else
+      source_.ForEachDirtyRun(upload);
     Draw(outW, outH, w, h);
     SDL_RenderPresent(renderer_);
     return true;

@@ -10,10 +10,10 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <set>
 #include <string>
@@ -22,6 +22,7 @@
 
 #include "platform/live/controls.h"
 #include "platform/live/pause.h"
+#include "platform/live/settings.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/pacing.h"
 #include "platform/sdl/present.h"
@@ -29,7 +30,6 @@
 #include "platform/sdl/stop_message.h"
 #include "platform/sdl/video_driver.h"
 #include "platform/sdl/window_manager.h"
-#include "platform/live/settings.h"
 
 namespace host {
 namespace {
@@ -88,8 +88,8 @@ constexpr uint8_t kIcon64[] = {
 static_assert(sizeof kIcon64 == 64 * 64 * 4);
 
 void SetIcon(SDL_Window* window) {
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(kIcon64), 64, 64, 32, 64 * 4,
-                                                         SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(kIcon64), 64, 64, 32, 64 * 4, SDL_PIXELFORMAT_RGBA32);
   if (!icon) return;
   SDL_SetWindowIcon(window, icon);
   SDL_FreeSurface(icon);
@@ -135,7 +135,10 @@ class SdlBackend final : public Backend {
   // `windowed`: the window's size as opened, for a fullscreen start to go back to.
   // Without a renderer, the picture goes straight into the window's surface.
   SdlBackend(const WindowState& settings, SDL_Window* window, SDL_Renderer* renderer, SDL_Rect windowed)
-      : settings_(settings), window_(window), renderer_(renderer), presenter_(MakePresenter()),
+      : settings_(settings),
+        window_(window),
+        renderer_(renderer),
+        presenter_(MakePresenter()),
         pad_([](KeyCode key, bool down, bool repeat) { DeliverKey(key, down, -1, repeat); },
              [this] { ChangePause([this] { pause_.Toggle(); }); }),
         managed_(sdl::FullscreenManaged(window)) {
@@ -296,8 +299,10 @@ class SdlBackend final : public Backend {
       case SDL_CONTROLLERDEVICEADDED:
         if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
           const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
-          if (controllers_.count(id)) SDL_GameControllerClose(c);  // announced twice
-          else controllers_[id] = c;
+          if (controllers_.count(id))
+            SDL_GameControllerClose(c);  // announced twice
+          else
+            controllers_[id] = c;
         }
         break;
       case SDL_CONTROLLERDEVICEREMOVED:
@@ -316,14 +321,16 @@ class SdlBackend final : public Backend {
       case SDL_CONTROLLERAXISMOTION: {
         auto& [x, y] = sticks_[e.caxis.which];
         const float value = std::max(-1.0f, e.caxis.value / 32767.0f);
-        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) x = value;
-        else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) y = value;
-        else break;
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+          x = value;
+        else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+          y = value;
+        else
+          break;
         pad_.Stick(e.caxis.which, x, y, PadNow());
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
 
@@ -333,12 +340,8 @@ class SdlBackend final : public Backend {
         closed_ = true;
         RequestQuit();
         break;
-      case SDL_KEYDOWN:
-        OnKeyDown(e.key);
-        break;
-      case SDL_KEYUP:
-        OnKeyUp(e.key);
-        break;
+      case SDL_KEYDOWN: OnKeyDown(e.key); break;
+      case SDL_KEYUP: OnKeyUp(e.key); break;
       case SDL_TEXTINPUT:
         if (!pause_.Paused()) keys_.OnText(e.text.text);
         break;
@@ -350,15 +353,11 @@ class SdlBackend final : public Backend {
       case SDL_CONTROLLERDEVICEREMOVED:
       case SDL_CONTROLLERBUTTONDOWN:
       case SDL_CONTROLLERBUTTONUP:
-      case SDL_CONTROLLERAXISMOTION:
-        OnController(e);
-        break;
+      case SDL_CONTROLLERAXISMOTION: OnController(e); break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_MOVED:
-          case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-            UpdateDisplayRate();
-            break;
+          case SDL_WINDOWEVENT_DISPLAY_CHANGED: UpdateDisplayRate(); break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
             focusLost_ = true;
             UpdateFocusPause();
@@ -379,23 +378,17 @@ class SdlBackend final : public Backend {
             redraw_ = true;
             break;
           case SDL_WINDOWEVENT_EXPOSED:
-          case SDL_WINDOWEVENT_SIZE_CHANGED:
-            redraw_ = true;
-            break;
-          default:
-            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED: redraw_ = true; break;
+          default: break;
         }
         break;
-      case SDL_RENDER_TARGETS_RESET:
-        redraw_ = true;
-        break;
+      case SDL_RENDER_TARGETS_RESET: redraw_ = true; break;
       case SDL_RENDER_DEVICE_RESET:
         presenter_ = MakePresenter();  // its textures went with the device
         presenter_->SetPaused(pause_.Paused());
         redraw_ = true;
         break;
-      default:
-        break;
+      default: break;
     }
   }
 
@@ -504,10 +497,10 @@ class SdlBackend final : public Backend {
   std::map<SDL_JoystickID, SDL_GameController*> controllers_;
   std::map<SDL_JoystickID, std::pair<float, float>> sticks_;  // each pad's left stick
   double mouseMoved_ = 0;
-  bool redraw_ = true;                // the window needs its picture again
-  bool closed_ = false;               // the player closed the window
-  bool managed_ = true;               // a window manager carries out fullscreen
-  SDL_Rect windowed_{};               // the window's place and size before CoverDisplay
+  bool redraw_ = true;   // the window needs its picture again
+  bool closed_ = false;  // the player closed the window
+  bool managed_ = true;  // a window manager carries out fullscreen
+  SDL_Rect windowed_{};  // the window's place and size before CoverDisplay
   TextCell text_[kTextRows][kTextColumns];
   uint64_t textSince_ = 0;
 };
@@ -624,8 +617,8 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
   const int scale = settings.scale > 0 ? settings.scale : DefaultScale(baseWidth, baseHeight);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_Window* window = SDL_CreateWindow("Quorvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        baseWidth * scale, baseHeight * scale, flags);
+  SDL_Window* window = SDL_CreateWindow("Quorvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, baseWidth * scale,
+                                        baseHeight * scale, flags);
   if (!window) {
     failure = sdl::VideoFailure("can't create the window");
     SDL_Quit();

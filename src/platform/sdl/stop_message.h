@@ -16,9 +16,9 @@ namespace host::sdl {
 
 struct StopState {
   int code = 0;
-  std::string_view message;   // the text written since the screen was last cleared
-  uint8_t mode = 3;           // the video mode at the stop
-  uint64_t ticksShown = 0;    // refreshes since the text screen last changed
+  std::string_view message;  // the text written since the screen was last cleared
+  uint8_t mode = 3;          // the video mode at the stop
+  uint64_t ticksShown = 0;   // refreshes since the text screen last changed
   bool closedByPlayer = false;
 };
 

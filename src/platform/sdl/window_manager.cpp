@@ -30,8 +30,8 @@ bool FullscreenManaged(SDL_Window* window) {
     int format = 0;
     unsigned long items = 0, after = 0;
     managed = check != None &&
-              getProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
-                          &items, &after, &data) == Success &&
+              getProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &items,
+                          &after, &data) == Success &&
               items == 1;
     if (data) release(data);
   }

@@ -1,8 +1,8 @@
 #include "platform/session/script.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -73,7 +73,8 @@ Script ParseScript(std::string_view text, std::string_view fileName) {
     return *k;
   };
   auto add = [&](ScriptAction a) {
-    if (script.actions.size() >= kMaxScriptActions) fail("more than " + std::to_string(kMaxScriptActions) + " key edges and shots");
+    if (script.actions.size() >= kMaxScriptActions)
+      fail("more than " + std::to_string(kMaxScriptActions) + " key edges and shots");
     script.actions.push_back(std::move(a));
   };
   auto edge = [&](ScriptAction::Kind kind, KeyCode k, uint64_t at, int ch = -1) {
@@ -90,8 +91,8 @@ Script ParseScript(std::string_view text, std::string_view fileName) {
   while (std::getline(in, rawLine)) {
     ++lineNumber;
     std::string_view line = rawLine;
-    if (size_t hash = line.find('#'); hash != std::string_view::npos && line.substr(0, 4) != "type" &&
-                                      line.substr(0, 4) != "shot") {
+    if (size_t hash = line.find('#');
+        hash != std::string_view::npos && line.substr(0, 4) != "type" && line.substr(0, 4) != "shot") {
       line = line.substr(0, hash);
     }
     std::string_view rest = Trim(line);
@@ -127,7 +128,8 @@ Script ParseScript(std::string_view text, std::string_view fileName) {
       int ch = -1;
       if (!rest.empty()) {
         auto c = ParseCount(NextWord(rest));
-        if (!c || *c > 255 || !rest.empty()) fail(std::string(command) + " wants a key and an optional character code 0..255");
+        if (!c || *c > 255 || !rest.empty())
+          fail(std::string(command) + " wants a key and an optional character code 0..255");
         ch = static_cast<int>(*c);
       }
       edge(command == "down" ? ScriptAction::KeyDown : ScriptAction::KeyUp, k, tick, ch);
@@ -180,7 +182,8 @@ Script LoadScript(const std::string& path) {
   std::fclose(file);
   if (error != 0) fail(error);
   if (text.size() > kMaxScriptBytes)
-    throw ScriptError(path + ":0: larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB, too large for a script");
+    throw ScriptError(path + ":0: larger than " + std::to_string(kMaxScriptBytes >> 20) +
+                      " MiB, too large for a script");
   return ParseScript(text, path);
 }
 

@@ -37,7 +37,7 @@ struct ScriptAction {
 struct Script {
   std::optional<TimeOfDay> clock;
   std::vector<ScriptAction> actions;  // in tick order
-  uint64_t endTick = 0;                // the tick the script's timeline reaches (a final wait counts)
+  uint64_t endTick = 0;               // the tick the script's timeline reaches (a final wait counts)
 };
 
 // Bounds that keep a file that is no script from taking the machine's memory:

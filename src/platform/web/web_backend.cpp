@@ -27,9 +27,8 @@
 
 // ---- The page's side -----------------------------------------------------------
 
-EM_JS(void, js_present, (const uint32_t* pixels, int width, int height, const int* rects, int count), {
-  QuorvanePage.present(HEAPU8, HEAP32, pixels, width, height, rects, count);
-});
+EM_JS(void, js_present, (const uint32_t* pixels, int width, int height, const int* rects, int count),
+      { QuorvanePage.present(HEAPU8, HEAP32, pixels, width, height, rects, count); });
 EM_JS(void, js_exited, (int code), { QuorvanePage.exited(code); });
 EM_JS(int, js_time_of_day, (), {
   const d = new Date();
@@ -129,8 +128,10 @@ class WebBackend final : public Backend {
     while (!keys_.empty()) {
       const KeyEvent e = keys_.front();
       keys_.pop_front();
-      if (e.down) held_.insert(e.key);
-      else held_.erase(e.key);
+      if (e.down)
+        held_.insert(e.key);
+      else
+        held_.erase(e.key);
       DeliverKey(e.key, e.down, e.character, e.repeat);
     }
   }
@@ -321,8 +322,10 @@ EMSCRIPTEN_KEEPALIVE int quorvane_key(int down, int codePoint, int repeat, int c
 // The page is hidden (reason 4), lost the focus (2), or the player's pause (1) toggled.
 EMSCRIPTEN_KEEPALIVE void quorvane_hold(int reason, int on) {
   if (!host::page) return;
-  if (reason == host::PauseState::kKey) host::page->TogglePause();
-  else host::page->Hold(static_cast<host::PauseState::Reason>(reason), on != 0);
+  if (reason == host::PauseState::kKey)
+    host::page->TogglePause();
+  else
+    host::page->Hold(static_cast<host::PauseState::Reason>(reason), on != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE void quorvane_layout(int square, int integerScale) {
