@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev)
-TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+TEST_PACKAGES=(clang clang-format shellcheck libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
                xvfb xfonts-base xdotool x11-xkb-utils desktop-file-utils appstream libxml2-utils emscripten chromium)
 WEB_PACKAGES=(emscripten python3)
 # npm comes with Debian's npm package, or with a nodejs that brings its own.
@@ -39,6 +39,17 @@ usage() {
   awk 'NR == 1 { next } /^#/ { sub(/^# ?/, ""); print; next } { exit }' "$0"
 }
 
+# The code keeps .clang-format's style and the shell scripts pass shellcheck;
+# a change that breaks either fails the test run before anything builds.
+check_style() {
+  local sources scripts
+  mapfile -t sources < <(git ls-files '*.cpp' '*.h' ':!:src/host/romfont/*' 2>/dev/null ||
+    find src tests bench fuzz tools -name '*.cpp' -o -name '*.h')
+  ((${#sources[@]} == 0)) || clang-format --dry-run --Werror "${sources[@]}"
+  mapfile -t scripts < <(git ls-files '*.sh' 2>/dev/null || find . -name '*.sh' -not -path './build/*')
+  ((${#scripts[@]} == 0)) || shellcheck "${scripts[@]}" .ci/run
+}
+
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # A test build sets every option its tests depend on, so that whatever an
@@ -65,6 +76,8 @@ case "${1:-}" in
     ;;
   test)
     need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    echo "== Style: clang-format and shellcheck"
+    check_style
     echo "== Release build (g++), every test"
     test_stage release
     echo "== AddressSanitizer + UndefinedBehaviorSanitizer build (clang), every test"

@@ -22,8 +22,8 @@ work=$(mktemp -d)
 xvfb_pid=
 game_pid=
 cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   if [ -n "${QUORVANE_KEEP_TEST_DIR:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
@@ -36,8 +36,9 @@ xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n1 "$work/display")
-setxkbmap fi  # -noreset above: the layout outlives this client
+DISPLAY=:$(head -n1 "$work/display")
+export DISPLAY
+setxkbmap "fi"  # -noreset above: the layout outlives this client
 
 # The window run. CI=true keeps a stop's message box away. In a sanitizer
 # build leaks are looked for here too; what the system libraries behind SDL
@@ -90,7 +91,7 @@ conf=$work/config/quorvane/quorvane.conf
   fail "the bad line of the settings file was not reported exactly once"
 [ "$(cat "$conf")" = "$(printf '# by hand\nscale = banana\nfullscreen = yes')" ] ||
   fail "Alt+Enter did not add its line and keep the player's: $(cat "$conf")"
-[ "$(ls "$work/config/quorvane" | wc -l)" = 1 ] || fail "the settings write left files behind: $(ls "$work/config/quorvane")"
+[ "$(find "$work/config/quorvane" -mindepth 1 | wc -l)" = 1 ] || fail "the settings write left files behind: $(ls "$work/config/quorvane")"
 kept=$(cd "$work" && find home xdg config -type f | sort | tr '\n' ' ')
 [ "$kept" = "config/quorvane/quorvane.conf xdg/quorvane/screenshots/quorvane-0001.png " ] ||
   fail "the window run wrote other files than its settings and screenshot: $kept"

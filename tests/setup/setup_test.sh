@@ -21,9 +21,13 @@ fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  log: /' "$work/log"; 
 mkdir -p "$work/bin" "$work/tree/fuzz" "$work/tree/tests/web"
 cp "$source_dir/setup.sh" "$work/tree/"
 export LOG=$work/log
+# shellcheck disable=SC2016  # $LOG is the stub's, expanded when it runs
 printf '#!/bin/sh\necho "fuzz ran" >>"$LOG"\n' >"$work/tree/fuzz/run.sh"
+# shellcheck disable=SC2016
 printf '#!/bin/sh\necho "web ran" >>"$LOG"\n' >"$work/tree/tests/web/run.sh"
 printf '#!/bin/sh\nprintf "install ok installed"\n' >"$work/bin/dpkg-query"
+printf '#!/bin/sh\n' >"$work/bin/clang-format"
+printf '#!/bin/sh\n' >"$work/bin/shellcheck"
 cat >"$work/bin/cmake" <<'EOF'
 #!/usr/bin/env bash
 set -eu
