@@ -7,7 +7,9 @@
 // message box open at the stop), a watchdog ends the process kStopGraceMs after
 // the signal with host::AbandonRun: the logs are flushed to the lines they hold
 // and the status is the stop's own when one was under way, else 0. SIGPIPE is
-// ignored: a write to a closed pipe fails with EPIPE, which the host handles.
+// ignored: a write to a closed pipe fails with EPIPE, which the host handles;
+// so is SIGXFSZ: a write past the file size limit fails with EFBIG, a failed
+// output like any other.
 #pragma once
 
 namespace host {

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,8 +27,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Runs quorvane headless in `dir` (its data directory too) with `args`.
-// stdout goes to `out`, or to a pipe nobody reads when `out` is empty.
-pid_t Spawn(const support::TempDir& dir, const std::vector<std::string>& args, const std::string& out) {
+// stdout goes to `out`, or to a pipe nobody reads when `out` is empty;
+// `fileLimit` is the largest file it may write (ulimit -f).
+pid_t Spawn(const support::TempDir& dir, const std::vector<std::string>& args, const std::string& out,
+            rlim_t fileLimit = RLIM_INFINITY) {
   int unread[2] = {-1, -1};
   if (out.empty() && pipe(unread) != 0) return -1;
   const pid_t pid = fork();
@@ -37,6 +40,8 @@ pid_t Spawn(const support::TempDir& dir, const std::vector<std::string>& args, c
     const int e = open((dir.path / ".stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
     if (out.empty()) close(unread[0]);
+    const rlimit limit{fileLimit, fileLimit};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
     std::vector<std::string> all = {support::QuorvaneBin().string(), "--headless", "--data-dir", dir.path.string()};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -133,6 +138,19 @@ TEST(Stops, AClosedStdoutEndsTheRunAndAFullOneIsAFailedOutput) {
   EXPECT_EQ(AwaitEnd(full, std::chrono::seconds(1)), 74);
   EXPECT_EQ(support::ReadFile(dir.path / ".stderr"),
             "quorvane: can't write standard output: No space left on device\n");
+}
+
+// A file size limit is a full disk by another name: the output is named, the
+// status is the failed output's, and what was written before stays whole.
+TEST(Stops, AFileSizeLimitIsAFailedOutputNotAKill) {
+  support::TempDir dir;
+  support::PutDataSet({}, dir);
+  std::ofstream(dir.path / "script.txt") << "wait 5\npress Space\nwait 2000\n";
+  const pid_t limited = Spawn(dir, {"--input", "script.txt", "--hash-log", "hashes.txt"}, "/dev/null", 4096);
+  EXPECT_EQ(AwaitEnd(limited, std::chrono::seconds(10)), 74);
+  const std::string err = support::ReadFile(dir.path / ".stderr");
+  EXPECT_EQ(err.substr(0, err.find('\n') + 1), "quorvane: can't write the hash log hashes.txt: File too large\n");
+  EXPECT_LE(fs::file_size(dir.path / "hashes.txt"), 4096u);
 }
 
 // A fault of an input file is treated as the file missing or short of its

@@ -52,6 +52,10 @@ void HandleStopSignals() {
   stop.sa_flags = SA_RESTART;
   for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2}) ::sigaction(signal, &stop, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+  // Past a file size limit (ulimit -f) a write fails with EFBIG instead of the
+  // process being killed, so the output that hit it is named and the run ends
+  // with the failed output's status.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace host
