@@ -3,6 +3,7 @@
 #   ./setup.sh play [quorvane options]   build the game and start it with the free data set
 #   ./setup.sh test                      build everything and run every test
 #   ./setup.sh web [PORT]                build the browser version and serve it on 127.0.0.1
+#   ./setup.sh --help                    this text
 # Each installs missing Debian packages when run as root, and otherwise prints the
 # one command that would.
 set -euo pipefail
@@ -92,9 +93,10 @@ case "${1:-}" in
     need_packages "${BUILD_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
     cmake --preset web >/dev/null
     cmake --build build/web -j "$jobs"
-    port="${1:-8070}"
-    echo "setup: the page is in build/web; open http://127.0.0.1:$port/ (Ctrl+C stops the server)"
-    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web
+    exec python3 tools/serve.py build/web "$@"
+    ;;
+  -h | --help | help)
+    usage
     ;;
   *)
     usage

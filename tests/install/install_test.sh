@@ -44,6 +44,8 @@ if command -v appstreamcli >/dev/null; then
 fi
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
   fail "the metainfo does not launch $id.desktop"
+# The window's class, so that a desktop matches the running window to its launcher.
+grep -qx 'StartupWMClass=quorvane' "$desktop" || fail "the desktop entry names no StartupWMClass=quorvane"
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 [ -e "$prefix/share/icons/hicolor/48x48/apps/$icon.png" ] || fail "the desktop entry's icon '$icon' is not installed"
 

@@ -11,7 +11,8 @@
 #   - a Release cache left without tests (an earlier `play`, a hand-made
 #     configure) still gets its tests;
 #   - a stage that finds no tests fails the script without the closing line;
-#   - no argument prints the usage, and only the usage, with exit 2.
+#   - no argument prints the usage, and only the usage, with exit 2; --help
+#     prints the same with exit 0.
 set -euo pipefail
 source_dir=$1
 work=$(mktemp -d)
@@ -109,4 +110,6 @@ status=0
 [ "$(head -n1 "$work/out")" = "Quorvane's front door." ] || fail "the usage does not start with the title: $(cat "$work/out")"
 grep -q '^  ./setup.sh play' "$work/out" || fail "the usage misses play: $(cat "$work/out")"
 if grep -q 'set -\|^#' "$work/out"; then fail "the usage shows script lines: $(cat "$work/out")"; fi
+./setup.sh --help >"$work/help" 2>&1 || fail "--help: exit $?, not 0"
+cmp -s "$work/out" "$work/help" || fail "--help is not the usage: $(cat "$work/help")"
 echo "setup ok"
