@@ -16,7 +16,12 @@
 
   // ---- The command line: ?args=--input+demo.txt+--hash-log+out.hash ----------
   const params = new URLSearchParams(location.search);
-  const args = (params.get('args') || '').split(/\s+/).filter((a) => a.length > 0);
+  const userArgs = (params.get('args') || '').split(/\s+/).filter((a) => a.length > 0);
+  // The page's own options go before the player's, so that an option of the
+  // player's left without its value (`--input` at the end) is refused as on
+  // the desktop rather than taking one of the page's as its value.
+  const pageArgs = [];
+  const args = [];
   const optionValue = (name) => {
     for (let i = 0; i < args.length; ++i) {
       if (args[i] === name) return { index: i + 1, value: args[i + 1] };
@@ -28,9 +33,10 @@
     if (found.inline) args[found.index] = name + '=' + value;
     else args[found.index] = value;
   };
-  const headless = args.includes('--headless');
+  const given = (name) => userArgs.some((a) => a === name || a.startsWith(name + '='));
+  const headless = userArgs.includes('--headless');
   // A live session keeps its keys, so that the player can download them as a recording.
-  if (!headless && !optionValue('--record')) args.push('--record', 'session.txt');
+  if (!headless && !given('--record')) pageArgs.push('--record', 'session.txt');
   const recordFile = () => optionValue('--record').value;
 
   // Files the page writes into the program's file system before it starts.
@@ -62,6 +68,7 @@
 
   let ready = false;    // the program's runtime is up
   let exited = false;
+  let slow = false;     // the page's files are taking long to arrive
 
   // ---- The picture ----------------------------------------------------------------
   let image = null;
@@ -127,11 +134,57 @@
     if (!headless) $('again').hidden = false;
   }
 
+  // ---- What went wrong, where the player looks ------------------------------------
+  // Every line the program writes to stderr, and the page's own failures, show
+  // in a box over the picture with the ways out that apply: the free data set
+  // again, the default settings, the page without the URL's options.
+  const problems = $('problems');
+  const problemLines = [];
+  const kDataFiles = ['QUORVA.INI', 'alku2.pcx', 'menu.pcx', 'zazid2.pcx', 'loppu.pcx', 'bold.fnt'];
+  const usingOwnData = () => pageArgs.includes('/own-data');
+  function showProblem(line) {
+    problemLines.push(line);
+    $('problem-text').textContent = problemLines.join('\n');
+    $('free-data-2').hidden = !usingOwnData();
+    let savedSettings = '';
+    try {
+      savedSettings = localStorage.getItem('quorvane.conf') || '';
+    } catch (e) {
+      // No storage: no settings to go back from.
+    }
+    $('default-settings').hidden = savedSettings === '';
+    $('plain-url').hidden = !params.has('args');
+    problems.hidden = false;
+  }
+  // A failure of the page itself: the program never started or can't go on.
+  function pageFailed(line) {
+    showProblem(line);
+    if (!exited) finish(-1);
+  }
+  $('free-data-2').addEventListener('click', () => {
+    sessionStorage.removeItem('quorvane.data');
+    sessionStorage.removeItem('quorvane.replay');
+    location.reload();
+  });
+  $('default-settings').addEventListener('click', () => {
+    try {
+      localStorage.removeItem('quorvane.conf');
+    } catch (e) {
+      // Nothing kept.
+    }
+    location.reload();
+  });
+  $('plain-url').addEventListener('click', () => location.assign(location.pathname));
+  $('dismiss').addEventListener('click', () => {
+    problems.hidden = true;
+    stage.focus();
+  });
+
   // ---- Notes over the picture -------------------------------------------------------
   let pausedReasons = 0;
   function showNote() {
     let text = '';
-    if (!ready && !exited) text = 'Loading…';
+    if (!ready && !exited) text = slow ? 'Still loading…' : 'Loading…';
     else if (exited) text = headless ? 'Finished, exit status ' + quorvane.exitCode : '';
     else if (pausedReasons & 2) text = 'Click or tap the picture to play';
     else if (pausedReasons & 4) text = '';
@@ -277,7 +330,7 @@
     try {
       sessionStorage.setItem(key, JSON.stringify(kept));
     } catch (e) {
-      console.warn('quorvane: the files are too large to keep in this tab');
+      showProblem('The files are too large to keep in this tab (' + e.message + ').');
       return;
     }
     location.reload();
@@ -293,41 +346,84 @@
     sessionStorage.removeItem(kReplayKey);
     location.reload();
   });
-  function kept(key) {
+  // Files kept in this tab: { name: base64 } with at least one file, or null.
+  // An entry that isn't that (a damaged or foreign one) is thrown away with a
+  // note, so that a reload can help.
+  function kept(key, what) {
+    let text = null;
     try {
-      return JSON.parse(sessionStorage.getItem(key) || 'null');
+      text = sessionStorage.getItem(key);
     } catch (e) {
       return null;
     }
+    if (text === null) return null;
+    try {
+      const entry = JSON.parse(text);
+      const names = entry && typeof entry === 'object' && !Array.isArray(entry) ? Object.keys(entry) : [];
+      if (names.length === 0) throw new Error('no files');
+      const decoded = {};
+      for (const name of names) {
+        if (typeof entry[name] !== 'string' || name.includes('/')) throw new Error('not a file');
+        decoded[name] = fromBase64(entry[name]);
+      }
+      return decoded;
+    } catch (e) {
+      sessionStorage.removeItem(key);
+      showProblem(`The ${what} kept in this tab could not be read and were set aside; choose them again.`);
+      return null;
+    }
   }
-  const ownData = kept(kDataKey);
-  if (ownData && !optionValue('--data-dir')) {
-    for (const name of Object.keys(ownData)) files.push({ path: '/own-data/' + name, bytes: fromBase64(ownData[name]) });
-    args.push('--data-dir', '/own-data');
+  const ownData = kept(kDataKey, 'own data files');
+  if (ownData && !given('--data-dir')) {
+    for (const name of Object.keys(ownData)) files.push({ path: '/own-data/' + name, bytes: ownData[name] });
+    pageArgs.push('--data-dir', '/own-data');
     $('free-data').hidden = false;
   }
-  const replay = kept(kReplayKey);
-  if (replay && !optionValue('--input')) {
+  const replay = kept(kReplayKey, 'recording files');
+  if (replay && !given('--input')) {
     const name = Object.keys(replay)[0];
-    files.push({ path: '/replay/' + name, bytes: fromBase64(replay[name]) });
-    args.push('--input', '/replay/' + name);
+    files.push({ path: '/replay/' + name, bytes: replay[name] });
+    pageArgs.push('--input', '/replay/' + name);
     sessionStorage.removeItem(kReplayKey);  // one replay; the next load plays again
   }
 
   // ---- Starting the program -------------------------------------------------------
   const kPacked = ['demo.txt'];  // packed with the page (quorvane.data)
   // --input names a file packed with the page (demo.txt) or one beside the page.
+  // Answers false, with the reason on the page, when it can't be had.
+  const kFetchSeconds = 10;
   async function fetchInput() {
     const input = optionValue('--input');
-    if (!input || !input.value || input.value.startsWith('/') || kPacked.includes(input.value)) return;
+    if (!input || !input.value || input.value.startsWith('/') || kPacked.includes(input.value)) return true;
+    let url;
     try {
-      const response = await fetch(input.value);
-      if (!response.ok) return;  // not beside the page: the packed file, or the program says it is missing
+      url = new URL(input.value, location.href);
+    } catch (e) {
+      pageFailed(`--input ${input.value}: not a file name or address the page can fetch`);
+      return false;
+    }
+    if (url.origin !== location.origin) {
+      pageFailed(`--input ${input.value}: the page reads recordings only from its own site (${location.origin})`);
+      return false;
+    }
+    const abort = new AbortController();
+    const timer = setTimeout(() => abort.abort(), kFetchSeconds * 1000);
+    try {
+      const response = await fetch(url, { signal: abort.signal });
+      if (!response.ok) {
+        pageFailed(`--input ${input.value}: the server answered ${response.status} ${response.statusText}`.trim());
+        return false;
+      }
       const path = '/fetched/' + input.value.replace(/^.*\//, '');
       files.push({ path, bytes: new Uint8Array(await response.arrayBuffer()) });
       setOption(input, '--input', path);
+      return true;
     } catch (e) {
-      // Unreachable: as if missing.
+      pageFailed(abort.signal.aborted ? `--input ${input.value}: no answer from the server within ${kFetchSeconds} s`
+                                      : `--input ${input.value}: could not be fetched (${e.message})`);
+      return false;
+    } finally {
+      clearTimeout(timer);
     }
   }
 
@@ -340,6 +436,16 @@
     printErr: (text) => {
       output.push(text);
       console.warn(text);
+      // Headless, the end of the input is the ordinary end of a replay.
+      if (headless && /^input ended at tick /.test(text)) return;
+      // The desktop's advice (--data-dir) means nothing here: the page's own way out is said instead.
+      const missing = /^quorvane: can't read (.*) in \/own-data;/.exec(text);
+      if (missing) {
+        showProblem(`Your own data files lack ${missing[1]}. The game needs ${kDataFiles.join(', ')}; ` +
+                    'choose them again, or go back to the free data set.');
+        return;
+      }
+      showProblem(text);
     },
     preRun: [() => {
       for (const f of files) {
@@ -367,15 +473,38 @@
     },
     onAbort: (what) => {
       console.error('quorvane: stopped: ' + what);
-      finish(-1);
+      pageFailed(ready ? 'The game stopped: ' + what
+                       : "The game's code (quorvane.wasm) could not be loaded; reload the page, " +
+                         'or ask its host to publish the whole build.');
     },
   };
 
+  // The page's own files: a missing one is said so, and a load that takes
+  // too long says it is still under way instead of "Loading…" for ever.
+  const kSlowSeconds = 20;
+  setTimeout(() => {
+    if (ready || exited) return;
+    slow = true;
+    showNote();
+    showProblem(`The game's files have not all arrived after ${kSlowSeconds} s; the connection may be slow ` +
+                'or the files missing on the server.');
+  }, kSlowSeconds * 1000);
+  window.addEventListener('error', (e) => {
+    // The data package's loader reports a failed download by throwing.
+    if (!ready && !exited && /quorvane\.data|NetworkError/.test(String(e.message))) {
+      pageFailed("The game's data (quorvane.data) could not be loaded: " + e.message);
+    }
+  });
+
+  args.push(...pageArgs, ...userArgs);
   showNote();
   stage.focus();
-  fetchInput().then(() => {
+  fetchInput().then((fetched) => {
+    if (!fetched) return;
     const script = document.createElement('script');
     script.src = 'quorvane.js';
+    script.onerror = () => pageFailed("The game's program (quorvane.js) could not be loaded; reload the page, " +
+                                      'or ask its host to publish the whole build.');
     document.body.appendChild(script);
   });
 })();

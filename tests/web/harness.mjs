@@ -23,6 +23,10 @@ const kTypes = {
   '.data': 'application/octet-stream', '.txt': 'text/plain; charset=utf-8', '.png': 'image/png',
 };
 
+// In `extra`: a path the server answers with 404, and one it never answers.
+export const kMissing = null;
+export const kNoAnswer = Symbol('no answer');
+
 // A static server of `root` (and of `extra`: url path -> bytes) on a free
 // loopback port. It counts the bytes it sends. `cache`: let the browser keep
 // the files (and its compiled code) as a static host would.
@@ -31,6 +35,11 @@ export async function serve(root, extra = {}, { cache = false } = {}) {
   const server = createServer((request, response) => {
     let path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     if (path.endsWith('/')) path += 'index.html';
+    if (extra[path] === kNoAnswer) return;
+    if (extra[path] === kMissing) {
+      response.writeHead(404).end();
+      return;
+    }
     let body = extra[path];
     if (body === undefined) {
       const file = normalize(join(root, path));

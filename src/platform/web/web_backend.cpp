@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <set>
@@ -274,7 +275,8 @@ std::string SavedSettingsText() {
 PageSettings SettingsFrom(const WindowOptions& o) {
   std::vector<std::string> warnings;
   const WindowSettings saved = ParseSettings(SavedSettingsText(), &warnings);
-  for (const std::string& w : warnings) emscripten_console_warn(("quorvane: saved settings, " + w).c_str());
+  // On stderr, which the page shows over the picture with a way back to the defaults.
+  for (const std::string& w : warnings) std::fprintf(stderr, "quorvane: saved settings, %s\n", w.c_str());
   PageSettings settings;
   const std::string aspect = o.aspect.value_or(saved.aspect);
   settings.layout.aspect = aspect == "none" ? Aspect::Square : Aspect::FourThree;
