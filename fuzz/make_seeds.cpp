@@ -135,5 +135,10 @@ int main(int argc, char** argv) {
                                                                    "1 1 1"},
                                                                   {"wide.ini", "-2147483648 4294967295"}})
     Write(dir / "ini" / name, text(content));
+  // Files past the 64 KiB the read looks at, so that the fuzzer starts where
+  // the bound is rather than having to grow an input that far: blank up to a
+  // number that straddles the bound, and a number beyond it.
+  Write(dir / "ini" / "straddle.ini", text(std::string(65534, ' ') + "1234 5 6 7"));
+  Write(dir / "ini" / "beyond.ini", text(std::string(65540, '\n') + "1 0 0 0"));
   return 0;
 }
