@@ -11,8 +11,8 @@ cd "$(dirname "$0")"
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev)
 TEST_PACKAGES=(clang clang-format shellcheck libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-               xvfb xfonts-base xdotool x11-xkb-utils desktop-file-utils appstream libxml2-utils emscripten chromium)
-WEB_PACKAGES=(emscripten python3)
+               xvfb xfonts-base xdotool x11-xkb-utils desktop-file-utils appstream libxml2-utils emscripten brotli chromium)
+WEB_PACKAGES=(emscripten python3 gzip brotli)
 # npm comes with Debian's npm package, or with a nodejs that brings its own.
 command -v npm >/dev/null || TEST_PACKAGES+=(npm)
 
@@ -93,7 +93,7 @@ case "${1:-}" in
     need_packages "${BUILD_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
     cmake --preset web >/dev/null
     cmake --build build/web -j "$jobs"
-    exec python3 tools/serve.py build/web "$@"
+    exec python3 tools/serve.py build/web/site "$@"
     ;;
   -h | --help | help)
     usage

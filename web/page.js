@@ -306,10 +306,13 @@
   });
 
   const square = $('square'), integer = $('integer');
+  const layoutClass = () => document.body.classList.toggle('square', square.checked);
   const saved = window.QuorvanePage.loadSettings();
   square.checked = /^\s*aspect\s*=\s*none/m.test(saved);
   integer.checked = /^\s*integer-scale\s*=\s*yes/m.test(saved);
+  layoutClass();
   const layout = () => {
+    layoutClass();
     if (ready && !exited) Module._quorvane_layout(square.checked ? 1 : 0, integer.checked ? 1 : 0);
     stage.focus();
   };
@@ -497,6 +500,12 @@
   });
 
   args.push(...pageArgs, ...userArgs);
+  // After one visit the page plays offline: its service worker keeps every
+  // file. Only over HTTP(S); a page from the disk can't load its program anyway.
+  if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('quorvane: no offline copy: ' + e.message));
+  }
+
   showNote();
   stage.focus();
   fetchInput().then((fetched) => {

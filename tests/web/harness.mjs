@@ -14,7 +14,7 @@ import puppeteer from 'puppeteer-core';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const sourceDir = resolve(here, '..', '..');
-export const webDir = resolve(process.env.QUORVANE_WEB || join(sourceDir, 'build', 'web'));
+export const webDir = resolve(process.env.QUORVANE_WEB || join(sourceDir, 'build', 'web', 'site'));
 export const nativeBin = resolve(process.env.QUORVANE_BIN || join(sourceDir, 'build', 'release', 'quorvane'));
 export const nativeData = resolve(process.env.QUORVANE_DATA || join(sourceDir, 'build', 'release', 'data'));
 

@@ -3,7 +3,8 @@
 //   datagen DATA_DIR [--icons ICON_DIR] [--preview PREVIEW_DIR]
 //
 // DATA_DIR gets QUORVA.INI, alku2.pcx, menu.pcx, zazid2.pcx, loppu.pcx and
-// bold.fnt; ICON_DIR the icons quorvane-32.png, -48.png, -64.png, -256.png,
+// bold.fnt; ICON_DIR the icons quorvane-32.png, -48.png, -64.png, -192.png,
+// -256.png, -512.png,
 // the scalable quorvane.svg, and quorvane-64.inc, the 64x64 icon's RGBA bytes
 // as C array elements for the window to build in (an installed game needs no
 // file to show its icon);
@@ -72,7 +73,8 @@ int main(int argc, char** argv) {
     if (!previewDir.empty()) ok &= Write(previewDir, std::string(p.name) + ".png", datagen::EncodeIndexedPng(pic));
   }
   if (!iconDir.empty()) {
-    for (int size : {32, 48, 64, 256})
+    // 32 to 256 for the desktop; 192 and 512 for the page's web app manifest.
+    for (int size : {32, 48, 64, 192, 256, 512})
       ok &= Write(iconDir, "quorvane-" + std::to_string(size) + ".png",
                   datagen::EncodeRgbaPng(size, size, datagen::MakeIcon(size)));
     std::string elements;
