@@ -30,13 +30,14 @@ TEST(Settings, EachBadLineIsReportedAndSkippedAndTheRestApplies) {
          s.aspect = "none";
        }},
       {"scale = 4\nfullscreen = maybe\npresent = dos-rate",
-       {"line 2: fullscreen wants yes or no"},
+       {"line 2: fullscreen wants yes or no, not 'maybe'"},
        [](WindowSettings& s) {
          s.scale = 4;
          s.present = "dos-rate";
        }},
       {"scale = 0\nscale 3\ncolour = red\nFullScreen = YES\n",
-       {"line 1: scale wants auto or a number 1..16", "line 2: expected key = value", "line 3: unknown key 'colour'"},
+       {"line 1: scale wants auto or a number 1..16, not '0'", "line 2: expected key = value",
+        "line 3: unknown key 'colour'"},
        [](WindowSettings& s) { s.fullscreen = true; }},
       {"pause-on-focus-loss = no\ninteger-scale = 1\n",
        {},
@@ -46,13 +47,13 @@ TEST(Settings, EachBadLineIsReportedAndSkippedAndTheRestApplies) {
        }},
       // Keys wired to others; a later line wins, and a key given itself is itself again.
       {"A = Left\nd = right\nS = Kp5\nS = s\nq = sideways\nnokey = Up\n",
-       {"line 5: q wants a key name", "line 6: unknown key 'nokey'"},
+       {"line 5: q wants a key name, not 'sideways'", "line 6: unknown key 'nokey'"},
        [](WindowSettings& s) {
          s.keys.Set(0x1E, host::keys::Left);
          s.keys.Set(0x20, host::keys::Right);
        }},
       {"pad-back = Esc\npad-start = none\npad-y = PAUSE\npad-left-shoulder = Tab\npad-z = Enter\npad-a = jump\n",
-       {"line 5: unknown controller input 'pad-z'", "line 6: pad-a wants a key name, pause or none"},
+       {"line 5: unknown controller input 'pad-z'", "line 6: pad-a wants a key name, pause or none, not 'jump'"},
        [](WindowSettings& s) {
          s.pad[static_cast<int>(host::PadInput::Back)] = {host::PadAction::Key, host::keys::Esc};
          s.pad[static_cast<int>(host::PadInput::Start)] = {};
@@ -60,7 +61,7 @@ TEST(Settings, EachBadLineIsReportedAndSkippedAndTheRestApplies) {
          s.pad[static_cast<int>(host::PadInput::LeftShoulder)] = {host::PadAction::Key, host::keys::Tab};
        }},
       {"\x01\x02\xff\nscale = 3\0\n"sv,
-       {"line 1: expected key = value", "line 2: scale wants auto or a number 1..16"},
+       {"line 1: expected key = value", "line 2: scale wants auto or a number 1..16, not '3\\x00'"},
        [](WindowSettings&) {}},
   };
   for (const Case& c : cases) {
