@@ -83,22 +83,28 @@ test('the settings in effect come from the program: the file\'s spellings, and ?
   const saved = '\ufeffinteger-scale = true\naspect = None\npause-on-focus-loss = yes\n';
   for (const [args, pauses] of [[[], true], [['--no-pause-on-focus-loss'], false]]) {
     const page = await open(run.browser, argsUrl(run.server.url, args), { settings: saved });
-    await waitForTick(page, 30);
-    assert.deepEqual(await page.evaluate(() => window.quorvane.settings), {
-      fullscreen: false, scale: 'auto', aspect: 'none', 'integer-scale': true, present: 'vsync',
-      'pause-on-focus-loss': pauses,
-    });
-    assert.deepEqual(await page.evaluate(() => ['square', 'integer'].map((id) => document.getElementById(id).checked)),
-                     [true, true]);
-    // The page loses the focus: held only when the settings say so.
-    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
-    const heldAt = await tick(page);
-    await new Promise((ok) => setTimeout(ok, 400));
-    const moved = (await tick(page)) - heldAt;
-    if (pauses) assert.ok(moved <= 1, `${moved} refreshes passed without the focus`);
-    else assert.ok(moved > 10, `only ${moved} refreshes passed without the focus`);
-    assert.deepEqual(page.errors, []);
-    await page.close();
+    try {
+      await waitForTick(page, 30);
+      assert.deepEqual(await page.evaluate(() => window.quorvane.settings), {
+        fullscreen: false, scale: 'auto', aspect: 'none', 'integer-scale': true, present: 'vsync',
+        'pause-on-focus-loss': pauses,
+      });
+      assert.deepEqual(
+          await page.evaluate(() => ['square', 'integer'].map((id) => document.getElementById(id).checked)),
+          [true, true]);
+      // The page loses the focus: held only when the settings say so.
+      await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+      const heldAt = await tick(page);
+      await new Promise((ok) => setTimeout(ok, 400));
+      const moved = (await tick(page)) - heldAt;
+      if (pauses) assert.ok(moved <= 1, `${moved} refreshes passed without the focus`);
+      else assert.ok(moved > 10, `only ${moved} refreshes passed without the focus`);
+      assert.deepEqual(page.errors, []);
+    } finally {
+      // The saved text stays in the origin's storage: the tests after this one start without it.
+      await page.evaluate(() => localStorage.removeItem('quorvane.conf'));
+      await page.close();
+    }
   }
 });
 

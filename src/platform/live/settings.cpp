@@ -58,8 +58,8 @@ std::optional<std::string> KeyLine(WindowSettings& s, std::string_view key, std:
   return "";
 }
 
-constexpr std::optional<std::string> (*kPatternRows[])(WindowSettings&, std::string_view, std::string_view) = {PadLine,
-                                                                                                               KeyLine};
+using PatternRow = std::optional<std::string> (*)(WindowSettings& s, std::string_view key, std::string_view value);
+constexpr PatternRow kPatternRows[] = {PadLine, KeyLine};
 
 // One key = value line applied to `s`: "" or what is wrong with it.
 std::string ApplyLine(WindowSettings& s, std::string_view key, std::string_view value) {
@@ -69,7 +69,7 @@ std::string ApplyLine(WindowSettings& s, std::string_view key, std::string_view 
     SetSetting(s, *row, *v);
     return "";
   }
-  for (auto pattern : kPatternRows)
+  for (PatternRow pattern : kPatternRows)
     if (std::optional<std::string> problem = pattern(s, key, value)) return *problem;
   return "unknown key " + Shown(key);
 }
