@@ -1,6 +1,7 @@
 // Fuzz target: any text as the settings file, through the parser and the
 // rewrite of one setting. Besides the sanitizers' checks:
-//   - at most ten bad lines are named, plus one line that counts the rest;
+//   - at most ten bad lines are named, plus one line that counts the rest,
+//     and a warning holds only printable ASCII, whatever bytes the file has;
 //   - writing "fullscreen = yes" into the text and parsing it again gives the
 //     same settings with fullscreen on: the rewrite touched no other setting;
 //   - the rewrite keeps every line but the one it changes, or adds one line
@@ -34,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(warnings.size() <= 11);
   for (size_t i = 0; i < warnings.size(); ++i)
     Check(i < 10 ? warnings[i].starts_with("line ") : warnings[i].ends_with(" more bad lines"));
+  for (const std::string& w : warnings)
+    Check(std::all_of(w.begin(), w.end(), [](char c) { return c >= 0x20 && c <= 0x7e; }));
 
   const std::string rewritten = host::WithSetting(text, "fullscreen", "yes");
   host::WindowSettings again = host::ParseSettings(rewritten, nullptr);

@@ -1,61 +1,23 @@
 #include "cli.h"
 
+#include <getopt.h>
+
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "datadir.h"
+#include "platform/live/settings_table.h"
 
 #ifndef QUORVANE_VERSION
 #define QUORVANE_VERSION "0"
 #endif
-
-std::string UsageText() {
-  return "Usage: quorvane [OPTION]...\n"
-         "Steer a worm that never stops moving through nine levels (320x200, 256 colours, 70 Hz).\n"
-         "\n"
-         "  -h, --help             show this help and exit\n"
-         "      --version          show the version and exit\n"
-         "      --headless         run without a window, as fast as possible; text goes to stdout\n"
-         "      --input FILE       play the key events of an input script or recording\n"
-         "      --data-dir DIR     read the game's data files from DIR\n"
-         "      --record FILE      write every key event received, with its tick, as a script\n"
-         "      --hash-log FILE    write one line per refresh: the tick and a hash of the screen\n"
-         "      --shot-at TICK:FILE  a PNG of the screen at refresh TICK, from 1 (repeatable)\n"
-         "      --timedemo         with --headless and --input: print frames and time per frame\n"
-         "      --fullscreen       start in desktop fullscreen (Alt+Enter toggles)\n"
-         "      --windowed         start in a window\n"
-         "      --scale N          initial window size: N times 320x240\n"
-         "      --aspect MODE      4:3 (default: pixels as tall as on a CRT) or none (square)\n"
-         "      --integer-scale    scale by whole multiples only\n"
-         "      --present MODE     vsync (default: at the display's refresh) or dos-rate (every 70 Hz refresh)\n"
-         "      --pause-on-focus-loss, --no-pause-on-focus-loss\n"
-         "                         hold the game (or not) while another window has the focus\n"
-         "\n"
-         "Keys: Left and Right steer; Up, Down and Enter choose in the menus; Esc ends a game;\n"
-         "B leaves the options. The window keeps Pause (hold or resume the game), Alt+Enter\n"
-         "(fullscreen) and F12 (a screenshot) for itself; losing the focus pauses too.\n"
-         "A game controller plays as keys: D-pad and left stick the arrows, A Enter, B Esc,\n"
-         "X and Y Space, Start the pause.\n"
-         "\n"
-         "Settings: $XDG_CONFIG_HOME/quorvane/quorvane.conf (~/.config/quorvane/quorvane.conf),\n"
-         "key = value lines: fullscreen, scale, aspect, integer-scale, present,\n"
-         "pause-on-focus-loss; KEY = KEY rewires a key (A = Left); pad-INPUT = KEY, pause or\n"
-         "none maps a controller input (a b x y back guide start left-stick right-stick\n"
-         "left-shoulder right-shoulder up down left right). The command line wins.\n"
-         "\n"
-         "The game's files are read from --data-dir DIR when given; else from the\n"
-         "working directory when it holds QUORVA.INI; else from the installed\n"
-         "share/quorvane beside the program's bin/ directory. Names match in any case.\n"
-         "\n"
-         "Exit status: 0 on an orderly end (quitting, a closed window, a stop signal),\n"
-         "1 when no display can be opened or the connection to it is lost, 2 for a bad\n"
-         "command line, input script or output file, 3 when the input script ran out,\n"
-         "66 when a data file is missing or unreadable, 74 when an output failed to be\n"
-         "written, 100/106/203/215 after a runtime error of that number.\n";
-}
 
 namespace {
 
@@ -70,100 +32,205 @@ namespace {
   std::exit(2);
 }
 
+// The options that are no settings (the settings' are the rows of
+// settings_table.h). `needs`: what an empty value would wrongly stand for,
+// for an option whose value must not be empty.
+struct OptionRow {
+  std::string_view flag;
+  char shortName;
+  std::string_view valueName;  // empty: the option takes no value
+  const char* needs;
+  std::string_view help;
+  void (*apply)(Options& o, const std::string& value);
+};
+
+constexpr OptionRow kOptionRows[] = {
+    {"--help", 'h', "", nullptr, "show this help and exit",
+     [](Options&, const std::string&) {
+       std::fputs(UsageText().c_str(), stdout);
+       std::exit(0);
+     }},
+    {"--version", 0, "", nullptr, "show the version and exit",
+     [](Options&, const std::string&) {
+       std::printf("quorvane %s\n", QUORVANE_VERSION);
+       std::exit(0);
+     }},
+    {"--headless", 0, "", nullptr, "run without a window, as fast as possible; text goes to stdout",
+     [](Options& o, const std::string&) { o.headless = true; }},
+    {"--input", 0, "FILE", "a file name", "play the key events of an input script or recording",
+     [](Options& o, const std::string& v) { o.input = v; }},
+    {"--data-dir", 0, "DIR", "a directory", "read the game's data files from DIR",
+     [](Options& o, const std::string& v) { o.dataDir = v; }},
+    {"--record", 0, "FILE", "a file name", "write every key event received, with its tick, as a script",
+     [](Options& o, const std::string& v) { o.record = v; }},
+    {"--hash-log", 0, "FILE", "a file name", "write one line per refresh: the tick and a hash of the screen",
+     [](Options& o, const std::string& v) { o.hashLog = v; }},
+    {"--shot-at", 0, "TICK:FILE", nullptr, "a PNG of the screen at refresh TICK, from 1 (repeatable)",
+     [](Options& o, const std::string& v) {
+       const size_t colon = v.find(':');
+       uint64_t tick = 0;
+       auto [p, ec] = std::from_chars(v.data(), v.data() + (colon == std::string::npos ? v.size() : colon), tick);
+       if (colon == std::string::npos || ec != std::errc{} || p != v.data() + colon || colon + 1 >= v.size())
+         Bad("--shot-at wants TICK:FILE");
+       // Refreshes are counted from 1, as in the hash log: the machine starts at
+       // time 0, inside no refresh, and the first one it reaches is tick 1.
+       if (tick == 0) Bad("--shot-at wants a TICK of 1 or more: the first refresh is tick 1");
+       o.shots.push_back({tick, v.substr(colon + 1)});
+     }},
+    {"--timedemo", 0, "", nullptr, "with --headless and --input: print frames and time per frame",
+     [](Options& o, const std::string&) { o.timedemo = true; }},
+};
+
+// Every long option getopt_long is given: an option row, or a setting's flag
+// (its on or its off flag).
+struct Flag {
+  std::string_view flag;
+  bool takesValue;
+  const OptionRow* option = nullptr;
+  const host::SettingRow* setting = nullptr;
+  bool off = false;
+};
+
+std::vector<Flag> Flags() {
+  std::vector<Flag> flags;
+  for (const OptionRow& row : kOptionRows) flags.push_back({row.flag, !row.valueName.empty(), &row});
+  for (const host::SettingRow& row : host::SettingRows()) {
+    flags.push_back({row.flag, !row.valueName.empty(), nullptr, &row});
+    if (!row.offFlag.empty()) flags.push_back({row.offFlag, false, nullptr, &row, true});
+  }
+  return flags;
+}
+
+// getopt_long's `val` for flags[i]: above every character, so that a short
+// option's optopt can't be taken for one.
+constexpr int kFirstFlag = 256;
+
+// One line of --help: the option in the left column, the help beside it (or
+// below, when the option is too wide).
+void AddHelpLine(std::string& out, char shortName, std::string_view flags, std::string_view help) {
+  constexpr size_t kColumn = 25;
+  std::string left = shortName ? std::string("  -") + shortName + ", " : std::string("      ");
+  left += flags;
+  if (left.size() + 2 <= kColumn + 2) {
+    left.resize(std::max(kColumn, left.size() + 2), ' ');
+  } else {
+    left += '\n';
+    left.append(kColumn, ' ');
+  }
+  out.append(left).append(help).append("\n");
+}
+
+// `text` wrapped at spaces into lines of at most `width` characters.
+std::string Wrapped(std::string_view text, size_t width) {
+  std::string out;
+  size_t lineStart = 0;
+  while (!text.empty()) {
+    const size_t space = text.find(' ');
+    const std::string_view word = text.substr(0, space);
+    if (out.size() > lineStart && out.size() - lineStart + 1 + word.size() > width) {
+      out += '\n';
+      lineStart = out.size();
+    } else if (out.size() > lineStart) {
+      out += ' ';
+    }
+    out += word;
+    text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+  }
+  return out + "\n";
+}
+
 }  // namespace
 
+std::string UsageText() {
+  std::string out =
+      "Usage: quorvane [OPTION]...\n"
+      "Steer a worm that never stops moving through nine levels (320x200, 256 colours, 70 Hz).\n"
+      "\n";
+  for (const OptionRow& row : kOptionRows)
+    AddHelpLine(
+        out, row.shortName,
+        row.valueName.empty() ? std::string(row.flag) : std::string(row.flag) + " " + std::string(row.valueName),
+        row.help);
+  for (const host::SettingRow& row : host::SettingRows()) {
+    std::string flag(row.flag);
+    if (!row.valueName.empty()) flag.append(" ").append(row.valueName);
+    if (!row.offFlag.empty() && row.offHelp.empty()) flag.append(", ").append(row.offFlag);
+    AddHelpLine(out, 0, flag, row.help);
+    if (!row.offHelp.empty()) AddHelpLine(out, 0, row.offFlag, row.offHelp);
+  }
+  out +=
+      "\n"
+      "Keys: Left and Right steer; Up, Down and Enter choose in the menus; Esc ends a game;\n"
+      "B leaves the options. The window keeps Pause (hold or resume the game), Alt+Enter\n"
+      "(fullscreen) and F12 (a screenshot) for itself; losing the focus pauses too.\n"
+      "A game controller plays as keys: D-pad and left stick the arrows, A Enter, B Esc,\n"
+      "X and Y Space, Start the pause.\n"
+      "\n";
+  std::string settings = "Settings: $XDG_CONFIG_HOME/quorvane/quorvane.conf (~/.config/quorvane/quorvane.conf), ";
+  settings += "key = value lines:";
+  for (const host::SettingRow& row : host::SettingRows()) settings.append(" ").append(row.key).append(",");
+  settings.back() = ';';
+  settings += " KEY = KEY rewires a key (A = Left); pad-INPUT = KEY, pause or none maps a controller input (";
+  for (int i = 0; i < host::kPadInputs; ++i)
+    settings.append(i ? " " : "").append(host::PadInputName(static_cast<host::PadInput>(i)));
+  settings += "). The command line wins. Yes or no: also on/off, true/false, 1/0; names in any case.";
+  out += Wrapped(settings, 88);
+  out +=
+      "\n"
+      "The game's files are read from --data-dir DIR when given; else from the\n"
+      "working directory when it holds QUORVA.INI; else from the installed\n"
+      "share/quorvane beside the program's bin/ directory. Names match in any case.\n"
+      "\n"
+      "Exit status: 0 on an orderly end (quitting, a closed window, a stop signal),\n"
+      "1 when no display can be opened or the connection to it is lost, 2 for a bad\n"
+      "command line, input script or output file, 3 when the input script ran out,\n"
+      "66 when a data file is missing or unreadable, 74 when an output failed to be\n"
+      "written, 100/106/203/215 after a runtime error of that number.\n";
+  return out;
+}
+
 Options ParseCommandLine(int argc, char** argv) {
+  const std::vector<Flag> flags = Flags();
+  std::vector<option> longOptions;
+  for (size_t i = 0; i < flags.size(); ++i)
+    longOptions.push_back({flags[i].flag.data() + 2, flags[i].takesValue ? required_argument : no_argument, nullptr,
+                           kFirstFlag + static_cast<int>(i)});
+  longOptions.push_back({});
+  auto nameOf = [&](int val) { return std::string(flags[static_cast<size_t>(val - kFirstFlag)].flag); };
+
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    std::string_view inlineValue;
-    bool hasInline = false;
-    if (arg.substr(0, 2) == "--") {
-      if (size_t eq = arg.find('='); eq != std::string_view::npos) {
-        inlineValue = arg.substr(eq + 1);
-        arg = arg.substr(0, eq);
-        hasInline = true;
-      }
+  // Quiet: the messages are ours. "+": the first argument that is no option
+  // ends them (and is refused below), as does "--".
+  opterr = 0;
+  optind = 0;  // from the start, on glibc and musl alike
+  for (;;) {
+    const int c = getopt_long(argc, argv, "+:h", longOptions.data(), nullptr);
+    if (c == -1) break;
+    if (c == '?' && optopt >= kFirstFlag) Bad("option '" + nameOf(optopt) + "' takes no argument");
+    if (c == '?')
+      Bad("unknown option " + host::Shown(optopt ? std::string{'-', static_cast<char>(optopt)} : argv[optind - 1]));
+    if (c == ':') Bad("option '" + nameOf(optopt) + "' needs an argument");
+    const Flag& flag = c == 'h' ? flags[0] : flags[static_cast<size_t>(c - kFirstFlag)];
+    if (c != 'h') {
+      // getopt_long takes any unambiguous abbreviation; the options are their full names only.
+      const std::string_view given = optarg && optarg == argv[optind - 1] ? argv[optind - 2] : argv[optind - 1];
+      if (given.substr(0, given.find('=')) != flag.flag) Bad("unknown option " + host::Shown(given));
     }
-    auto value = [&]() -> std::string {
-      if (hasInline) return std::string(inlineValue);
-      if (i + 1 >= argc) Bad("option '" + std::string(arg) + "' needs an argument");
-      return argv[++i];
-    };
-    auto noValue = [&] {
-      if (hasInline) Bad("option '" + std::string(arg) + "' takes no argument");
-    };
-    // An empty name would silently mean "none" (or the working directory).
-    auto nonEmpty = [&](const char* what) {
-      std::string v = value();
-      if (v.empty()) Bad("option '" + std::string(arg) + "' needs " + what + ", not an empty argument");
-      return v;
-    };
-    if (arg.size() < 2 || arg[0] != '-') {
-      Bad("unexpected argument '" + std::string(argv[i]) + "': quorvane takes options only");
-    } else if (arg == "-h" || arg == "--help") {
-      noValue();
-      std::fputs(UsageText().c_str(), stdout);
-      std::exit(0);
-    } else if (arg == "--version") {
-      noValue();
-      std::printf("quorvane %s\n", QUORVANE_VERSION);
-      std::exit(0);
-    } else if (arg == "--headless") {
-      noValue();
-      o.headless = true;
-    } else if (arg == "--input") {
-      o.input = nonEmpty("a file name");
-    } else if (arg == "--data-dir") {
-      o.dataDir = nonEmpty("a directory");
-    } else if (arg == "--record") {
-      o.record = nonEmpty("a file name");
-    } else if (arg == "--hash-log") {
-      o.hashLog = nonEmpty("a file name");
-    } else if (arg == "--shot-at") {
-      std::string v = value();
-      size_t colon = v.find(':');
-      uint64_t tick = 0;
-      auto [p, ec] = std::from_chars(v.data(), v.data() + (colon == std::string::npos ? v.size() : colon), tick);
-      if (colon == std::string::npos || ec != std::errc{} || p != v.data() + colon || colon + 1 >= v.size())
-        Bad("--shot-at wants TICK:FILE");
-      // Refreshes are counted from 1, as in the hash log: the machine starts at
-      // time 0, inside no refresh, and the first one it reaches is tick 1.
-      if (tick == 0) Bad("--shot-at wants a TICK of 1 or more: the first refresh is tick 1");
-      o.shots.push_back({tick, v.substr(colon + 1)});
-    } else if (arg == "--timedemo") {
-      noValue();
-      o.timedemo = true;
-    } else if (arg == "--fullscreen") {
-      noValue();
-      o.window.fullscreen = true;
-    } else if (arg == "--windowed") {
-      noValue();
-      o.window.fullscreen = false;
-    } else if (arg == "--scale") {
-      std::string v = value();
-      int n = 0;
-      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-      if (ec != std::errc{} || p != v.data() + v.size() || n < 1 || n > 16) Bad("--scale wants a number 1..16");
-      o.window.scale = n;
-    } else if (arg == "--aspect") {
-      std::string v = value();
-      if (v != "4:3" && v != "none") Bad("--aspect wants 4:3 or none");
-      o.window.aspect = v;
-    } else if (arg == "--integer-scale") {
-      noValue();
-      o.window.integerScale = true;
-    } else if (arg == "--pause-on-focus-loss" || arg == "--no-pause-on-focus-loss") {
-      noValue();
-      o.window.pauseOnFocusLoss = arg == "--pause-on-focus-loss";
-    } else if (arg == "--present") {
-      std::string v = value();
-      if (v != "vsync" && v != "dos-rate") Bad("--present wants vsync or dos-rate");
-      o.window.present = v;
+    const std::string value = optarg ? optarg : "";
+    if (flag.option) {
+      // An empty name would silently mean "none" (or the working directory).
+      if (flag.option->needs && value.empty())
+        Bad("option '" + std::string(flag.flag) + "' needs " + flag.option->needs + ", not an empty argument");
+      flag.option->apply(o, value);
+    } else if (!flag.takesValue) {
+      o.window.Set(std::string(flag.setting->key), flag.off ? "no" : "yes");
+    } else if (const std::optional<std::string> v = host::SettingValue(*flag.setting, value)) {
+      o.window.Set(std::string(flag.setting->key), *v);
     } else {
-      Bad("unknown option '" + std::string(argv[i]) + "'");
+      Bad(std::string(flag.flag) + " wants " + host::SettingWants(*flag.setting) + ", not " + host::Shown(value));
     }
   }
+  if (optind < argc) Bad("unexpected argument " + host::Shown(argv[optind]) + ": quorvane takes options only");
   if (o.timedemo && (!o.headless || o.input.empty())) Bad("--timedemo needs --headless and --input");
   if (o.dataDir) {
     if (std::string problem = DataDirectoryProblem(*o.dataDir); !problem.empty())

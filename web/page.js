@@ -45,6 +45,7 @@
 
   const quorvane = {
     exitCode: null,
+    settings: null,  // the settings in effect, once the program has read them
     // The text (or, with 'binary', the bytes) of a file the program wrote;
     // relative names are in the directory it started in.
     readFile(name, encoding) {
@@ -109,6 +110,14 @@
     paused(reasons) {
       pausedReasons = reasons;
       showNote();
+    },
+    // The settings in effect (the saved ones, the command line's on top), by
+    // the settings file's keys, as the program starts.
+    settings(settings) {
+      quorvane.settings = settings;
+      square.checked = settings.aspect === 'none';
+      integer.checked = settings['integer-scale'];
+      layoutClass();
     },
     loadSettings() {
       try {
@@ -305,12 +314,9 @@
     $('more').setAttribute('aria-expanded', String(!$('panel').hidden));
   });
 
+  // The boxes show the settings in effect, as the program reads them (QuorvanePage.settings).
   const square = $('square'), integer = $('integer');
   const layoutClass = () => document.body.classList.toggle('square', square.checked);
-  const saved = window.QuorvanePage.loadSettings();
-  square.checked = /^\s*aspect\s*=\s*none/m.test(saved);
-  integer.checked = /^\s*integer-scale\s*=\s*yes/m.test(saved);
-  layoutClass();
   const layout = () => {
     layoutClass();
     if (ready && !exited) Module._quorvane_layout(square.checked ? 1 : 0, integer.checked ? 1 : 0);

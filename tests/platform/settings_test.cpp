@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <variant>
 
 #include "platform/live/settings.h"
 #include "support/harness.h"
@@ -30,13 +31,14 @@ TEST(Settings, EachBadLineIsReportedAndSkippedAndTheRestApplies) {
          s.aspect = "none";
        }},
       {"scale = 4\nfullscreen = maybe\npresent = dos-rate",
-       {"line 2: fullscreen wants yes or no"},
+       {"line 2: fullscreen wants yes or no, not 'maybe'"},
        [](WindowSettings& s) {
          s.scale = 4;
          s.present = "dos-rate";
        }},
       {"scale = 0\nscale 3\ncolour = red\nFullScreen = YES\n",
-       {"line 1: scale wants auto or a number 1..16", "line 2: expected key = value", "line 3: unknown key 'colour'"},
+       {"line 1: scale wants auto or a number 1..16, not '0'", "line 2: expected key = value",
+        "line 3: unknown key 'colour'"},
        [](WindowSettings& s) { s.fullscreen = true; }},
       {"pause-on-focus-loss = no\ninteger-scale = 1\n",
        {},
@@ -46,13 +48,13 @@ TEST(Settings, EachBadLineIsReportedAndSkippedAndTheRestApplies) {
        }},
       // Keys wired to others; a later line wins, and a key given itself is itself again.
       {"A = Left\nd = right\nS = Kp5\nS = s\nq = sideways\nnokey = Up\n",
-       {"line 5: q wants a key name", "line 6: unknown key 'nokey'"},
+       {"line 5: q wants a key name, not 'sideways'", "line 6: unknown key 'nokey'"},
        [](WindowSettings& s) {
          s.keys.Set(0x1E, host::keys::Left);
          s.keys.Set(0x20, host::keys::Right);
        }},
       {"pad-back = Esc\npad-start = none\npad-y = PAUSE\npad-left-shoulder = Tab\npad-z = Enter\npad-a = jump\n",
-       {"line 5: unknown controller input 'pad-z'", "line 6: pad-a wants a key name, pause or none"},
+       {"line 5: unknown controller input 'pad-z'", "line 6: pad-a wants a key name, pause or none, not 'jump'"},
        [](WindowSettings& s) {
          s.pad[static_cast<int>(host::PadInput::Back)] = {host::PadAction::Key, host::keys::Esc};
          s.pad[static_cast<int>(host::PadInput::Start)] = {};
@@ -60,7 +62,7 @@ TEST(Settings, EachBadLineIsReportedAndSkippedAndTheRestApplies) {
          s.pad[static_cast<int>(host::PadInput::LeftShoulder)] = {host::PadAction::Key, host::keys::Tab};
        }},
       {"\x01\x02\xff\nscale = 3\0\n"sv,
-       {"line 1: expected key = value", "line 2: scale wants auto or a number 1..16"},
+       {"line 1: expected key = value", "line 2: scale wants auto or a number 1..16, not '3\\x00'"},
        [](WindowSettings&) {}},
   };
   for (const Case& c : cases) {
@@ -69,6 +71,87 @@ TEST(Settings, EachBadLineIsReportedAndSkippedAndTheRestApplies) {
     c.expected(expected);
     EXPECT_EQ(host::ParseSettings(c.text, &warnings), expected) << c.text;
     EXPECT_EQ(warnings, c.warnings) << c.text;
+  }
+}
+
+// What a warning shows of the file is escaped: a binary file or a stray
+// escape sequence must not reach the terminal as it is.
+TEST(Settings, ARefusedValueIsShownBackEscapedAndCut) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"pad-a = Spcae", "line 1: pad-a wants a key name, pause or none, not 'Spcae'"},
+      {"aspect = \x1b[2J\x07", "line 1: aspect wants 4:3 or none, not '\\x1b[2J\\x07'"},
+      {"present = 'vsync'", "line 1: present wants vsync or dos-rate, not '\\x27vsync\\x27'"},
+      {"\xff\xfe\x00\x01 = 1"s, "line 1: unknown key '\\xff\\xfe\\x00\\x01'"},
+      {"pad-\x9b = Enter", "line 1: unknown controller input 'pad-\\x9b'"},
+      {"A = caf\xc3\xa9", "line 1: A wants a key name, not 'caf\\xc3\\xa9'"},
+      {"scale = " + std::string(100, '7'),
+       "line 1: scale wants auto or a number 1..16, not '" + std::string(40, '7') + "...'"},
+  };
+  for (const auto& [text, warning] : cases) {
+    std::vector<std::string> warnings;
+    host::ParseSettings(text, &warnings);
+    EXPECT_EQ(warnings, std::vector<std::string>{warning}) << text;
+  }
+}
+
+// Some editors put a UTF-8 byte-order mark before the first line: it is no
+// part of the first key, for the parser and for the rewrite.
+TEST(Settings, AByteOrderMarkBeforeTheFirstLineIsPassedOver) {
+  const std::string bom = "\xEF\xBB\xBF";
+  std::vector<std::string> warnings;
+  WindowSettings expected;
+  expected.scale = 2;
+  EXPECT_EQ(host::ParseSettings(bom + "scale = 2\r\n", &warnings), expected);
+  EXPECT_EQ(host::ParseSettings(bom, &warnings), WindowSettings{});
+  EXPECT_EQ(warnings, std::vector<std::string>{});
+  EXPECT_EQ(host::WithSetting(bom + "scale = 2\n", "scale", "3"), bom + "scale = 3\n");
+  // Only at the start: elsewhere it is part of the line.
+  host::ParseSettings("scale = 2\n" + bom + "aspect = none\n", &warnings);
+  EXPECT_EQ(warnings, std::vector<std::string>{"line 2: unknown key '\\xef\\xbb\\xbfaspect'"});
+}
+
+// Every value of every row is written by WithSetting and read back the same,
+// into a new file and over a line that was there; the rest stays the default.
+TEST(Settings, EveryRowRoundTripsThroughTheFile) {
+  for (const host::SettingRow& row : host::SettingRows()) {
+    std::vector<std::string> values = {std::string(row.defaultValue)};
+    if (std::holds_alternative<bool WindowSettings::*>(row.field)) values = {"yes", "no"};
+    for (std::string_view c : row.choices)
+      if (!c.empty()) values.emplace_back(c);
+    if (std::holds_alternative<int WindowSettings::*>(row.field))
+      values.insert(values.end(), {std::to_string(row.min), std::to_string(row.max)});
+    for (const std::string& value : values) {
+      SCOPED_TRACE(std::string(row.key) + " = " + value);
+      EXPECT_EQ(host::SettingValue(row, value), value) << "the file's spelling of a value is its own";
+      for (const std::string& before :
+           {std::string(), "# mine\n" + std::string(row.key) + " = ???  # kept\nA = Left\n"}) {
+        std::vector<std::string> warnings;
+        const WindowSettings s = host::ParseSettings(host::WithSetting(before, row.key, value), &warnings);
+        EXPECT_EQ(warnings, std::vector<std::string>{});
+        EXPECT_EQ(host::GetSetting(s, row), value);
+        WindowSettings expected;
+        if (!before.empty()) expected.keys.Set(0x1E, host::keys::Left);
+        host::SetSetting(expected, row, value);
+        EXPECT_EQ(s, expected);
+      }
+    }
+    EXPECT_EQ(host::GetSetting(WindowSettings{}, row), row.defaultValue);
+  }
+  EXPECT_EQ(host::SettingsJson(WindowSettings{}),
+            R"({"fullscreen": false, "scale": "auto", "aspect": "4:3", "integer-scale": false, )"
+            R"("present": "vsync", "pause-on-focus-loss": true})");
+}
+
+// The README's sample file and the man page's FILES name every row, the
+// README with its default.
+TEST(Settings, EveryRowIsInTheReadmeAndTheManPage) {
+  const std::string readme = support::ReadFile(support::SourceDir() / "README.md");
+  const std::string man = support::ReadFile(support::SourceDir() / "dist" / "quorvane.6");
+  for (const host::SettingRow& row : host::SettingRows()) {
+    const std::string key(row.key);
+    EXPECT_NE(readme.find("\n    " + key + " = " + std::string(row.defaultValue) + " "), std::string::npos)
+        << key << " = " << row.defaultValue << " is not in README.md's sample settings";
+    EXPECT_NE(man.find("\n.B " + key + "\n"), std::string::npos) << key << " is not in dist/quorvane.6";
   }
 }
 

@@ -42,7 +42,7 @@ class SdlBackendTest : public testing::Test {
     Config config;
     config.startDir = temp_.path.string();
     WindowOptions window;
-    window.scale = 1;
+    window.Set("scale", "1");
     std::unique_ptr<Backend> backend = MakeSdlBackend(window, config);
     ASSERT_NE(backend, nullptr) << SDL_GetError();
     ASSERT_TRUE(config.clock.has_value()) << "a live run starts at the time of day";
@@ -158,7 +158,7 @@ TEST(SdlBackend, WithoutADisplayTheOffscreenDriverOnlyWhenAskedFor) {
 
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   WindowOptions window;
-  window.scale = 1;
+  window.Set("scale", "1");
   // The offscreen driver loads the EGL libraries, whose allocations stay to
   // the end in modules unloaded by then, out of reach of a suppression.
   if (__lsan_disable) __lsan_disable();

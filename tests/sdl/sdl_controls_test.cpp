@@ -51,7 +51,7 @@ class SdlControlsTest : public testing::Test {
     std::ofstream(temp_.path / "config" / "quorvane" / "quorvane.conf") << settings;
     Config config;
     config.startDir = temp_.path.string();
-    window.scale = 1;
+    window.Set("scale", "1");
     std::unique_ptr<Backend> backend = MakeSdlBackend(window, config);
     ASSERT_NE(backend, nullptr) << SDL_GetError();
     Configure(config);
@@ -149,7 +149,7 @@ TEST_F(SdlControlsTest, LosingTheFocusOrMinimisingPausesUnlessTheSettingsSayNo) 
   };
   for (const Case& c : cases) {
     WindowOptions window;
-    window.pauseOnFocusLoss = c.option;
+    if (c.option) window.Set("pause-on-focus-loss", *c.option ? "yes" : "no");
     Open(c.settings, window);
     SetVideoMode(19);
     PushWindowEvent(c.away);

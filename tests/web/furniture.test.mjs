@@ -19,6 +19,8 @@ const run = servedPage({ '/quit.txt': Buffer.from(kQuit) }, async ({ browser }) 
 });
 after(() => rmSync(downloads, { recursive: true, force: true }));
 
+const tick = (page) => page.evaluate(() => window.quorvane.tick());
+
 async function downloaded(prefix, timeout = 10000) {
   const end = Date.now() + timeout;
   while (Date.now() < end) {
@@ -73,6 +75,37 @@ test('a key rewired in the saved settings is the other key in the tab, with the 
   assert.doesNotMatch(recording, /down a\b/);
   assert.deepEqual(page.errors, []);
   await page.close();
+});
+
+// The page keeps no reading of its own of the settings text: what its boxes
+// show and how it pauses come from the program, with the command line on top.
+test('the settings in effect come from the program: the file\'s spellings, and ?args= over them', async () => {
+  const saved = '\ufeffinteger-scale = true\naspect = None\npause-on-focus-loss = yes\n';
+  for (const [args, pauses] of [[[], true], [['--no-pause-on-focus-loss'], false]]) {
+    const page = await open(run.browser, argsUrl(run.server.url, args), { settings: saved });
+    try {
+      await waitForTick(page, 30);
+      assert.deepEqual(await page.evaluate(() => window.quorvane.settings), {
+        fullscreen: false, scale: 'auto', aspect: 'none', 'integer-scale': true, present: 'vsync',
+        'pause-on-focus-loss': pauses,
+      });
+      assert.deepEqual(
+          await page.evaluate(() => ['square', 'integer'].map((id) => document.getElementById(id).checked)),
+          [true, true]);
+      // The page loses the focus: held only when the settings say so.
+      await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+      const heldAt = await tick(page);
+      await new Promise((ok) => setTimeout(ok, 400));
+      const moved = (await tick(page)) - heldAt;
+      if (pauses) assert.ok(moved <= 1, `${moved} refreshes passed without the focus`);
+      else assert.ok(moved > 10, `only ${moved} refreshes passed without the focus`);
+      assert.deepEqual(page.errors, []);
+    } finally {
+      // The saved text stays in the origin's storage: the tests after this one start without it.
+      await page.evaluate(() => localStorage.removeItem('quorvane.conf'));
+      await page.close();
+    }
+  }
 });
 
 test('own data files picked in the page are what the game shows, and the free set comes back', async () => {

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <variant>
 
 namespace host {
 namespace {
@@ -31,11 +33,45 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-bool ParseBool(std::string_view v, bool& out) {
-  const std::string l = Lower(v);
-  if (l == "yes" || l == "true" || l == "1") return out = true, true;
-  if (l == "no" || l == "false" || l == "0") return out = false, true;
-  return false;
+// A UTF-8 byte-order mark, which some editors put before the first line.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The pattern rows: lines whose key is a name from a list, not a fixed word.
+// Each gives nothing when the key is not its own, else the line's warning
+// ("" when the line applied).
+std::optional<std::string> PadLine(WindowSettings& s, std::string_view key, std::string_view value) {
+  if (!Lower(key).starts_with("pad-")) return std::nullopt;
+  const std::optional<PadInput> input = FindPadInput(key.substr(4));
+  if (!input) return "unknown controller input " + Shown(key);
+  const std::optional<PadAction> action = ParsePadAction(value);
+  if (!action) return std::string(key) + " wants a key name, pause or none, not " + Shown(value);
+  s.pad[static_cast<int>(*input)] = *action;
+  return "";
+}
+
+std::optional<std::string> KeyLine(WindowSettings& s, std::string_view key, std::string_view value) {
+  const std::optional<KeyCode> physical = FindKey(key);
+  if (!physical) return std::nullopt;
+  const std::optional<KeyCode> target = FindKey(value);
+  if (!target) return std::string(key) + " wants a key name, not " + Shown(value);
+  s.keys.Set(*physical, *target);
+  return "";
+}
+
+using PatternRow = std::optional<std::string> (*)(WindowSettings& s, std::string_view key, std::string_view value);
+constexpr PatternRow kPatternRows[] = {PadLine, KeyLine};
+
+// One key = value line applied to `s`: "" or what is wrong with it.
+std::string ApplyLine(WindowSettings& s, std::string_view key, std::string_view value) {
+  if (const SettingRow* row = FindSettingRow(key)) {
+    const std::optional<std::string> v = SettingValue(*row, value);
+    if (!v) return std::string(row->key) + " wants " + SettingWants(*row) + ", not " + Shown(value);
+    SetSetting(s, *row, *v);
+    return "";
+  }
+  for (PatternRow pattern : kPatternRows)
+    if (std::optional<std::string> problem = pattern(s, key, value)) return *problem;
+  return "unknown key " + Shown(key);
 }
 
 // One line split into its parts, so that a rewrite can keep all but the value.
@@ -104,6 +140,7 @@ WindowSettings ParseSettings(std::string_view text, std::vector<std::string>* wa
   WindowSettings s;
   int number = 0;
   size_t bad = 0;
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   auto warn = [&](const std::string& what) {
     if (warnings && ++bad <= kMaxWarnings) warnings->push_back("line " + std::to_string(number) + ": " + what);
   };
@@ -117,68 +154,50 @@ WindowSettings ParseSettings(std::string_view text, std::vector<std::string>* wa
       if (!line.key.empty()) warn("expected key = value");
       continue;
     }
-    const std::string key = Lower(line.key);
-    const std::string_view value = line.value;
-    if (key == "fullscreen") {
-      if (!ParseBool(value, s.fullscreen)) warn("fullscreen wants yes or no");
-    } else if (key == "integer-scale") {
-      if (!ParseBool(value, s.integerScale)) warn("integer-scale wants yes or no");
-    } else if (key == "pause-on-focus-loss") {
-      if (!ParseBool(value, s.pauseOnFocusLoss)) warn("pause-on-focus-loss wants yes or no");
-    } else if (key == "scale") {
-      const std::string v(value);
-      char* stop = nullptr;
-      const long n = std::strtol(v.c_str(), &stop, 10);
-      if (Lower(v) == "auto")
-        s.scale = 0;
-      else if (v.empty() || stop != v.c_str() + v.size() || n < 1 || n > 16)
-        warn("scale wants auto or a number 1..16");
-      else
-        s.scale = static_cast<int>(n);
-    } else if (key == "aspect") {
-      if (value == "4:3" || value == "none")
-        s.aspect = value;
-      else
-        warn("aspect wants 4:3 or none");
-    } else if (key == "present") {
-      if (value == "vsync" || value == "dos-rate")
-        s.present = value;
-      else
-        warn("present wants vsync or dos-rate");
-    } else if (key.starts_with("pad-")) {
-      const std::optional<PadInput> input = FindPadInput(std::string_view(key).substr(4));
-      const std::optional<PadAction> action = ParsePadAction(value);
-      if (!input)
-        warn("unknown controller input '" + std::string(line.key) + "'");
-      else if (!action)
-        warn(std::string(line.key) + " wants a key name, pause or none");
-      else
-        s.pad[static_cast<int>(*input)] = *action;
-    } else if (const std::optional<KeyCode> physical = FindKey(line.key)) {
-      if (const std::optional<KeyCode> target = FindKey(value))
-        s.keys.Set(*physical, *target);
-      else
-        warn(std::string(line.key) + " wants a key name");
-    } else {
-      warn("unknown key '" + std::string(line.key) + "'");
-    }
+    if (const std::string problem = ApplyLine(s, line.key, line.value); !problem.empty()) warn(problem);
   }
   if (warnings && bad > kMaxWarnings) warnings->push_back(std::to_string(bad - kMaxWarnings) + " more bad lines");
   return s;
 }
 
-WindowSettings LoadSettings(const std::string& path, std::vector<std::string>* warnings) {
+std::string ReadSettingsFile(const std::string& path, std::vector<std::string>* warnings) {
   std::string text;
   switch (ReadBounded(path, text)) {
-    case ReadResult::Ok: return ParseSettings(text, warnings);
-    case ReadResult::Missing: return WindowSettings{};
+    case ReadResult::Ok:
+    case ReadResult::Missing: return text;
     case ReadResult::TooLarge:
       if (warnings) warnings->push_back("larger than " + std::to_string(kMaxSettingsBytes / 1024) + " KiB");
-      return WindowSettings{};
+      return {};
     case ReadResult::Unreadable: break;
   }
   if (warnings) warnings->push_back("can't read the file");
-  return WindowSettings{};
+  return {};
+}
+
+WindowSettings LoadSettings(const std::string& path, std::vector<std::string>* warnings) {
+  return ParseSettings(ReadSettingsFile(path, warnings), warnings);
+}
+
+WindowSettings ResolveSettings(const WindowOptions& commandLine, std::string_view fileText,
+                               std::vector<std::string>* warnings) {
+  WindowSettings s = ParseSettings(fileText, warnings);
+  // The command line checked its values against the rows already.
+  for (const auto& [key, value] : commandLine.given) ApplyLine(s, key, value);
+  return s;
+}
+
+std::string SettingsJson(const WindowSettings& s) {
+  std::string out = "{";
+  for (const SettingRow& row : SettingRows()) {
+    if (out.size() > 1) out += ", ";
+    const std::string value = GetSetting(s, row);
+    out.append("\"").append(row.key).append("\": ");
+    if (std::holds_alternative<bool WindowSettings::*>(row.field))
+      out += value == "yes" ? "true" : "false";
+    else
+      out.append("\"").append(value).append("\"");  // the rows' values need no escapes
+  }
+  return out + "}";
 }
 
 std::string WithSetting(std::string_view text, std::string_view key, std::string_view value) {
@@ -186,7 +205,7 @@ std::string WithSetting(std::string_view text, std::string_view key, std::string
   // The setting's own line is the last one that names it, the one that applies.
   size_t found = std::string_view::npos;
   Line foundLine;
-  for (size_t start = 0; start < text.size();) {
+  for (size_t start = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0; start < text.size();) {
     const size_t end = std::min(text.find('\n', start), text.size());
     const Line line = SplitLine(text.substr(start, end - start));
     if (line.hasEquals && Lower(line.key) == wanted) found = start, foundLine = line;

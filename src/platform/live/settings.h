@@ -1,23 +1,21 @@
 // settings.h — the player's settings that persist between runs.
 //
-// Usage: WindowSettings s = LoadSettings(SettingsPath(), &warnings); apply the
-// command line on top. When the player changes a setting in the window
-// (Alt+Enter), SaveSetting(SettingsPath(), "fullscreen", "yes") writes that one
-// setting. The file is a small key = value text that players edit by hand:
+// Usage: a backend takes the settings in effect in one step,
+// ResolveSettings(options, ReadSettingsFile(SettingsPath(), &warnings), &warnings):
+// the file's, with the command line's on top. When the player changes a setting
+// in the window (Alt+Enter), SaveSetting(SettingsPath(), "fullscreen", "yes")
+// writes that one setting. The file is a small key = value text that players
+// edit by hand; its keys and values are the rows of settings_table.h:
 //
 //   # Quorvane settings
-//   fullscreen = no            # yes or no
-//   scale = auto               # initial window size: N x 320x240, or auto (fits the desktop)
-//   aspect = 4:3               # 4:3 or none
-//   integer-scale = no         # yes or no
-//   present = vsync            # vsync or dos-rate
-//   pause-on-focus-loss = yes  # yes or no: hold the game while another window has the focus
-//   A = Left                   # a key of the keyboard wired to another key (script key names)
-//   pad-a = Enter              # a controller input to a key name, "pause" or "none"
+//   scale = 2       # a row of settings_table.h: its key = a value it takes
+//   A = Left        # a key of the keyboard wired to another key (script key names)
+//   pad-a = Enter   # a controller input to a key name, "pause" or "none"
 //
-// A missing or empty file gives the defaults. A line that is unknown or
-// malformed gives a warning ("line N: what") and is skipped; the other lines
-// still apply. A file that can't be read, or is larger than kMaxSettingsBytes,
+// A missing or empty file gives the defaults; a UTF-8 byte-order mark before
+// the first line is passed over. A line that is unknown or malformed gives a
+// warning ("line N: what", with the refused value shown back) and is skipped;
+// the other lines still apply. A file that can't be read, or is larger than kMaxSettingsBytes,
 // gives the defaults and one warning. SaveSetting changes only the line of the
 // setting it writes (the last one, when the key is there twice), keeping its
 // comment, or adds the line at the end; every other line stays as written.
@@ -28,28 +26,25 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/live/controls.h"
+#include "platform/live/settings_table.h"
+#include "platform/live/window_options.h"
 
 namespace host {
 
 inline constexpr size_t kMaxSettingsBytes = 64 * 1024;
 
-struct WindowSettings {
-  bool fullscreen = false;
-  int scale = 0;  // 0: auto
-  std::string aspect = "4:3";
-  bool integerScale = false;
-  std::string present = "vsync";
-  bool pauseOnFocusLoss = true;
-  KeyRemap keys;
-  PadMapping pad = DefaultPadMapping();
-  bool operator==(const WindowSettings&) const = default;
-};
-
 // $XDG_CONFIG_HOME/quorvane/quorvane.conf, or ~/.config/quorvane/quorvane.conf.
 std::string SettingsPath();
 WindowSettings ParseSettings(std::string_view text, std::vector<std::string>* warnings);
 WindowSettings LoadSettings(const std::string& path, std::vector<std::string>* warnings);
+// The file's text; empty, with one warning, when it can't be read or is too large.
+std::string ReadSettingsFile(const std::string& path, std::vector<std::string>* warnings);
+// The settings in effect: `fileText` parsed, then the command line's on top.
+WindowSettings ResolveSettings(const WindowOptions& commandLine, std::string_view fileText,
+                               std::vector<std::string>* warnings);
+// The rows' settings as one JSON object, {"fullscreen": false, "scale": "auto", …}:
+// yes/no settings as booleans, the others as the file spells them.
+std::string SettingsJson(const WindowSettings& s);
 // `text` with `key = value` written into it as described above.
 std::string WithSetting(std::string_view text, std::string_view key, std::string_view value);
 // Rewrites the file atomically (a temporary file beside it, then a rename).

@@ -1,18 +1,16 @@
-// window_options.h — how the player wants the window: what the command line says.
+// window_options.h — the settings the command line gave, to go over the settings file's.
 //
-// Usage: the command line fills the fields it was given and leaves the rest
-// empty; the window backend fills the empty ones with its defaults (and, later,
-// with the settings saved from the last run). No field here needs SDL.
+// Usage: the command line adds each setting it was given, by the settings
+// file's key and in the file's spelling of its value ("scale", "2"; values it
+// checked against the setting's row); ResolveSettings (settings.h) applies them
+// in order over the file's, so a later one wins. No field here needs SDL.
 #pragma once
 
-#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct WindowOptions {
-  std::optional<bool> fullscreen;
-  std::optional<int> scale;
-  std::optional<std::string> aspect;  // "4:3" or "none"
-  std::optional<bool> integerScale;
-  std::optional<std::string> present;    // "vsync" or "dos-rate"
-  std::optional<bool> pauseOnFocusLoss;  // hold the game while another window has the focus
+  std::vector<std::pair<std::string, std::string>> given;
+  void Set(std::string key, std::string value) { given.emplace_back(std::move(key), std::move(value)); }
 };

@@ -60,20 +60,18 @@ struct WindowState {
 };
 
 WindowState SettingsFrom(const WindowOptions& o) {
-  WindowState s;
   std::vector<std::string> warnings;
   const std::string path = SettingsPath();
-  const host::WindowSettings saved = LoadSettings(path, &warnings);
+  const WindowSettings s = ResolveSettings(o, ReadSettingsFile(path, &warnings), &warnings);
   for (const std::string& w : warnings) std::fprintf(stderr, "quorvane: %s: %s, ignored\n", path.c_str(), w.c_str());
-  s.pauseOnFocusLoss = o.pauseOnFocusLoss.value_or(saved.pauseOnFocusLoss);
-  s.keys = saved.keys;
-  s.pad = saved.pad;
-  s.fullscreen = o.fullscreen.value_or(saved.fullscreen);
-  s.scale = o.scale.value_or(saved.scale);
-  s.aspect = o.aspect.value_or(saved.aspect) == "none" ? sdl::Aspect::Square : sdl::Aspect::FourThree;
-  s.integerScale = o.integerScale.value_or(saved.integerScale);
-  s.vsync = o.present.value_or(saved.present) != "dos-rate";
-  return s;
+  return {.fullscreen = s.fullscreen,
+          .scale = s.scale,
+          .aspect = s.aspect == "none" ? sdl::Aspect::Square : sdl::Aspect::FourThree,
+          .integerScale = s.integerScale,
+          .vsync = s.present != "dos-rate",
+          .pauseOnFocusLoss = s.pauseOnFocusLoss,
+          .keys = s.keys,
+          .pad = s.pad};
 }
 
 bool EnvIs(const char* name, const char* value) {

@@ -43,6 +43,8 @@ EM_JS(char*, js_load_settings, (), {
   return p;
 });
 EM_JS(void, js_save_settings, (const char* text), { QuorvanePage.saveSettings(UTF8ToString(text)); });
+// The settings in effect, as JSON (SettingsJson), once as the program starts.
+EM_JS(void, js_settings, (const char* json), { QuorvanePage.settings(JSON.parse(UTF8ToString(json))); });
 EM_JS(void, js_paused, (int reasons), { QuorvanePage.paused(reasons); });
 // What holds the machine as the program starts: 2 the page lacks the focus, 4 it is hidden.
 EM_JS(int, js_page_holds, (), { return (document.hasFocus() ? 0 : 2) | (document.hidden ? 4 : 0); });
@@ -271,19 +273,15 @@ std::string SavedSettingsText() {
   return saved;
 }
 
-// What of the saved settings applies in a tab, with the command line on top.
+// What of the saved settings applies in a tab, with the command line on top;
+// the page gets them all, for its own controls.
 PageSettings SettingsFrom(const WindowOptions& o) {
   std::vector<std::string> warnings;
-  const WindowSettings saved = ParseSettings(SavedSettingsText(), &warnings);
+  const WindowSettings s = ResolveSettings(o, SavedSettingsText(), &warnings);
   // On stderr, which the page shows over the picture with a way back to the defaults.
   for (const std::string& w : warnings) std::fprintf(stderr, "quorvane: saved settings, %s\n", w.c_str());
-  PageSettings settings;
-  const std::string aspect = o.aspect.value_or(saved.aspect);
-  settings.layout.aspect = aspect == "none" ? Aspect::Square : Aspect::FourThree;
-  settings.layout.integerScale = o.integerScale.value_or(saved.integerScale);
-  settings.keys = saved.keys;
-  settings.pauseOnFocusLoss = saved.pauseOnFocusLoss;
-  return settings;
+  js_settings(SettingsJson(s).c_str());
+  return {{s.aspect == "none" ? Aspect::Square : Aspect::FourThree, s.integerScale}, s.keys, s.pauseOnFocusLoss};
 }
 
 }  // namespace
