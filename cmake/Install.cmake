@@ -9,9 +9,11 @@ install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES docs/input-scripts.md docs/web.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(DIRECTORY docs/screenshots DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs FILES_MATCHING PATTERN "*.png")
 install(FILES data/demo.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/data)
-# The icons come from the data generator.
-foreach(size 32 48 64 256)
-  install(FILES ${CMAKE_BINARY_DIR}/icons/quorvane-${size}.png
+# The data set and the icons come from the data generator.
+list(TRANSFORM QUORVANE_DATA_FILES PREPEND ${QUORVANE_DATA_DIR}/ OUTPUT_VARIABLE data_files)
+install(FILES ${data_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvane)
+foreach(size ${QUORVANE_ICON_SIZES})
+  install(FILES ${QUORVANE_ICON_DIR}/quorvane-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME quorvane.png)
 endforeach()
-install(FILES ${CMAKE_BINARY_DIR}/icons/quorvane.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${QUORVANE_ICON_DIR}/quorvane.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

@@ -4,8 +4,8 @@
 // and a line ("fuzz.txt:N: ...", never more than a short quote of the text) or
 // give a script the host can play: actions in tick order, none past the
 // timeline's end, no more than the bound, key edges with a key that has a
-// script name and a character of 0..255 or none, shots with a file name, and a
-// start clock of a real time of day.
+// script name and a character of 0..255 or none, repeats only of key-downs,
+// shots with a file name, and a start clock of a real time of day.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
       fuzz::Check(!host::KeyName(a.key).empty(), "a key edge of a key without a name");
       fuzz::Check(a.character >= -1 && a.character <= 255, "a character outside 0..255");
+      fuzz::Check(!a.repeat || a.kind == host::ScriptAction::KeyDown, "a repeat that is no key-down");
     }
   }
   if (script.clock) {

@@ -146,7 +146,7 @@ void RunScriptActions() {
     if (a.kind == ScriptAction::Shot) {
       session::Shot(a.file);
     } else {
-      DeliverKey(a.key, a.kind == ScriptAction::KeyDown, a.character);
+      DeliverKey(a.key, a.kind == ScriptAction::KeyDown, a.character, a.repeat);
     }
   }
 }

@@ -25,6 +25,7 @@ struct KeyEvent {
   uint64_t at;  // the moment it reaches the backend, in host time units
   KeyCode key;
   bool down;
+  bool repeat = false;  // a typematic repeat, as a live backend marks it
 };
 
 // A live backend without a real clock: it hands over every event whose moment
@@ -35,7 +36,7 @@ class StormBackend final : public host::Backend {
   bool Live() const override { return true; }
   void Poll() override {
     while (next_ < events_.size() && events_[next_].at <= host::Now()) {
-      host::DeliverKey(events_[next_].key, events_[next_].down);
+      host::DeliverKey(events_[next_].key, events_[next_].down, -1, events_[next_].repeat);
       ++next_;
     }
     if (host::Tick() >= quitTick_) host::RequestQuit();
@@ -116,6 +117,13 @@ support::Run RunLive(std::vector<KeyEvent> events, uint64_t quitTick, const supp
   return run;
 }
 
+// The refresh at which a replay's hash log parts from the live run's.
+long PartsAt(const std::string& liveHashes, const std::string& replayHashes) {
+  size_t i = 0;
+  while (i < liveHashes.size() && i < replayHashes.size() && liveHashes[i] == replayHashes[i]) ++i;
+  return std::count(liveHashes.begin(), liveHashes.begin() + static_cast<long>(i), '\n');
+}
+
 TEST(LiveInput, AStormOfKeysWithinRefreshesReplaysHashForHash) {
   int scored = 0;
   for (const char* ini : {"1 0 0 0\r\n", "0\r\n"}) {  // retrace sync on, and off (a timed pause per frame)
@@ -140,15 +148,59 @@ TEST(LiveInput, AStormOfKeysWithinRefreshesReplaysHashForHash) {
       const std::string replayHashes = support::ReadFile(again.path / "replay.hash");
       ASSERT_FALSE(liveHashes.empty());
       EXPECT_TRUE(replayHashes.compare(0, liveHashes.size(), liveHashes) == 0)
-          << "the replay parts from the live run at tick " << [&] {
-               size_t i = 0;
-               while (i < liveHashes.size() && i < replayHashes.size() && liveHashes[i] == replayHashes[i]) ++i;
-               return std::count(liveHashes.begin(), liveHashes.begin() + static_cast<long>(i), '\n');
-             }();
+          << "the replay parts from the live run at tick " << PartsAt(liveHashes, replayHashes);
     }
   }
   // The sessions reach the results text, so the comparison covers it.
   EXPECT_GT(scored, 0);
+}
+
+// Browsers on some systems send auto-repeats of a held CapsLock or NumLock.
+// The BIOS toggles a lock on a fresh press only, so the recording must keep
+// the repeats' mark: replayed as fresh presses they would toggle the locks
+// again, and the code typed on the keypad and with CapsLock would differ.
+TEST(LiveInput, AutoRepeatedLockKeysReplayAsRepeats) {
+  constexpr uint64_t kRefresh = host::kUnitsPerRefresh;
+  std::vector<KeyEvent> events;
+  auto at = [&](uint64_t tick, KeyCode key, bool down, bool repeat = false) {
+    events.push_back({tick * kRefresh + kRefresh / 3, key, down, repeat});
+  };
+  auto press = [&](uint64_t tick, KeyCode key) {
+    at(tick, key, true);
+    at(tick + 1, key, false);
+  };
+  auto held = [&](uint64_t tick, KeyCode lock) {  // down, three repeats, up
+    at(tick, lock, true);
+    for (uint64_t r = 1; r <= 3; ++r) at(tick + r, lock, true, true);
+    at(tick + 4, lock, false);
+  };
+  press(5, keys::Space);    // past the title
+  press(166, keys::Down);   // to the code entry
+  press(172, keys::Enter);  // into it
+  held(190, keys::CapsLock);
+  press(196, *host::FindKey("q"));
+  held(200, keys::NumLock);
+  uint64_t tick = 206;
+  for (const char* digit : {"Kp2", "Kp9", "Kp0", "Kp7"}) press(tick += 2, *host::FindKey(digit));
+  const support::RunOptions data;
+  support::TempDir live;
+  support::PutDataSet(data, live);
+  const uint64_t quitTick = 300;
+  const support::Run first = RunLive(events, quitTick, live);
+  ASSERT_EQ(first.exitCode, 0);
+  const std::string recording = support::ReadFile(live.path / "live.rec");
+  EXPECT_NE(recording.find("repeat CapsLock\n"), std::string::npos) << recording;
+  EXPECT_NE(recording.find("repeat NumLock\n"), std::string::npos) << recording;
+
+  support::RunOptions replay = data;
+  replay.extraArgs = {"--hash-log", "replay.hash"};
+  support::TempDir again;
+  support::RunQuorvane(recording + "wait 100\n", replay, again);
+  const std::string liveHashes = support::ReadFile(live.path / "live.hash");
+  const std::string replayHashes = support::ReadFile(again.path / "replay.hash");
+  ASSERT_FALSE(liveHashes.empty());
+  EXPECT_TRUE(replayHashes.compare(0, liveHashes.size(), liveHashes) == 0)
+      << "the replay parts from the live run at tick " << PartsAt(liveHashes, replayHashes);
 }
 
 }  // namespace

@@ -97,4 +97,46 @@ TEST(InputScript, MalformedScriptsAreRefusedWithFileAndLine) {
   }
 }
 
+// A recording's auto-repeats come back as repeats, with their characters; every
+// other edge is no repeat.
+TEST(InputScript, RepeatIsADownEdgeMarkedAsATypematicRepeat) {
+  host::Script s = host::ParseScript(
+      "down NumLock\nrepeat NumLock\nwait 2\nrepeat Apostrophe 132  # a held \xe4\nup NumLock\npress a\n", "s.txt");
+  struct Edge {
+    uint64_t tick;
+    ScriptAction::Kind kind;
+    host::KeyCode key;
+    int character;
+    bool repeat;
+  };
+  const Edge expected[] = {
+      {0, ScriptAction::KeyDown, host::keys::NumLock, -1, false},
+      {0, ScriptAction::KeyDown, host::keys::NumLock, -1, true},
+      {2, ScriptAction::KeyDown, *host::FindKey("Apostrophe"), 132, true},
+      {2, ScriptAction::KeyUp, host::keys::NumLock, -1, false},
+      {2, ScriptAction::KeyDown, 0x1E, -1, false},
+      {3, ScriptAction::KeyUp, 0x1E, -1, false},
+  };
+  ASSERT_EQ(s.actions.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(s.actions[i].tick, expected[i].tick) << i;
+    EXPECT_EQ(s.actions[i].kind, expected[i].kind) << i;
+    EXPECT_EQ(s.actions[i].key, expected[i].key) << i;
+    EXPECT_EQ(s.actions[i].character, expected[i].character) << i;
+    EXPECT_EQ(s.actions[i].repeat, expected[i].repeat) << i;
+  }
+  for (const auto& [text, message] :
+       {std::pair{"repeat\n", "s.txt:1: missing key name"},
+        {"repeat a 256\n", "s.txt:1: repeat wants a key and an optional character code 0..255"},
+        {"repeat a 1 2\n", "s.txt:1: repeat wants a key and an optional character code 0..255"},
+        {"repeat Foo\n", "s.txt:1: unknown key 'Foo'"}}) {
+    try {
+      host::ParseScript(text, "s.txt");
+      ADD_FAILURE() << "accepted: " << text;
+    } catch (const host::ScriptError& e) {
+      EXPECT_EQ(std::string(e.what()), message);
+    }
+  }
+}
+
 }  // namespace

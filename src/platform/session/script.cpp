@@ -1,11 +1,11 @@
 #include "platform/session/script.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 
 namespace host {
 namespace {
@@ -16,6 +16,7 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+// The first blank-separated word of `rest`, which loses it.
 std::string_view NextWord(std::string_view& rest) {
   rest = Trim(rest);
   size_t end = rest.find_first_of(" \t");
@@ -30,6 +31,168 @@ std::optional<uint64_t> ParseCount(std::string_view s) {
   if (ec != std::errc{} || p != s.data() + s.size() || s.empty() || v > kMaxScriptCount) return std::nullopt;
   return v;
 }
+
+// A word quoted in a message: enough to recognise it, never a whole line of a
+// file that is no script.
+std::string Quoted(std::string_view word) {
+  std::string q(1, '\'');
+  q.append(word.substr(0, 40));
+  if (word.size() > 40) q.append("...");
+  q.push_back('\'');
+  return q;
+}
+
+// One line cut into its parts. A '#' starts a comment that runs to the end of
+// the line, except in the argument of type and shot, which take the rest of
+// the line as it stands (`text`).
+struct Line {
+  static constexpr size_t kFields = 2;             // the most any command takes
+  std::string_view command;                        // the first word; empty for a blank line or a comment
+  std::array<std::string_view, kFields> fields{};  // the words after it up to a comment ("" past count)
+  size_t count = 0;                                // how many words there are, kept or not
+  std::string_view text;                           // all of the line after the command, '#' and all
+};
+
+Line Tokenize(std::string_view raw) {
+  Line line;
+  std::string_view words = raw.substr(0, raw.find('#'));
+  line.command = NextWord(words);
+  if (line.command.empty()) return line;
+  line.text = raw.substr(static_cast<size_t>(line.command.data() - raw.data()) + line.command.size());
+  for (std::string_view w = NextWord(words); !w.empty(); w = NextWord(words)) {
+    if (line.count < Line::kFields) line.fields[line.count] = w;
+    ++line.count;
+  }
+  return line;
+}
+
+// The script as far as it is read, and the place in the file for messages.
+class Parser {
+ public:
+  explicit Parser(std::string_view fileName) : fileName_(fileName) {}
+
+  Script script;
+  uint64_t tick = 0;   // where the timeline has got to
+  bool first = false;  // the line is the script's first command
+
+  void StartLine(int number) { lineNumber_ = number; }
+
+  [[noreturn]] void Fail(const std::string& what) const {
+    throw ScriptError(std::string(fileName_) + ":" + std::to_string(lineNumber_) + ": " + what);
+  }
+
+  KeyCode Key(std::string_view name) const {
+    if (name.empty()) Fail("missing key name");
+    auto k = FindKey(name);
+    if (!k) Fail("unknown key " + Quoted(name));
+    return *k;
+  }
+
+  void Add(ScriptAction a) {
+    if (script.actions.size() >= kMaxScriptActions)
+      Fail("more than " + std::to_string(kMaxScriptActions) + " key edges and shots");
+    script.actions.push_back(std::move(a));
+  }
+
+  void Edge(ScriptAction::Kind kind, KeyCode key, uint64_t at, int character = -1, bool repeat = false) {
+    ScriptAction a;
+    a.tick = at;
+    a.kind = kind;
+    a.key = key;
+    a.character = character;
+    a.repeat = repeat;
+    Add(std::move(a));
+  }
+
+ private:
+  std::string_view fileName_;
+  int lineNumber_ = 0;
+};
+
+// ---- the commands, one function each ----
+
+void Clock(Parser& p, const Line& line) {
+  if (!p.first) p.Fail("clock must be the first command");
+  auto c = line.count == 1 ? ParseClock(line.fields[0]) : std::nullopt;
+  if (!c) p.Fail("clock wants HH:MM:SS.CC");
+  p.script.clock = c;
+}
+
+void Wait(Parser& p, const Line& line) {
+  auto n = line.count == 1 ? ParseCount(line.fields[0]) : std::nullopt;
+  if (!n) p.Fail("wait wants a number of ticks");
+  p.tick += *n;
+}
+
+void Press(Parser& p, const Line& line) {
+  const KeyCode k = p.Key(line.fields[0]);
+  if (line.count > 1) p.Fail("press takes one key");
+  p.Edge(ScriptAction::KeyDown, k, p.tick);
+  p.Edge(ScriptAction::KeyUp, k, p.tick + 1);
+  p.tick += 1;
+}
+
+void Hold(Parser& p, const Line& line) {
+  const KeyCode k = p.Key(line.fields[0]);
+  auto n = ParseCount(line.fields[1]);
+  if (!n || line.count > 2) p.Fail("hold wants a key and a number of ticks");
+  p.Edge(ScriptAction::KeyDown, k, p.tick);
+  p.Edge(ScriptAction::KeyUp, k, p.tick + *n);
+  p.tick += *n;
+}
+
+// down, up and repeat: one edge with an optional character code.
+void OneEdge(Parser& p, const Line& line, ScriptAction::Kind kind, bool repeat) {
+  const KeyCode k = p.Key(line.fields[0]);
+  int ch = -1;
+  if (line.count > 1) {
+    auto c = ParseCount(line.fields[1]);
+    if (!c || *c > 255 || line.count > 2)
+      p.Fail(std::string(line.command) + " wants a key and an optional character code 0..255");
+    ch = static_cast<int>(*c);
+  }
+  p.Edge(kind, k, p.tick, ch, repeat);
+}
+
+void Down(Parser& p, const Line& line) { OneEdge(p, line, ScriptAction::KeyDown, false); }
+void Up(Parser& p, const Line& line) { OneEdge(p, line, ScriptAction::KeyUp, false); }
+void Repeat(Parser& p, const Line& line) { OneEdge(p, line, ScriptAction::KeyDown, true); }
+
+void Type(Parser& p, const Line& line) {
+  // The text runs to the end of the line, one blank after the command removed.
+  std::string_view typed = line.text;
+  if (!typed.empty() && (typed.front() == ' ' || typed.front() == '\t')) typed.remove_prefix(1);
+  while (!typed.empty() && typed.back() == '\r') typed.remove_suffix(1);
+  if (typed.empty()) p.Fail("type wants some text");
+  for (char c : typed) {
+    auto tk = KeyForCharacter(c);
+    if (!tk) p.Fail(std::string("can't type '") + c + "' on a US layout");
+    if (tk->shift) p.Edge(ScriptAction::KeyDown, keys::LShift, p.tick);
+    p.Edge(ScriptAction::KeyDown, tk->key, p.tick);
+    p.Edge(ScriptAction::KeyUp, tk->key, p.tick + 1);
+    if (tk->shift) p.Edge(ScriptAction::KeyUp, keys::LShift, p.tick + 1);
+    p.tick += 1;
+  }
+}
+
+void Shot(Parser& p, const Line& line) {
+  const std::string_view file = Trim(line.text);
+  if (file.empty()) p.Fail("shot wants a file name");
+  ScriptAction a;
+  a.tick = p.tick;
+  a.kind = ScriptAction::Shot;
+  a.file = std::string(file);
+  p.Add(std::move(a));
+}
+
+struct Command {
+  std::string_view name;
+  void (*run)(Parser&, const Line&);
+};
+constexpr Command kCommands[] = {
+    {"clock", Clock}, {"wait", Wait},     {"press", Press}, {"hold", Hold}, {"down", Down},
+    {"up", Up},       {"repeat", Repeat}, {"type", Type},   {"shot", Shot},
+};
 
 }  // namespace
 
@@ -50,118 +213,24 @@ std::optional<TimeOfDay> ParseClock(std::string_view s) {
 }
 
 Script ParseScript(std::string_view text, std::string_view fileName) {
-  Script script;
-  // A word quoted in a message: enough to recognise it, never a whole line of
-  // a file that is no script.
-  auto quoted = [](std::string_view word) {
-    std::string q(1, '\'');
-    q.append(word.substr(0, 40));
-    if (word.size() > 40) q.append("...");
-    q.push_back('\'');
-    return q;
-  };
-  uint64_t tick = 0;
-  int lineNumber = 0;
+  Parser p(fileName);
   bool sawCommand = false;
-  auto fail = [&](const std::string& what) {
-    throw ScriptError(std::string(fileName) + ":" + std::to_string(lineNumber) + ": " + what);
-  };
-  auto key = [&](std::string_view name) {
-    if (name.empty()) fail("missing key name");
-    auto k = FindKey(name);
-    if (!k) fail("unknown key " + quoted(name));
-    return *k;
-  };
-  auto add = [&](ScriptAction a) {
-    if (script.actions.size() >= kMaxScriptActions)
-      fail("more than " + std::to_string(kMaxScriptActions) + " key edges and shots");
-    script.actions.push_back(std::move(a));
-  };
-  auto edge = [&](ScriptAction::Kind kind, KeyCode k, uint64_t at, int ch = -1) {
-    ScriptAction a;
-    a.tick = at;
-    a.kind = kind;
-    a.key = k;
-    a.character = ch;
-    add(std::move(a));
-  };
-
-  std::istringstream in{std::string(text)};
-  std::string rawLine;
-  while (std::getline(in, rawLine)) {
-    ++lineNumber;
-    std::string_view line = rawLine;
-    if (size_t hash = line.find('#');
-        hash != std::string_view::npos && line.substr(0, 4) != "type" && line.substr(0, 4) != "shot") {
-      line = line.substr(0, hash);
-    }
-    std::string_view rest = Trim(line);
-    if (rest.empty() || rest.front() == '#') continue;
-    std::string_view command = NextWord(rest);
-    bool first = !sawCommand;
+  int lineNumber = 0;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    const Line line = Tokenize(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    p.StartLine(++lineNumber);
+    if (line.command.empty()) continue;
+    p.first = !sawCommand;
     sawCommand = true;
-
-    if (command == "clock") {
-      if (!first) fail("clock must be the first command");
-      auto c = ParseClock(rest);
-      if (!c) fail("clock wants HH:MM:SS.CC");
-      script.clock = c;
-    } else if (command == "wait") {
-      auto n = ParseCount(rest);
-      if (!n) fail("wait wants a number of ticks");
-      tick += *n;
-    } else if (command == "press") {
-      KeyCode k = key(NextWord(rest));
-      if (!rest.empty()) fail("press takes one key");
-      edge(ScriptAction::KeyDown, k, tick);
-      edge(ScriptAction::KeyUp, k, tick + 1);
-      tick += 1;
-    } else if (command == "hold") {
-      KeyCode k = key(NextWord(rest));
-      auto n = ParseCount(NextWord(rest));
-      if (!n || !rest.empty()) fail("hold wants a key and a number of ticks");
-      edge(ScriptAction::KeyDown, k, tick);
-      edge(ScriptAction::KeyUp, k, tick + *n);
-      tick += *n;
-    } else if (command == "down" || command == "up") {
-      KeyCode k = key(NextWord(rest));
-      int ch = -1;
-      if (!rest.empty()) {
-        auto c = ParseCount(NextWord(rest));
-        if (!c || *c > 255 || !rest.empty())
-          fail(std::string(command) + " wants a key and an optional character code 0..255");
-        ch = static_cast<int>(*c);
-      }
-      edge(command == "down" ? ScriptAction::KeyDown : ScriptAction::KeyUp, k, tick, ch);
-    } else if (command == "type") {
-      // The text runs to the end of the line, one blank after the command removed.
-      std::string_view typed = std::string_view(rawLine);
-      typed = typed.substr(typed.find("type") + 4);
-      if (!typed.empty() && (typed.front() == ' ' || typed.front() == '\t')) typed.remove_prefix(1);
-      while (!typed.empty() && typed.back() == '\r') typed.remove_suffix(1);
-      if (typed.empty()) fail("type wants some text");
-      for (char c : typed) {
-        auto tk = KeyForCharacter(c);
-        if (!tk) fail(std::string("can't type '") + c + "' on a US layout");
-        if (tk->shift) edge(ScriptAction::KeyDown, keys::LShift, tick);
-        edge(ScriptAction::KeyDown, tk->key, tick);
-        edge(ScriptAction::KeyUp, tk->key, tick + 1);
-        if (tk->shift) edge(ScriptAction::KeyUp, keys::LShift, tick + 1);
-        tick += 1;
-      }
-    } else if (command == "shot") {
-      std::string_view file = Trim(std::string_view(rawLine).substr(std::string_view(rawLine).find("shot") + 4));
-      if (file.empty()) fail("shot wants a file name");
-      ScriptAction a;
-      a.tick = tick;
-      a.kind = ScriptAction::Shot;
-      a.file = std::string(file);
-      add(std::move(a));
-    } else {
-      fail("unknown command " + quoted(command));
-    }
+    const Command* command = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                          [&](const Command& c) { return c.name == line.command; });
+    if (command == std::end(kCommands)) p.Fail("unknown command " + Quoted(line.command));
+    command->run(p, line);
   }
-  script.endTick = tick;
+  Script script = std::move(p.script);
+  script.endTick = p.tick;
   // Edges of overlapping holds may come out of order; keep the order of equal ticks.
   std::stable_sort(script.actions.begin(), script.actions.end(),
                    [](const ScriptAction& a, const ScriptAction& b) { return a.tick < b.tick; });

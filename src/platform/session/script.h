@@ -9,6 +9,8 @@
 //   hold KEY N          down now, up N ticks later; the script goes on after that
 //   down KEY / up KEY   one edge, no time passes (an optional third field is the
 //                       CP437 character the key gave, for recordings of other layouts)
+//   repeat KEY          a down edge that is the typematic repeat of a held key (the
+//                       same optional character); it doesn't toggle CapsLock or NumLock
 //   type TEXT           each character pressed and released in turn, one tick each
 //   shot FILE           a PNG of the screen as shown now
 #pragma once
@@ -30,8 +32,9 @@ struct ScriptAction {
   uint64_t tick = 0;
   Kind kind = KeyDown;
   KeyCode key = 0;
-  int character = -1;  // the BIOS character when it differs from the US layout, else -1
-  std::string file;    // for Shot
+  int character = -1;   // the BIOS character when it differs from the US layout, else -1
+  bool repeat = false;  // for KeyDown: a typematic repeat of a key already down
+  std::string file;     // for Shot
 };
 
 struct Script {

@@ -134,11 +134,13 @@ void OnKey(KeyCode key, bool down, int character, bool repeat) {
   if (tick > recordTick)
     ok &= std::fprintf(record.file, "wait %llu\n", static_cast<unsigned long long>(tick - recordTick)) > 0;
   recordTick = tick;
+  // A typematic repeat keeps its mark: replayed as a fresh down it would toggle
+  // CapsLock or NumLock where the live run did not.
+  const char* edge = !down ? "up" : repeat ? "repeat" : "down";
   if (character >= 0)
-    ok &= std::fprintf(record.file, "%s %.*s %d\n", down ? "down" : "up", static_cast<int>(name.size()), name.data(),
-                       character) > 0;
+    ok &= std::fprintf(record.file, "%s %.*s %d\n", edge, static_cast<int>(name.size()), name.data(), character) > 0;
   else
-    ok &= std::fprintf(record.file, "%s %.*s\n", down ? "down" : "up", static_cast<int>(name.size()), name.data()) > 0;
+    ok &= std::fprintf(record.file, "%s %.*s\n", edge, static_cast<int>(name.size()), name.data()) > 0;
   // Flushed at once: the recording is whole up to the last key whatever ends the run.
   Check(record, ok && std::fflush(record.file) == 0);
 }
