@@ -34,6 +34,7 @@ void LiveCore::Deliver(KeyCode key, bool down, int character, bool repeat) {
 KeyAction LiveCore::OnKey(const LiveKey& e) {
   if (e.down) {
     repeatTiming_.KeyDown(e.key, e.repeat, e.time);
+    pad_.SetRepeat(repeatTiming_.Delay(), repeatTiming_.Interval());
     physicalDown_.insert(e.key);
   } else {
     repeatTiming_.KeyUp(e.key);
@@ -67,12 +68,7 @@ void LiveCore::ChangePause(uint8_t was) {
     if (paused) {
       pad_.Hold(true, now_());
     } else {
-      // The one rule for keys over a pause: what the program has down and the
-      // keyboard no longer has is let go for it now.
-      std::vector<KeyCode> released;
-      for (KeyCode key : programDown_)
-        if (!physicalDown_.count(key)) released.push_back(key);
-      for (KeyCode key : released) Deliver(key, false, -1, false);
+      ReleaseLifted();
       pad_.Hold(false, now_());
       // The real clock went on; the logical one did not. Pacing starts afresh
       // rather than running refreshes back to back to catch up.
@@ -80,6 +76,15 @@ void LiveCore::ChangePause(uint8_t was) {
     }
   }
   if (pauseListener_) pauseListener_(pause_.Reasons());
+}
+
+// The one rule for keys over a pause: what the program has down and the
+// keyboard no longer has is let go for it now.
+void LiveCore::ReleaseLifted() {
+  std::vector<KeyCode> released;
+  for (KeyCode key : programDown_)
+    if (!physicalDown_.count(key)) released.push_back(key);
+  for (KeyCode key : released) Deliver(key, false, -1, false);
 }
 
 void LiveCore::TogglePause() {
@@ -96,7 +101,9 @@ void LiveCore::HoldFocus() {
 
 void LiveCore::SetFocus(bool focused) {
   focusLost_ = !focused;
+  if (!focused) physicalDown_.clear();
   HoldFocus();
+  if (!focused && !Paused()) ReleaseLifted();
 }
 
 void LiveCore::SetMinimized(bool minimized) {
@@ -110,10 +117,7 @@ void LiveCore::SetVisible(bool visible) {
   ChangePause(was);
 }
 
-void LiveCore::EndOfEvents() {
-  pad_.SetRepeat(repeatTiming_.Delay(), repeatTiming_.Interval());
-  pad_.Advance(now_());
-}
+void LiveCore::EndOfEvents() { pad_.Advance(now_()); }
 
 bool LiveCore::FrameDue(double now) const {
   switch (options_.pacing) {

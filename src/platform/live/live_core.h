@@ -24,7 +24,9 @@
 // - On resume every key the program has down that is not physically down at
 //   that moment is let go for it. A key pressed during the pause was never the
 //   program's: it and its repeats stay swallowed until it is released. A key
-//   held across the pause stays down for the program and repeats on.
+//   held across the pause stays down for the program and repeats on. Losing
+//   the focus counts every key as let go, as no platform reports the releases
+//   it no longer sees.
 #pragma once
 
 #include <cstdint>
@@ -118,6 +120,7 @@ class LiveCore {
 
  private:
   void ChangePause(uint8_t was);
+  void ReleaseLifted();
   void HoldFocus();
   bool Hold(const Hooks& hooks);
   bool FrameDue(double now) const;
