@@ -3,6 +3,7 @@
 // pacing after a hold, when pictures go out and the cursor's blink.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -203,25 +204,26 @@ TEST(LiveCore, ThePadIsHeldWhilePausedAndRepeatsAsTheKeyboardDoes) {
 // Refreshes on the fake clock: the hooks sleep by moving it, and `during`
 // runs at every look the paused core takes at the events.
 struct Refreshes {
-  explicit Refreshes(Live& live) : live(live) {
-    hooks.present = [this](bool paused) {
-      presents.push_back({this->live.now, paused});
-      return true;
-    };
-    hooks.sleep = [this](double until) { this->live.now = until; };
-    hooks.wait = [this](double seconds) {
-      this->live.now += seconds;
-      if (during) during();
-    };
-  }
+  explicit Refreshes(Live& live) : live(live) {}
   // Runs refresh `tick` and answers when it ended.
   double Run(uint64_t tick) {
-    live.core.Refresh(tick, hooks);
+    live.core.Refresh(tick, *this);
     return live.now;
   }
+  bool Present(bool paused) {
+    presents.push_back({live.now, paused});
+    return true;
+  }
+  void Sleep(double until) { live.now = until; }
+  void Wait(double seconds) {
+    live.now += seconds;
+    if (during) during();
+  }
+  bool Stopping() const { return stop && stop(); }
+
   Live& live;
-  LiveCore::Hooks hooks;
   std::function<void()> during;
+  std::function<bool()> stop;
   std::vector<std::pair<double, bool>> presents;  // when, and whether paused
 };
 
@@ -258,7 +260,7 @@ TEST(LiveCore, ClosingEndsTheHold) {
   Live live;
   Refreshes run(live);
   bool closing = false;
-  run.hooks.stop = [&] { return closing; };
+  run.stop = [&] { return closing; };
   run.during = [&] { closing = live.now > 100.5; };
   live.core.TogglePause();
   run.Run(0);

@@ -1,6 +1,5 @@
 #include "platform/live/live_core.h"
 
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -126,39 +125,6 @@ bool LiveCore::FrameDue(double now) const {
     case FramePacing::DisplaySignal: return displayFrame_;
   }
   return true;
-}
-
-void LiveCore::Present(const Hooks& hooks, bool paused) {
-  const double now = now_();
-  if (hooks.present(paused)) frames_.Presented(now);
-  displayFrame_ = false;
-}
-
-// The machine holds still here, inside a refresh, for as long as the pause
-// lasts: no logical time passes and no key reaches the program, while the
-// backend goes on answering its own keys, its focus and its closing.
-bool LiveCore::Hold(const Hooks& hooks) {
-  if (!Paused()) return false;
-  double shown = -std::numeric_limits<double>::infinity();
-  while (Paused() && !(hooks.stop && hooks.stop())) {
-    const double now = now_();
-    if (now - shown >= options_.holdPresentSeconds) {
-      hooks.present(true);
-      shown = now;
-    }
-    hooks.wait(options_.holdPollSeconds);
-  }
-  Present(hooks, false);
-  return true;
-}
-
-void LiveCore::Refresh(uint64_t tick, const Hooks& hooks) {
-  // The picture goes out first, so that a present that waits for the
-  // display's vertical blank waits in place of the sleep below.
-  if (!Hold(hooks) && FrameDue(now_())) Present(hooks, false);
-  const double due = pacer_.DueTime(tick, now_());
-  while (now_() < due && !Paused()) hooks.sleep(due);
-  Hold(hooks);
 }
 
 }  // namespace host

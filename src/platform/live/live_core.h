@@ -79,18 +79,6 @@ class LiveCore {
     double holdPresentSeconds = 0.1;
   };
 
-  // The backend's side of a refresh.
-  struct Hooks {
-    // Shows the machine's picture, with the pause sign if `paused`; false: nothing went out.
-    std::function<bool(bool paused)> present;
-    // Sleeps until the real time `until`; the platform's events may be taken then.
-    std::function<void(double until)> sleep;
-    // While paused: waits `seconds` and takes the platform's events of that time.
-    std::function<void(double seconds)> wait;
-    // The run is ending: the pause lets go of the machine (may be empty).
-    std::function<bool()> stop;
-  };
-
   LiveCore(const Options& options, KeySink deliver, Clock now);
 
   // Called whenever the pause's reasons change, with the new reasons.
@@ -116,15 +104,52 @@ class LiveCore {
   void SetDisplayRate(double framesPerSecond) { frames_.SetRate(framesPerSecond); }
   // The display began a frame (FramePacing::DisplaySignal), or the picture must go out anyway.
   void DisplayFrame() { displayFrame_ = true; }
-  void Refresh(uint64_t tick, const Hooks& hooks);
+  // A whole refresh. `hooks` is the backend's side of it, an object with
+  //   bool Present(bool paused);     shows the picture (paused: under the pause sign); false: nothing went out
+  //   void Sleep(double until);      sleeps until the real time `until`
+  //   void Wait(double seconds);     while paused: waits, and takes the platform's events of that time
+  //   bool Stopping();               the run is ending: the pause lets go of the machine
+  // called directly, not through pointers, so that a sleep that unwinds the
+  // stack (the browser's Asyncify) sees every caller.
+  template <typename Hooks>
+  void Refresh(uint64_t tick, Hooks& hooks) {
+    // The picture goes out first, so that a present that waits for the
+    // display's vertical blank waits in place of the sleep below.
+    if (!Hold(hooks) && FrameDue(now_())) Present(hooks, false);
+    const double due = pacer_.DueTime(tick, now_());
+    while (now_() < due && !Paused()) hooks.Sleep(due);
+    Hold(hooks);
+  }
 
  private:
   void ChangePause(uint8_t was);
   void ReleaseLifted();
   void HoldFocus();
-  bool Hold(const Hooks& hooks);
+  // The machine holds still here, inside a refresh, for as long as the pause
+  // lasts: no logical time passes and no key reaches the program, while the
+  // backend goes on answering its own keys, its focus and its closing.
+  template <typename Hooks>
+  bool Hold(Hooks& hooks) {
+    if (!Paused()) return false;
+    double shown = -1e300;
+    while (Paused() && !hooks.Stopping()) {
+      const double now = now_();
+      if (now - shown >= options_.holdPresentSeconds) {
+        hooks.Present(true);
+        shown = now;
+      }
+      hooks.Wait(options_.holdPollSeconds);
+    }
+    Present(hooks, false);
+    return true;
+  }
+  template <typename Hooks>
+  void Present(Hooks& hooks, bool paused) {
+    const double now = now_();
+    if (hooks.Present(paused)) frames_.Presented(now);
+    displayFrame_ = false;
+  }
   bool FrameDue(double now) const;
-  void Present(const Hooks& hooks, bool paused);
   void Deliver(KeyCode key, bool down, int character, bool repeat);
 
   Options options_;

@@ -105,20 +105,6 @@ class SdlBackend final : public Backend {
       else
         window_->RestartPointerIdle(Seconds());
     });
-    hooks_.present = [this](bool paused) {
-      window_->UpdatePointer(paused, Seconds());
-      return window_->Present(tick_, paused);
-    };
-    hooks_.sleep = SleepUntil;
-    hooks_.wait = [this](double seconds) {
-      // A plain sleep between looks at the queue: SDL's own wait polls every
-      // millisecond while a controller is open.
-      SleepUntil(Seconds() + seconds);
-      TakeEvents();
-      window_->UpdatePointer(core_.Paused(), Seconds());
-      if (core_.Paused() && window_->RedrawWanted()) window_->Present(tick_, true);
-    };
-    hooks_.stop = [this] { return closed_ || QuitRequested(); };
     SDL_StartTextInput();
   }
 
@@ -139,21 +125,41 @@ class SdlBackend final : public Backend {
   }
 
   void Refresh(uint64_t tick) override {
-    tick_ = tick;
     window_->NoteText(tick);
-    core_.Refresh(tick, hooks_);
+    RefreshHooks hooks{*this, tick};
+    core_.Refresh(tick, hooks);
   }
 
   void Shutdown(int code, std::string_view message) override {
-    tick_ = Tick();
-    window_->NoteText(tick_);
+    window_->NoteText(Tick());
     // The last picture stays in the window, behind the message box if one comes.
     window_->Redraw();
-    window_->Present(tick_, false);
+    window_->Present(Tick(), false);
     window_->ShowStopMessage(code, message, closed_);
   }
 
  private:
+  // The window's side of a refresh (LiveCore::Refresh).
+  struct RefreshHooks {
+    SdlBackend& backend;
+    uint64_t tick;
+    bool Present(bool paused) {
+      backend.window_->UpdatePointer(paused, Seconds());
+      return backend.window_->Present(tick, paused);
+    }
+    void Sleep(double until) { SleepUntil(until); }
+    void Wait(double seconds) {
+      // A plain sleep between looks at the queue: SDL's own wait polls every
+      // millisecond while a controller is open.
+      SleepUntil(Seconds() + seconds);
+      backend.TakeEvents();
+      const bool paused = backend.core_.Paused();
+      backend.window_->UpdatePointer(paused, Seconds());
+      if (paused && backend.window_->RedrawWanted()) backend.window_->Present(tick, true);
+    }
+    bool Stopping() const { return backend.closed_ || QuitRequested(); }
+  };
+
   void TakeEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
@@ -220,8 +226,6 @@ class SdlBackend final : public Backend {
   std::unique_ptr<sdl::Window> window_;
   sdl::KeyInput keys_;
   std::unique_ptr<sdl::Controllers> controllers_;
-  LiveCore::Hooks hooks_;
-  uint64_t tick_ = 0;    // the refresh under way, for the hooks
   bool closed_ = false;  // the player closed the window
 };
 

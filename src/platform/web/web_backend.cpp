@@ -127,12 +127,6 @@ class WebBackend final : public Backend {
       js_paused(core_.PauseReasons());
     }
     core_.OnPauseChange([](uint8_t reasons) { js_paused(reasons); });
-    hooks_.present = [this](bool paused) {
-      canvas_.Present(tick_, paused);
-      return true;
-    };
-    hooks_.sleep = [](double until) { Sleep(until - Seconds()); };
-    hooks_.wait = Sleep;
   }
   ~WebBackend() override { page = nullptr; }
 
@@ -161,8 +155,8 @@ class WebBackend final : public Backend {
       }
       return;
     }
-    tick_ = tick;
-    core_.Refresh(tick, hooks_);
+    RefreshHooks hooks{canvas_, tick};
+    core_.Refresh(tick, hooks);
   }
 
   void Shutdown(int code, std::string_view message) override {
@@ -210,6 +204,19 @@ class WebBackend final : public Backend {
   void FrameDue() { core_.DisplayFrame(); }
 
  private:
+  // The page's side of a refresh (LiveCore::Refresh).
+  struct RefreshHooks {
+    Canvas& canvas;
+    uint64_t tick;
+    bool Present(bool paused) {
+      canvas.Present(tick, paused);
+      return true;
+    }
+    void Sleep(double until) { host::Sleep(until - Seconds()); }
+    void Wait(double seconds) { host::Sleep(seconds); }
+    bool Stopping() const { return false; }
+  };
+
   // The BIOS character a key down gives: -1 for the US table's own word, or
   // nothing at all for a layout key that typed nothing (a dead key) or typed a
   // character code page 437 lacks.
@@ -229,8 +236,6 @@ class WebBackend final : public Backend {
   Canvas canvas_;
   std::deque<KeyEvent> keys_;  // for the program, at the next poll
   LiveCore core_;
-  LiveCore::Hooks hooks_;
-  uint64_t tick_ = 0;  // the refresh under way, for the hooks
   double lastYield_ = Seconds();
   double lastPresent_ = lastYield_;
 };
