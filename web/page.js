@@ -68,6 +68,9 @@
   window.quorvane = quorvane;
 
   let ready = false;    // the program's runtime is up
+  // The numbers the program and the page pass each other, by name (quorvane_names
+  // in web_backend.cpp): names.hold the pause's reasons, names.key a key's action.
+  let names = null;
   let exited = false;
   let slow = false;     // the page's files are taking long to arrive
 
@@ -195,18 +198,26 @@
     let text = '';
     if (!ready && !exited) text = slow ? 'Still loading…' : 'Loading…';
     else if (exited) text = headless ? 'Finished, exit status ' + quorvane.exitCode : '';
-    else if (pausedReasons & 2) text = 'Click or tap the picture to play';
-    else if (pausedReasons & 4) text = '';
-    else if (pausedReasons & 1) text = 'Paused: press Pause to go on';
+    else if (pausedReasons & names.hold.focus) text = 'Click or tap the picture to play';
+    else if (pausedReasons & names.hold.hidden) text = '';
+    else if (pausedReasons & names.hold.key) text = 'Paused: press Pause to go on';
     note.textContent = text;
     note.hidden = text === '';
   }
 
   // ---- Keys -------------------------------------------------------------------------
-  const hold = (reason, on) => ready && !exited && Module._quorvane_hold(reason, on ? 1 : 0);
+  // The program's JSON of names, read straight from its memory (the program may be asleep).
+  function readNames() {
+    const start = Module._quorvane_names();
+    let text = '';
+    for (let i = start; HEAPU8[i] !== 0; ++i) text += String.fromCharCode(HEAPU8[i]);
+    return JSON.parse(text);
+  }
+  // `reason`: a name of names.hold.
+  const hold = (reason, on) => ready && !exited && Module._quorvane_hold(names.hold[reason], on ? 1 : 0);
 
   function sendKey(code, down, key, repeat, ctrl, alt) {
-    if (!ready || exited) return 0;
+    if (!ready || exited) return names ? names.key.leave : null;
     const chars = Array.from(key || '');
     const codePoint = chars.length === 1 ? chars[0].codePointAt(0) : 0;
     // The key's code goes in by hand: ccall would wait for the sleeping program.
@@ -223,24 +234,24 @@
     const altGraph = e.getModifierState && e.getModifierState('AltGraph');
     const action = sendKey(e.code, e.type === 'keydown', e.key, e.repeat, e.ctrlKey && !altGraph,
                            e.altKey && !altGraph);
-    if (action === 0) return;
+    if (action === null || action === names.key.leave) return;
     // The game's keys (arrows, Space, Tab, Backspace, …) never scroll or
     // navigate; the browser's own Ctrl and Cmd shortcuts still work.
     if (!e.ctrlKey && !e.metaKey) e.preventDefault();
     if (e.type !== 'keydown') return;
-    if (action === 2) toggleFullscreen();
-    if (action === 3) screenshot();
+    if (action === names.key.fullscreen) toggleFullscreen();
+    if (action === names.key.screenshot) screenshot();
   }
   window.addEventListener('keydown', onKey, true);
   window.addEventListener('keyup', onKey, true);
 
   // The page plays only while it has the keyboard, and says so when it has not.
-  window.addEventListener('blur', () => hold(2, true));
-  window.addEventListener('focus', () => hold(2, false));
-  document.addEventListener('visibilitychange', () => hold(4, document.hidden));
+  window.addEventListener('blur', () => hold('focus', true));
+  window.addEventListener('focus', () => hold('focus', false));
+  document.addEventListener('visibilitychange', () => hold('hidden', document.hidden));
   stage.addEventListener('pointerdown', () => {
     stage.focus();
-    hold(2, false);
+    hold('focus', false);
   });
 
   // ---- Touch buttons: each sends its key's make while held, the break when let go ----
@@ -256,7 +267,7 @@
       if (pressed) return;
       pressed = true;
       button.classList.add('pressed');
-      hold(2, false);
+      hold('focus', false);
       sendKey(code, true, key, false, false, false);
     };
     const release = (e) => {
@@ -303,7 +314,7 @@
   });
   button('fullscreen', toggleFullscreen);
   button('screenshot', screenshot);
-  button('pause', () => hold(1, true));
+  button('pause', () => hold('key', true));
   button('recording', () => {
     const text = quorvane.readFile(recordFile(), 'binary');
     if (text) download(text, 'quorvane-recording.txt', 'text/plain');
@@ -463,6 +474,7 @@
       }
     }],
     onRuntimeInitialized: () => {
+      names = readNames();
       ready = true;
       showNote();
       if (!headless) {

@@ -1,5 +1,5 @@
-// The window's own controls under SDL's dummy video driver: the pause (its key,
-// the focus, the setting), a game controller made with SDL's virtual joysticks,
+// The window's own controls under SDL's dummy video driver: the window's events
+// that pause (the focus, the setting, closing while paused), a game controller made with SDL's virtual joysticks,
 // and keys the player rewired in the settings file.
 #include <gtest/gtest.h>
 
@@ -107,30 +107,9 @@ class SdlControlsTest : public testing::Test {
   support::TempDir temp_;
 };
 
-TEST_F(SdlControlsTest, ThePauseKeyHoldsLogicalTimeAndTheProgramNeverSeesIt) {
-  Open();
-  SetVideoMode(19);
-  SetKeyVector(Collect);
-  PushKey(SDL_KEYDOWN, SDL_SCANCODE_LEFT);
-  PressKey(SDL_SCANCODE_PAUSE);
-  WaitNextRefresh();  // the events are taken as the refresh begins: Left goes down, the machine is paused
-  const uint64_t tick = Tick();
-  // Left is let go and Space pressed during the pause; then Pause again.
-  const bool held = WaitNextRefreshWhile(0.3, [] {
-    PushKey(SDL_KEYUP, SDL_SCANCODE_LEFT);
-    PressKey(SDL_SCANCODE_SPACE);
-    PressKey(SDL_SCANCODE_PAUSE);
-  });
-  EXPECT_TRUE(held);
-  EXPECT_EQ(Tick(), tick + 1) << "no refresh passes during a pause";
-  // Left went down before and up after; Space and the Pause key never came.
-  EXPECT_EQ(bytes, (std::vector<uint8_t>{0xE0, 0x4B, 0xE0, 0xCB}));
-  // The pacing starts afresh: no burst of refreshes to make up the time.
-  const auto start = Clock::now();
-  for (int i = 0; i < 8; ++i) WaitNextRefresh();
-  EXPECT_GE(SecondsSince(start), 7 / 70.086 - 0.002);
-}
-
+// The rules of the pause itself (keys over it, the pacing after it, the pad
+// held) are the live core's, tested on a clock of their own in
+// tests/platform/live_core_test.cpp; here, the window's events that cause one.
 TEST_F(SdlControlsTest, LosingTheFocusOrMinimisingPausesUnlessTheSettingsSayNo) {
   struct Case {
     const char* settings;
@@ -271,7 +250,7 @@ TEST_F(SdlControlsTest, AControllerTurnsTheWormAndSurvivesBeingUnplugged) {
   EXPECT_EQ(bytes, (std::vector<uint8_t>{0xE0, 0x4B, 0xE0, 0xCB}));
 }
 
-TEST_F(SdlControlsTest, AControllerWorksTheMenusWithRepeatAndPauses) {
+TEST_F(SdlControlsTest, AControllerWorksTheMenus) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
   VirtualPad pad;  // plugged in before the window opens
   ASSERT_TRUE(pad.Ok()) << SDL_GetError();
@@ -291,44 +270,6 @@ TEST_F(SdlControlsTest, AControllerWorksTheMenusWithRepeatAndPauses) {
   EXPECT_EQ(NextKey(), 0x011B);
   EXPECT_EQ(NextKey(), 0x3920);
   EXPECT_EQ(NextKey(), 0);
-
-  // The keyboard shows its repeat: a quarter of a second's delay, then 20 a second.
-  PushKey(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
-  PushText(" ");
-  for (double wait : {0.25, 0.05}) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.repeat = 1;
-    e.key.keysym.scancode = SDL_SCANCODE_SPACE;
-    SDL_PushEvent(&e);
-    PushText(" ");
-  }
-  PushKey(SDL_KEYUP, SDL_SCANCODE_SPACE);
-  WaitNextRefresh();
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(NextKey(), 0x3920);
-  // Down held for half a second: one press, and repeats like the keyboard's
-  // (without them, the pad's own half a second would give none yet).
-  pad.Button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
-  const auto start = Clock::now();
-  while (SecondsSince(start) < 0.5) WaitNextRefresh();
-  pad.Button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
-  WaitNextRefresh();
-  int downs = 0;
-  while (BiosKeyAvailable()) {
-    EXPECT_EQ(BiosReadKey(), 0x50E0);
-    ++downs;
-  }
-  EXPECT_GE(downs, 3);
-  EXPECT_LE(downs, 7);
-
-  // Start pauses and resumes.
-  pad.Button(SDL_CONTROLLER_BUTTON_START, true);
-  WaitNextRefresh();
-  pad.Button(SDL_CONTROLLER_BUTTON_START, false);
-  const uint64_t tick = Tick();
-  EXPECT_TRUE(WaitNextRefreshWhile(0.25, [&] { pad.Button(SDL_CONTROLLER_BUTTON_START, true); }));
-  EXPECT_EQ(Tick(), tick + 1);
 }
 
 }  // namespace

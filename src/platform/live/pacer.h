@@ -8,6 +8,10 @@
 // suspended, the window dragged) the clock is set anew from the present moment.
 // After the host held the machine (a pause, a hidden page) Restart() makes the
 // next refresh due at once, so the time held is not caught up in a burst.
+//
+// A FrameClock counts the display's own refreshes, so that at most one picture is
+// presented per display frame: Due(now) is true when a display frame has begun
+// since the one of the last Presented(now).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +30,22 @@ class Pacer {
   bool anchored_ = false;
   uint64_t anchorTick_ = 0;
   double anchorTime_ = 0;
+};
+
+class FrameClock {
+ public:
+  explicit FrameClock(double framesPerSecond = 60) { SetRate(framesPerSecond); }
+  void SetRate(double framesPerSecond);  // 0 or less: 60
+  bool Due(double now) const;
+  void Presented(double now);
+
+ private:
+  int64_t FrameAt(double now) const;
+
+  double period_ = 1.0 / 60;
+  bool started_ = false;
+  int64_t lastFrame_ = 0;
+  double epoch_ = 0;
 };
 
 }  // namespace host

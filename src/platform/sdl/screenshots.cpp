@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/backend.h"
+
 namespace host::sdl {
 
 std::filesystem::path ScreenshotDirectory() {
@@ -57,6 +59,18 @@ std::optional<std::filesystem::path> ReserveScreenshot(const std::filesystem::pa
     if (errno != EEXIST) return std::nullopt;
   }
   return std::nullopt;
+}
+
+void TakeScreenshot() {
+  const std::filesystem::path dir = ScreenshotDirectory();
+  std::optional<std::filesystem::path> file = ReserveScreenshot(dir);
+  if (!file || !WriteScreenshot(file->string())) {
+    std::fprintf(stderr, "quorvane: can't save a screenshot in %s\n", dir.c_str());
+    std::error_code ec;
+    if (file) std::filesystem::remove(*file, ec);
+    return;
+  }
+  std::fprintf(stderr, "quorvane: screenshot %s (tick %llu)\n", file->c_str(), static_cast<unsigned long long>(Tick()));
 }
 
 }  // namespace host::sdl

@@ -6,7 +6,8 @@
 // ReserveScreenshot creates the folder, then quorvane-NNNN.png numbered one past
 // the highest there (0001 in an empty folder) as an empty file, atomically, so
 // that no screenshot ever replaces another, not even one taken at the same
-// moment by a second run.
+// moment by a second run. TakeScreenshot() does all of that for F12 and says on
+// stderr where the picture went, or that it could not.
 #pragma once
 
 #include <filesystem>
@@ -16,5 +17,6 @@ namespace host::sdl {
 
 std::filesystem::path ScreenshotDirectory();
 std::optional<std::filesystem::path> ReserveScreenshot(const std::filesystem::path& directory);
+void TakeScreenshot();
 
 }  // namespace host::sdl

@@ -1,5 +1,5 @@
-// The browser backend: the canvas, pacing by Asyncify sleeps, the page's keys,
-// the pause, and the page's hooks into the machine.
+// The browser backend: the canvas, Asyncify sleeps, the page's keys and the
+// page's hooks into the machine; the live core (live_core.h) keeps the rules.
 //
 // The page (web/page.js) owns the DOM. It calls the exported quorvane_* functions
 // below from its event handlers, which run only while the program sleeps inside
@@ -15,14 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "host/cp437.h"
 #include "platform/live/frame.h"
 #include "platform/live/keypos.h"
-#include "platform/live/pacer.h"
+#include "platform/live/live_core.h"
 #include "platform/live/pause.h"
 #include "platform/live/settings.h"
 
@@ -46,8 +45,9 @@ EM_JS(void, js_save_settings, (const char* text), { QuorvanePage.saveSettings(UT
 // The settings in effect, as JSON (SettingsJson), once as the program starts.
 EM_JS(void, js_settings, (const char* json), { QuorvanePage.settings(JSON.parse(UTF8ToString(json))); });
 EM_JS(void, js_paused, (int reasons), { QuorvanePage.paused(reasons); });
-// What holds the machine as the program starts: 2 the page lacks the focus, 4 it is hidden.
-EM_JS(int, js_page_holds, (), { return (document.hasFocus() ? 0 : 2) | (document.hidden ? 4 : 0); });
+// What holds the machine as the program starts.
+EM_JS(int, js_page_focused, (), { return document.hasFocus() ? 1 : 0; });
+EM_JS(int, js_page_hidden, (), { return document.hidden ? 1 : 0; });
 
 namespace host {
 namespace {
@@ -57,8 +57,9 @@ double Seconds() { return emscripten_get_now() / 1000.0; }
 // Gives the browser its event loop back for `seconds` (at least one turn of it).
 void Sleep(double seconds) { emscripten_sleep(static_cast<unsigned>(std::max(0.0, std::ceil(seconds * 1000)))); }
 
-// The VGA text cursor blinks every 8 refreshes.
-constexpr uint64_t kCursorBlinkTicks = 8;
+// While the machine is held, the page's events are looked at and the picture
+// shown again this often.
+constexpr double kHoldSeconds = 0.05;
 
 // The machine's picture in the page's canvas, at the canvas's device pixels.
 class Canvas {
@@ -74,9 +75,8 @@ class Canvas {
       pixels_.assign(static_cast<size_t>(width) * height, 0);
       frame_.Invalidate();  // a resized canvas is blank
     }
-    const bool cursorOn = (tick / kCursorBlinkTicks) % 2 == 0;
     const std::vector<Rect> changed =
-        frame_.Render(GetMachine(), cursorOn, paused, pixels_.data(), width, width, height, options);
+        frame_.Render(GetMachine(), LiveCore::CursorOn(tick), paused, pixels_.data(), width, width, height, options);
     if (changed.empty()) return;
     rects_.clear();
     for (const Rect& r : changed) rects_.insert(rects_.end(), {r.x, r.y, r.w, r.h});
@@ -113,15 +113,23 @@ WebBackend* page = nullptr;  // the backend the page's calls reach
 
 class WebBackend final : public Backend {
  public:
-  WebBackend(bool live, const PageSettings& settings) : live_(live), settings_(settings) {
+  WebBackend(bool live, const PageSettings& settings)
+      : live_(live),
+        settings_(settings),
+        core_(
+            {settings.pauseOnFocusLoss, FramePacing::DisplaySignal, kHoldSeconds, kHoldSeconds},
+            [this](KeyCode key, bool down, int character, bool repeat) {
+              if (live_) keys_.push_back({key, down, character, repeat});
+            },
+            Seconds) {
     canvas_.options = settings.layout;
     page = this;
     if (live_) {
-      const int holds = js_page_holds();
-      pause_.Hold(PauseState::kFocus, settings_.pauseOnFocusLoss && (holds & PauseState::kFocus) != 0);
-      pause_.Hold(PauseState::kHidden, (holds & PauseState::kHidden) != 0);
-      js_paused(pause_.Reasons());
+      core_.SetFocus(js_page_focused() != 0);
+      core_.SetVisible(js_page_hidden() == 0);
+      js_paused(core_.PauseReasons());
     }
+    core_.OnPauseChange([](uint8_t reasons) { js_paused(reasons); });
   }
   ~WebBackend() override { page = nullptr; }
 
@@ -131,10 +139,6 @@ class WebBackend final : public Backend {
     while (!keys_.empty()) {
       const KeyEvent e = keys_.front();
       keys_.pop_front();
-      if (e.down)
-        held_.insert(e.key);
-      else
-        held_.erase(e.key);
       DeliverKey(e.key, e.down, e.character, e.repeat);
     }
   }
@@ -154,14 +158,8 @@ class WebBackend final : public Backend {
       }
       return;
     }
-    if (pause_.Paused()) HoldMachine(tick);
-    if (frameDue_) {
-      canvas_.Present(tick, false);
-      frameDue_ = false;
-    }
-    const double due = pacer_.DueTime(tick, Seconds());
-    while (Seconds() < due && !pause_.Paused()) Sleep(due - Seconds());
-    if (pause_.Paused()) HoldMachine(tick);
+    RefreshHooks hooks{canvas_, tick};
+    core_.Refresh(tick, hooks);
   }
 
   void Shutdown(int code, std::string_view message) override {
@@ -172,42 +170,29 @@ class WebBackend final : public Backend {
 
   // ---- What the page calls ----
 
-  // A key of the page. Returns what the page should do with the browser's own
-  // handling of it: 0 leave it, 1 the game took it, 2 toggle fullscreen, 3 a screenshot.
-  int OnKey(KeyCode physical, bool down, int codePoint, bool repeat, bool ctrl, bool alt) {
+  // A key of the page, by position. Returns what the page does with the
+  // browser's own handling of it.
+  KeyAction OnKey(KeyCode physical, bool down, int codePoint, bool repeat, bool ctrl, bool alt) {
     // A key wired to another is that key everywhere, with the US layout's character.
     const KeyCode key = settings_.keys.Apply(physical);
     const bool usWord = ctrl || alt || settings_.keys.Remapped(physical);
-    const Hotkey hotkey = HotkeyOf(key, alt);
-    if (down && (hotkey != Hotkey::None || swallowed_.count(key))) {
-      swallowed_.insert(key);
-      if (repeat) return 1;
-      if (hotkey == Hotkey::Pause) TogglePause();
-      return hotkey == Hotkey::ToggleFullscreen ? 2 : hotkey == Hotkey::Screenshot ? 3 : 1;
+    int character = -1;
+    if (down) {
+      // A layout key that typed nothing the PC has goes nowhere; its release still does.
+      const std::optional<int> typed = CharacterOf(key, codePoint, usWord);
+      if (!typed) return KeyAction::Taken;
+      character = *typed;
     }
-    if (!down && swallowed_.erase(key)) return 1;
-    if (!live_ || pause_.Paused()) return 1;  // held: the program gets nothing
-    if (!down) {
-      keys_.push_back({key, false, -1, false});
-      return 1;
-    }
-    const std::optional<int> character = CharacterOf(key, codePoint, usWord);
-    if (character) keys_.push_back({key, true, *character, repeat});
-    return 1;
+    return core_.OnKey({key, down, character, repeat, alt, Seconds()});
   }
 
   // The page was hidden or shown, lost or regained the focus.
   void Hold(PauseState::Reason reason, bool on) {
-    if (reason == PauseState::kFocus && !settings_.pauseOnFocusLoss) return;
-    const uint8_t was = pause_.Reasons();
-    pause_.Hold(reason, on);
-    if (pause_.Reasons() != was) js_paused(pause_.Reasons());
+    if (reason == PauseState::kFocus) core_.SetFocus(!on);
+    if (reason == PauseState::kHidden) core_.SetVisible(!on);
   }
   // The Pause key or the page's button.
-  void TogglePause() {
-    pause_.Toggle();
-    js_paused(pause_.Reasons());
-  }
+  void TogglePause() { core_.TogglePause(); }
 
   void SetLayout(bool square, bool integerScale) {
     canvas_.options = LayoutOptions{square ? Aspect::Square : Aspect::FourThree, integerScale};
@@ -215,13 +200,26 @@ class WebBackend final : public Backend {
     text = WithSetting(text, "aspect", square ? "none" : "4:3");
     text = WithSetting(text, "integer-scale", integerScale ? "yes" : "no");
     js_save_settings(text.c_str());
-    frameDue_ = true;
-    if (!live_ || pause_.Paused()) canvas_.Present(Tick(), pause_.Paused());
+    core_.DisplayFrame();
+    if (!live_ || core_.Paused()) canvas_.Present(Tick(), core_.Paused());
   }
 
-  void FrameDue() { frameDue_ = true; }
+  void FrameDue() { core_.DisplayFrame(); }
 
  private:
+  // The page's side of a refresh (LiveCore::Refresh).
+  struct RefreshHooks {
+    Canvas& canvas;
+    uint64_t tick;
+    bool Present(bool paused) {
+      canvas.Present(tick, paused);
+      return true;
+    }
+    void Sleep(double until) { host::Sleep(until - Seconds()); }
+    void Wait(double seconds) { host::Sleep(seconds); }
+    bool Stopping() const { return false; }
+  };
+
   // The BIOS character a key down gives: -1 for the US table's own word, or
   // nothing at all for a layout key that typed nothing (a dead key) or typed a
   // character code page 437 lacks.
@@ -236,31 +234,11 @@ class WebBackend final : public Backend {
     return cp437;
   }
 
-  // The machine stands still until the pause ends: no refresh passes, the
-  // picture shows the pause sign, and the clock starts anew after it.
-  void HoldMachine(uint64_t tick) {
-    canvas_.Present(tick, true);
-    while (pause_.Paused()) {
-      Sleep(0.05);
-      canvas_.Present(tick, true);
-    }
-    // Keys let go while the machine stood still reach the program now; the
-    // player presses again what is still held.
-    keys_.clear();
-    for (KeyCode key : held_) keys_.push_back({key, false, -1, false});
-    canvas_.Present(tick, false);
-    pacer_.Restart();
-  }
-
   bool live_;
   PageSettings settings_;
   Canvas canvas_;
-  Pacer pacer_;
-  PauseState pause_;
-  std::deque<KeyEvent> keys_;
-  std::set<KeyCode> swallowed_;  // hotkeys whose keys are still down
-  std::set<KeyCode> held_;       // keys the program has seen go down and not up
-  bool frameDue_ = true;         // the display showed a frame since the last present
+  std::deque<KeyEvent> keys_;  // for the program, at the next poll
+  LiveCore core_;
   double lastYield_ = Seconds();
   double lastPresent_ = lastYield_;
 };
@@ -309,17 +287,33 @@ EMSCRIPTEN_KEEPALIVE char* quorvane_key_code() {
   return code;
 }
 
-// A key event of the page: its KeyboardEvent.code (in quorvane_key_code), the code point of its
-// KeyboardEvent.key when that is one character (else 0), and whether Ctrl or
-// Alt (not AltGr) was held. Returns what the page does with it (WebBackend::OnKey);
-// 0 for keys the PC keyboard lacks.
-EMSCRIPTEN_KEEPALIVE int quorvane_key(int down, int codePoint, int repeat, int ctrl, int alt) {
-  const std::optional<host::KeyCode> key = host::KeyFromDomCode(quorvane_key_code());
-  if (!key || !host::page) return 0;
-  return host::page->OnKey(*key, down != 0, codePoint, repeat != 0, ctrl != 0, alt != 0);
+// The numbers that cross to the page, by the names page.js reads them by, as
+// JSON: the reasons of quorvane_hold and QuorvanePage.paused, and the key
+// actions quorvane_key returns.
+EMSCRIPTEN_KEEPALIVE const char* quorvane_names() {
+  using host::KeyAction;
+  using host::PauseState;
+  auto number = [](auto value) { return std::to_string(static_cast<int>(value)); };
+  static const std::string names =
+      "{\"hold\":{\"key\":" + number(PauseState::kKey) + ",\"focus\":" + number(PauseState::kFocus) +
+      ",\"hidden\":" + number(PauseState::kHidden) + "},\"key\":{\"leave\":" + number(KeyAction::Leave) +
+      ",\"taken\":" + number(KeyAction::Taken) + ",\"fullscreen\":" + number(KeyAction::ToggleFullscreen) +
+      ",\"screenshot\":" + number(KeyAction::Screenshot) + "}}";
+  return names.c_str();
 }
 
-// The page is hidden (reason 4), lost the focus (2), or the player's pause (1) toggled.
+// A key event of the page: its KeyboardEvent.code (in quorvane_key_code), the code point of its
+// KeyboardEvent.key when that is one character (else 0), and whether Ctrl or
+// Alt (not AltGr) was held. Returns what the page does with it, a host::KeyAction
+// (names.key); Leave for keys the PC keyboard lacks.
+EMSCRIPTEN_KEEPALIVE int quorvane_key(int down, int codePoint, int repeat, int ctrl, int alt) {
+  const std::optional<host::KeyCode> key = host::KeyFromDomCode(quorvane_key_code());
+  if (!key || !host::page) return static_cast<int>(host::KeyAction::Leave);
+  return static_cast<int>(host::page->OnKey(*key, down != 0, codePoint, repeat != 0, ctrl != 0, alt != 0));
+}
+
+// A host::PauseState reason (names.hold): the page is hidden or shown, lost or
+// regained the focus, or the player's pause toggled.
 EMSCRIPTEN_KEEPALIVE void quorvane_hold(int reason, int on) {
   if (!host::page) return;
   if (reason == host::PauseState::kKey)

@@ -1,0 +1,130 @@
+#include "platform/live/live_core.h"
+
+#include <utility>
+#include <vector>
+
+#include "platform/live/keypos.h"
+
+namespace host {
+namespace {
+
+// The VGA text cursor blinks every 8 refreshes.
+constexpr uint64_t kCursorBlinkTicks = 8;
+
+}  // namespace
+
+LiveCore::LiveCore(const Options& options, KeySink deliver, Clock now)
+    : options_(options),
+      deliver_(std::move(deliver)),
+      now_(std::move(now)),
+      pad_([this](KeyCode key, bool down, bool repeat) { deliver_(key, down, -1, repeat); },
+           [this] { TogglePause(); }) {}
+
+bool LiveCore::CursorOn(uint64_t tick) { return (tick / kCursorBlinkTicks) % 2 == 0; }
+
+void LiveCore::Deliver(KeyCode key, bool down, int character, bool repeat) {
+  if (down)
+    programDown_.insert(key);
+  else
+    programDown_.erase(key);
+  deliver_(key, down, character, repeat);
+}
+
+KeyAction LiveCore::OnKey(const LiveKey& e) {
+  if (e.down) {
+    repeatTiming_.KeyDown(e.key, e.repeat, e.time);
+    pad_.SetRepeat(repeatTiming_.Delay(), repeatTiming_.Interval());
+    physicalDown_.insert(e.key);
+  } else {
+    repeatTiming_.KeyUp(e.key);
+    physicalDown_.erase(e.key);
+  }
+  const Hotkey hotkey = HotkeyOf(e.key, e.alt);
+  if (e.down && (hotkey != Hotkey::None || swallowed_.count(e.key))) {
+    swallowed_.insert(e.key);
+    if (e.repeat) return KeyAction::Taken;
+    switch (hotkey) {
+      case Hotkey::Pause: TogglePause(); return KeyAction::Taken;
+      case Hotkey::ToggleFullscreen: return KeyAction::ToggleFullscreen;
+      case Hotkey::Screenshot: return KeyAction::Screenshot;
+      case Hotkey::None: return KeyAction::Taken;
+    }
+  }
+  if (!e.down && swallowed_.erase(e.key)) return KeyAction::Taken;
+  if (Paused()) {
+    // Pressed now, it was never the program's; held from before, it still is.
+    if (e.down && !programDown_.count(e.key)) swallowed_.insert(e.key);
+    return KeyAction::Taken;
+  }
+  Deliver(e.key, e.down, e.character, e.repeat);
+  return KeyAction::Taken;
+}
+
+void LiveCore::ChangePause(uint8_t was) {
+  if (was == pause_.Reasons()) return;
+  const bool paused = Paused();
+  if (paused != (was != 0)) {
+    if (paused) {
+      pad_.Hold(true, now_());
+    } else {
+      ReleaseLifted();
+      pad_.Hold(false, now_());
+      // The real clock went on; the logical one did not. Pacing starts afresh
+      // rather than running refreshes back to back to catch up.
+      pacer_.Restart();
+    }
+  }
+  if (pauseListener_) pauseListener_(pause_.Reasons());
+}
+
+// The one rule for keys over a pause: what the program has down and the
+// keyboard no longer has is let go for it now.
+void LiveCore::ReleaseLifted() {
+  std::vector<KeyCode> released;
+  for (KeyCode key : programDown_)
+    if (!physicalDown_.count(key)) released.push_back(key);
+  for (KeyCode key : released) Deliver(key, false, -1, false);
+}
+
+void LiveCore::TogglePause() {
+  const uint8_t was = pause_.Reasons();
+  pause_.Toggle();
+  ChangePause(was);
+}
+
+void LiveCore::HoldFocus() {
+  const uint8_t was = pause_.Reasons();
+  pause_.Hold(PauseState::kFocus, options_.pauseOnFocusLoss && (focusLost_ || minimized_));
+  ChangePause(was);
+}
+
+void LiveCore::SetFocus(bool focused) {
+  focusLost_ = !focused;
+  if (!focused) physicalDown_.clear();
+  HoldFocus();
+  if (!focused && !Paused()) ReleaseLifted();
+}
+
+void LiveCore::SetMinimized(bool minimized) {
+  minimized_ = minimized;
+  HoldFocus();
+}
+
+void LiveCore::SetVisible(bool visible) {
+  const uint8_t was = pause_.Reasons();
+  pause_.Hold(PauseState::kHidden, !visible);
+  ChangePause(was);
+}
+
+void LiveCore::EndOfEvents() { pad_.Advance(now_()); }
+
+bool LiveCore::FrameDue(double now) const {
+  switch (options_.pacing) {
+    case FramePacing::DosRate: return true;
+    case FramePacing::DisplayClock: return frames_.Due(now);
+    case FramePacing::DisplaySignal: return displayFrame_;
+  }
+  return true;
+}
+
+}  // namespace host

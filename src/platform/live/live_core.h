@@ -1,0 +1,171 @@
+// live_core.h — the rules of live play that every live backend shares: the pause
+// and what it holds, the host's own keys, the keys let go over a pause, the
+// controller, the cursor's blink, when a picture goes out and the pacing.
+//
+// Usage: a backend keeps one LiveCore and only turns its platform's events into
+// the core's calls: OnKey for every key event (by position, after the player's
+// remapping, with its BIOS character), SetFocus / SetMinimized / SetVisible as
+// the window or page changes, TogglePause for the page's pause button, the Pad*
+// calls for a game controller, and EndOfEvents once the platform's events are
+// taken. OnKey answers what the backend does with the key itself (toggle
+// fullscreen, take a screenshot). Refresh(tick, hooks) does a whole refresh: it
+// holds the machine while paused, presents when a picture is due, and waits for
+// the refresh's real time; the hooks are the backend's present, sleep and wait.
+// The clock is given to the core, seconds of any steady clock, so that tests run
+// it on a clock of their own.
+//
+// The rules:
+// - Pause (key, a pad's Start or the page's button) toggles the player's pause;
+//   losing the focus or being minimised pauses too unless pauseOnFocusLoss is
+//   off; a hidden page always pauses. While paused no key event reaches the
+//   program and no refresh passes; the pad is held; pacing starts afresh after.
+// - The host's keys (keypos.h HotkeyOf: Pause, Alt+Enter, F12) never reach the
+//   program, nor their repeats, nor their releases, even when Alt is let go first.
+// - On resume every key the program has down that is not physically down at
+//   that moment is let go for it. A key pressed during the pause was never the
+//   program's: it and its repeats stay swallowed until it is released. A key
+//   held across the pause stays down for the program and repeats on. Losing
+//   the focus counts every key as let go, as no platform reports the releases
+//   it no longer sees.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <set>
+
+#include "host/keys.h"
+#include "platform/live/controls.h"
+#include "platform/live/pacer.h"
+#include "platform/live/pause.h"
+
+namespace host {
+
+// A key event of the platform.
+struct LiveKey {
+  KeyCode key = 0;     // by position, after the player's remapping
+  bool down = false;   // false: released
+  int character = -1;  // the BIOS character a key down gives; -1: the US table's word
+  bool repeat = false;
+  bool alt = false;  // an Alt key is held (Alt+Enter)
+  double time = 0;   // when it happened, seconds of any steady clock: the pad repeats as the keyboard does
+};
+
+// What the backend does with a key. The values are the page's too (quorvane_key).
+enum class KeyAction : uint8_t {
+  Leave = 0,  // not a key of the PC keyboard: the platform's own handling goes on
+  Taken = 1,  // the game's or the host's: nothing more to do
+  ToggleFullscreen = 2,
+  Screenshot = 3,
+};
+
+// When a picture is due.
+enum class FramePacing : uint8_t {
+  DosRate,        // at every refresh of the machine
+  DisplayClock,   // once per display frame, counted at the display's rate (SetDisplayRate)
+  DisplaySignal,  // once per display frame, as the platform signals it (DisplayFrame)
+};
+
+class LiveCore {
+ public:
+  using Clock = std::function<double()>;
+  // Where keys for the program go (host::DeliverKey in a backend).
+  using KeySink = std::function<void(KeyCode key, bool down, int character, bool repeat)>;
+
+  struct Options {
+    bool pauseOnFocusLoss = true;
+    FramePacing pacing = FramePacing::DisplayClock;
+    // While paused: how often the backend looks at its events, and shows the picture.
+    double holdPollSeconds = 0.02;
+    double holdPresentSeconds = 0.1;
+  };
+
+  LiveCore(const Options& options, KeySink deliver, Clock now);
+
+  // Called whenever the pause's reasons change, with the new reasons.
+  void OnPauseChange(std::function<void(uint8_t reasons)> listener) { pauseListener_ = std::move(listener); }
+
+  KeyAction OnKey(const LiveKey& key);
+  void TogglePause();
+  void SetFocus(bool focused);
+  void SetMinimized(bool minimized);
+  void SetVisible(bool visible);
+  bool Paused() const { return pause_.Paused(); }
+  uint8_t PauseReasons() const { return pause_.Reasons(); }
+
+  void SetPadMapping(const PadMapping& mapping) { pad_.SetMapping(mapping); }
+  void PadButton(int pad, PadInput input, bool down) { pad_.Button(pad, input, down, now_()); }
+  void PadStick(int pad, float x, float y) { pad_.Stick(pad, x, y, now_()); }
+  void PadUnplug(int pad) { pad_.Unplug(pad, now_()); }
+  // After each batch of the platform's events: the pad's repeat.
+  void EndOfEvents();
+
+  // The VGA text cursor: on or off at refresh `tick`.
+  static bool CursorOn(uint64_t tick);
+  void SetDisplayRate(double framesPerSecond) { frames_.SetRate(framesPerSecond); }
+  // The display began a frame (FramePacing::DisplaySignal), or the picture must go out anyway.
+  void DisplayFrame() { displayFrame_ = true; }
+  // A whole refresh. `hooks` is the backend's side of it, an object with
+  //   bool Present(bool paused);     shows the picture (paused: under the pause sign); false: nothing went out
+  //   void Sleep(double until);      sleeps until the real time `until`
+  //   void Wait(double seconds);     while paused: waits, and takes the platform's events of that time
+  //   bool Stopping();               the run is ending: the pause lets go of the machine
+  // called directly, not through pointers, so that a sleep that unwinds the
+  // stack (the browser's Asyncify) sees every caller.
+  template <typename Hooks>
+  void Refresh(uint64_t tick, Hooks& hooks) {
+    // The picture goes out first, so that a present that waits for the
+    // display's vertical blank waits in place of the sleep below.
+    if (!Hold(hooks) && FrameDue(now_())) Present(hooks, false);
+    const double due = pacer_.DueTime(tick, now_());
+    while (now_() < due && !Paused()) hooks.Sleep(due);
+    Hold(hooks);
+  }
+
+ private:
+  void ChangePause(uint8_t was);
+  void ReleaseLifted();
+  void HoldFocus();
+  // The machine holds still here, inside a refresh, for as long as the pause
+  // lasts: no logical time passes and no key reaches the program, while the
+  // backend goes on answering its own keys, its focus and its closing.
+  template <typename Hooks>
+  bool Hold(Hooks& hooks) {
+    if (!Paused()) return false;
+    double shown = -1e300;
+    while (Paused() && !hooks.Stopping()) {
+      const double now = now_();
+      if (now - shown >= options_.holdPresentSeconds) {
+        hooks.Present(true);
+        shown = now;
+      }
+      hooks.Wait(options_.holdPollSeconds);
+    }
+    Present(hooks, false);
+    return true;
+  }
+  template <typename Hooks>
+  void Present(Hooks& hooks, bool paused) {
+    const double now = now_();
+    if (hooks.Present(paused)) frames_.Presented(now);
+    displayFrame_ = false;
+  }
+  bool FrameDue(double now) const;
+  void Deliver(KeyCode key, bool down, int character, bool repeat);
+
+  Options options_;
+  KeySink deliver_;
+  Clock now_;
+  std::function<void(uint8_t)> pauseListener_;
+  PauseState pause_;
+  bool focusLost_ = false, minimized_ = false;
+  PadKeys pad_;
+  RepeatTiming repeatTiming_;
+  Pacer pacer_;
+  FrameClock frames_;
+  bool displayFrame_ = true;
+  std::set<KeyCode> swallowed_;     // keys down whose events the program never gets
+  std::set<KeyCode> programDown_;   // keys the program has been given as down
+  std::set<KeyCode> physicalDown_;  // keys down by the platform's events
+};
+
+}  // namespace host

@@ -1,0 +1,31 @@
+#include "platform/sdl/key_input.h"
+
+#include <utility>
+
+namespace host::sdl {
+
+KeyInput::KeyInput(LiveCore& core, const KeyRemap& remap, Actions actions)
+    : core_(core),
+      actions_(std::move(actions)),
+      reader_([this](KeyCode key, bool down, int character, bool repeat) { Send(key, down, character, repeat); }) {
+  reader_.SetRemap(remap);
+}
+
+void KeyInput::Send(KeyCode key, bool down, int character, bool repeat) {
+  const KeyAction action = core_.OnKey({key, down, character, repeat, alt_, time_});
+  if (action == KeyAction::ToggleFullscreen || action == KeyAction::Screenshot) actions_(action);
+}
+
+void KeyInput::OnKeyDown(const SDL_KeyboardEvent& key) {
+  alt_ = (key.keysym.mod & KMOD_ALT) != 0;
+  time_ = key.timestamp / 1000.0;
+  reader_.OnKeyDown(key.keysym.scancode, key.keysym.mod, key.repeat != 0);
+}
+
+void KeyInput::OnKeyUp(const SDL_KeyboardEvent& key) {
+  alt_ = (key.keysym.mod & KMOD_ALT) != 0;
+  time_ = key.timestamp / 1000.0;
+  reader_.OnKeyUp(key.keysym.scancode);
+}
+
+}  // namespace host::sdl

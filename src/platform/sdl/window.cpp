@@ -1,0 +1,161 @@
+#include "platform/sdl/window.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/live/live_core.h"
+#include "platform/live/settings.h"
+#include "platform/sdl/stop_message.h"
+#include "platform/sdl/window_manager.h"
+
+namespace host::sdl {
+namespace {
+
+// The built-in 64x64 icon, RGBA, drawn by the data generator.
+constexpr uint8_t kIcon64[] = {
+#include "quorvane-64.inc"
+};
+static_assert(sizeof kIcon64 == 64 * 64 * 4);
+
+void SetIcon(SDL_Window* window) {
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(kIcon64), 64, 64, 32, 64 * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
+// The mouse pointer hides over the picture once it has been still this long.
+constexpr double kPointerIdleSeconds = 2.0;
+
+bool EnvIs(const char* name, const char* value) {
+  const char* v = std::getenv(name);
+  return v && std::strcmp(v, value) == 0;
+}
+
+}  // namespace
+
+Window::Window(SDL_Window* window, SDL_Renderer* renderer, const LayoutOptions& layout, bool fullscreen,
+               SDL_Rect windowed)
+    : window_(window),
+      renderer_(renderer),
+      layout_(layout),
+      presenter_(MakePresenter()),
+      fullscreen_(fullscreen),
+      managed_(FullscreenManaged(window)) {
+  SetIcon(window_);
+  SDL_ShowCursor(SDL_DISABLE);
+  if (!managed_ && fullscreen_) {
+    // Opened fullscreen where nobody carries that out: the window covers
+    // the display itself, as Alt+Enter does here.
+    SDL_SetWindowFullscreen(window_, 0);
+    CoverDisplay(true);
+    windowed_ = windowed;
+  }
+}
+
+Window::~Window() {
+  presenter_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+}
+
+std::unique_ptr<Presenter> Window::MakePresenter() const {
+  return renderer_ ? MakeTexturePresenter(renderer_, layout_) : MakeSurfacePresenter(window_, layout_);
+}
+
+bool Window::Present(uint64_t tick, bool paused) {
+  if (paused != paused_) {
+    paused_ = paused;
+    presenter_->SetPaused(paused);
+    redraw_ = true;
+  }
+  // Nothing to show in a minimized window, and a present there may wait long
+  // for a display frame that never comes.
+  if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return false;
+  const bool presented = presenter_->Present(GetMachine(), LiveCore::CursorOn(tick), redraw_);
+  redraw_ = false;
+  return presented;
+}
+
+void Window::ResetDevice() {
+  presenter_ = MakePresenter();
+  presenter_->SetPaused(paused_);
+  redraw_ = true;
+}
+
+std::optional<int> Window::DisplayRate() const {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return std::nullopt;
+  return mode.refresh_rate;
+}
+
+void Window::ToggleFullscreen() {
+  fullscreen_ = !fullscreen_;
+  if (managed_)
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  else
+    CoverDisplay(fullscreen_);
+  redraw_ = true;
+  // The player changed a setting in the window: it is kept for the next run.
+  const std::string path = SettingsPath();
+  if (!SaveSetting(path, "fullscreen", fullscreen_ ? "yes" : "no"))
+    std::fprintf(stderr, "quorvane: can't write %s\n", path.c_str());
+}
+
+// Fullscreen without a window manager. SDL would ask one and wait a tenth
+// of a second for an answer that never comes, at every toggle; the window
+// is made borderless and as large as its display instead, and given back
+// its place and size after.
+void Window::CoverDisplay(bool cover) {
+  if (cover) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &bounds) != 0) return;
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+  } else if (windowed_.w > 0) {
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  }
+}
+
+void Window::PointerMoved(double now) {
+  pointerMoved_ = now;
+  SDL_ShowCursor(SDL_ENABLE);
+}
+
+// The pointer shows while it moves and hides again when it rests over the
+// game; while paused it stays, for the player's other windows.
+void Window::UpdatePointer(bool paused, double now) {
+  if (!paused && now - pointerMoved_ >= kPointerIdleSeconds) SDL_ShowCursor(SDL_DISABLE);
+}
+
+// Remembers when the text screen last changed, for the stop's message box.
+void Window::NoteText(uint64_t tick) {
+  const Machine& m = GetMachine();
+  if (m.mode == 3 && std::memcmp(text_, m.text, sizeof text_) != 0) {
+    std::memcpy(text_, m.text, sizeof text_);
+    textSince_ = tick;
+  }
+}
+
+void Window::ShowStopMessage(int code, std::string_view message, bool closed) {
+  // Only for a desktop launch: a terminal has the text already, and tests
+  // must never wait for a click.
+  if (isatty(STDOUT_FILENO) || EnvIs("CI", "true") || EnvIs("SDL_VIDEODRIVER", "dummy")) return;
+  if (!StopMessageWanted({code, message, GetMachine().mode, Tick() - textSince_, closed})) return;
+  SDL_ShowCursor(SDL_ENABLE);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quorvane", std::string(message).c_str(), window_);
+}
+
+}  // namespace host::sdl

@@ -1,0 +1,72 @@
+// window.h — the game's window: the picture in it, fullscreen, the mouse
+// pointer, and the message box at a stop.
+//
+// Usage: the backend opens the SDL window and its renderer (or none: the
+// window's surface) and hands both to a Window, which owns them from then on.
+// Present(tick, paused) shows the machine's picture (dimmed under the pause
+// sign while paused); Redraw() asks for all of it again at the next present
+// (an expose, a new size). ToggleFullscreen() is Alt+Enter, and keeps the
+// choice in the settings file. The pointer hides over the picture once it
+// rests (PointerMoved, UpdatePointer). NoteText(tick) at every refresh lets
+// ShowStopMessage decide whether a stop's text deserves a message box.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "platform/backend.h"
+#include "platform/sdl/present.h"
+
+namespace host::sdl {
+
+class Window {
+ public:
+  // `windowed`: the window's size as opened, for a fullscreen start to go back to.
+  Window(SDL_Window* window, SDL_Renderer* renderer, const LayoutOptions& layout, bool fullscreen, SDL_Rect windowed);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // False when the window was left as it was.
+  bool Present(uint64_t tick, bool paused);
+  void Redraw() { redraw_ = true; }
+  bool RedrawWanted() const { return redraw_; }
+  // The renderer lost its device, and the presenter's textures with it.
+  void ResetDevice();
+  // The refresh rate of the window's display, when it says.
+  std::optional<int> DisplayRate() const;
+  void ToggleFullscreen();
+
+  void PointerMoved(double now);
+  void ShowPointer() { SDL_ShowCursor(SDL_ENABLE); }
+  // The pointer's rest counts from `now` (the end of a pause).
+  void RestartPointerIdle(double now) { pointerMoved_ = now; }
+  void UpdatePointer(bool paused, double now);
+
+  void NoteText(uint64_t tick);
+  // `closed`: the player closed the window.
+  void ShowStopMessage(int code, std::string_view message, bool closed);
+
+ private:
+  std::unique_ptr<Presenter> MakePresenter() const;
+  void CoverDisplay(bool cover);
+
+  SDL_Window* window_;
+  SDL_Renderer* renderer_;  // nullptr: the window's surface
+  LayoutOptions layout_;
+  std::unique_ptr<Presenter> presenter_;
+  bool paused_ = false;  // the presenter shows the pause sign
+  bool redraw_ = true;   // the window needs its picture again
+  bool fullscreen_;
+  bool managed_ = true;  // a window manager carries out fullscreen
+  SDL_Rect windowed_{};  // the window's place and size before CoverDisplay
+  double pointerMoved_ = 0;
+  TextCell text_[kTextRows][kTextColumns];
+  uint64_t textSince_ = 0;
+};
+
+}  // namespace host::sdl
