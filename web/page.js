@@ -110,6 +110,9 @@
     exited(code) {
       finish(code);
     },
+    tickReached(tick, hash) {
+      sharedRunChecked(tick, hash);
+    },
     paused(reasons) {
       pausedReasons = reasons;
       showNote();
@@ -193,6 +196,16 @@
   });
 
   // ---- Notes over the picture -------------------------------------------------------
+  let flashText = '', flashTimer = null;
+  function flash(text) {
+    flashText = text;
+    clearTimeout(flashTimer);
+    flashTimer = setTimeout(() => {
+      flashText = '';
+      showNote();
+    }, 5000);
+    showNote();
+  }
   let pausedReasons = 0;
   function showNote() {
     let text = '';
@@ -201,6 +214,7 @@
     else if (pausedReasons & names.hold.focus) text = 'Click or tap the picture to play';
     else if (pausedReasons & names.hold.hidden) text = '';
     else if (pausedReasons & names.hold.key) text = 'Paused: press Pause to go on';
+    if (flashText && !(pausedReasons & names.hold.key)) text = flashText;
     note.textContent = text;
     note.hidden = text === '';
   }
@@ -218,6 +232,8 @@
 
   function sendKey(code, down, key, repeat, ctrl, alt) {
     if (!ready || exited) return names ? names.key.leave : null;
+    // A shared run plays to its check untouched; the pause still works.
+    if (shared && !shared.done && code !== 'Pause') return names.key.taken;
     const chars = Array.from(key || '');
     const codePoint = chars.length === 1 ? chars[0].codePointAt(0) : 0;
     // The key's code goes in by hand: ccall would wait for the sleeping program.
@@ -399,8 +415,113 @@
     pageArgs.push('--data-dir', '/own-data');
     $('free-data').hidden = false;
   }
+  // ---- Runs shared as links: index.html#run=DATA&t=TICK&h=HASH ----------------------
+  // DATA is the run's recording, deflated and in URL-safe base64, cut to end at
+  // refresh TICK, where the machine's state hash was HASH. Opening the link
+  // replays the run, live, and says at TICK whether it came out the same.
+  const kMaxLinkChars = 200000;       // beyond this, links break in the apps that pass them on
+  const kMaxRunBytes = 4 * 1024 * 1024;
+  // An ASCII string the program hands over in its memory.
+  const cString = (at) => {
+    let text = '';
+    for (let i = at; HEAPU8[i] !== 0; ++i) text += String.fromCharCode(HEAPU8[i]);
+    return text;
+  };
+  const toBase64Url = (bytes) => toBase64(bytes).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  const fromBase64Url = (text) => fromBase64(text.replace(/-/g, '+').replace(/_/g, '/'));
+  async function pipe(bytes, stream) {
+    const out = await new Response(new Blob([bytes]).stream().pipeThrough(stream)).arrayBuffer();
+    return new Uint8Array(out);
+  }
+  // The end tick of an input script: the sum of its waits, holds and presses.
+  function endTick(text) {
+    let tick = 0;
+    for (const line of text.split('\n')) {
+      const [command, a, b] = line.replace(/#.*/, '').trim().split(/\s+/);
+      if (command === 'wait') tick += Number(a);
+      else if (command === 'press') tick += 1;
+      else if (command === 'hold') tick += Number(b);
+    }
+    return tick;
+  }
+  // A link to the run so far: this session's recording (everything the program
+  // was given, whether typed or replayed) up to now.
+  async function shareLink() {
+    if (!ready) throw new Error('the game has not started');
+    const recorded = quorvane.readFile(recordFile());
+    if (!recorded) throw new Error('this session keeps no recording');
+    const tick = quorvane.tick();
+    const hash = cString(Module._quorvane_state_hash());
+    const rest = tick - endTick(recorded);
+    const text = recorded + (rest > 0 ? `wait ${rest}\n` : '');
+    const data = toBase64Url(await pipe(new TextEncoder().encode(text), new CompressionStream('deflate-raw')));
+    const link = `${location.origin}${location.pathname}#run=${data}&t=${tick}&h=${hash}`;
+    if (link.length > kMaxLinkChars) {
+      throw new Error(`this run is too long for a link (${Math.round(link.length / 1024)} KiB); ` +
+                      'save the recording instead');
+    }
+    return link;
+  }
+  quorvane.shareLink = shareLink;
+  button('share', async () => {
+    try {
+      const link = await shareLink();
+      try {
+        await navigator.clipboard.writeText(link);
+        flash('A link to this run is on the clipboard');
+      } catch (e) {
+        showProblem('The clipboard refused the link; copy it from here:\n' + link);
+      }
+    } catch (e) {
+      showProblem("Can't make a link: " + e.message + '.');
+    }
+  });
+
+  // The run of the address's #run=, checked at its tick once it gets there.
+  let shared = null;
+  async function sharedRun() {
+    const fields = new URLSearchParams(location.hash.slice(1));
+    if (!fields.has('run')) return;
+    const check = { tick: Number(fields.get('t')), hash: fields.get('h') || '' };
+    try {
+      if (location.hash.length > kMaxLinkChars) throw new Error('it is longer than any run the page makes');
+      if (!Number.isSafeInteger(check.tick) || check.tick < 0 || !/^[0-9a-f]{16}$/.test(check.hash)) {
+        throw new Error('its tick or hash is missing or malformed');
+      }
+      let bytes;
+      try {
+        bytes = await pipe(fromBase64Url(fields.get('run')), new DecompressionStream('deflate-raw'));
+      } catch (e) {
+        throw new Error('its data is damaged or cut short');
+      }
+      if (bytes.length > kMaxRunBytes) throw new Error('its run is larger than any the page makes');
+      new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+      files.push({ path: '/shared/run.txt', bytes });
+      pageArgs.push('--input', '/shared/run.txt');
+      shared = check;
+    } catch (e) {
+      showProblem(`This link's run can't be replayed: ${e.message || 'its data is damaged or cut short'}. ` +
+                  'The game starts as usual.');
+    }
+  }
+  // Once the program runs: the check comes as the link's refresh begins.
+  function watchSharedRun() {
+    if (shared) Module._quorvane_watch_tick(shared.tick);
+  }
+  function sharedRunChecked(tick, got) {
+    if (!shared || tick !== shared.tick) return;
+    quorvane.sharedCheck = { tick, want: shared.hash, got, same: got === shared.hash };
+    if (got === shared.hash) {
+      flash(`The shared run replayed exactly: refresh ${tick}, hash ${got}`);
+    } else {
+      showProblem(`The shared run did not replay as it was made: at refresh ${tick} the hash is ${got}, ` +
+                  `not ${shared.hash} (another data set or version?).`);
+    }
+    shared.done = true;
+  }
+
   const replay = kept(kReplayKey, 'recording files');
-  if (replay && !given('--input')) {
+  if (replay && !given('--input') && !location.hash.includes('run=')) {
     const name = Object.keys(replay)[0];
     files.push({ path: '/replay/' + name, bytes: replay[name] });
     pageArgs.push('--input', '/replay/' + name);
@@ -476,6 +597,7 @@
     onRuntimeInitialized: () => {
       names = readNames();
       ready = true;
+      watchSharedRun();
       showNote();
       if (!headless) {
         const frame = () => {
@@ -517,7 +639,6 @@
     }
   });
 
-  args.push(...pageArgs, ...userArgs);
   // After one visit the page plays offline: its service worker keeps every
   // file. Only over HTTP(S); a page from the disk can't load its program anyway.
   if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
@@ -526,7 +647,11 @@
 
   showNote();
   stage.focus();
-  fetchInput().then((fetched) => {
+  // The command line once the page's own options are known (a shared run's is).
+  sharedRun().then(() => {
+    args.push(...pageArgs, ...userArgs);
+    return fetchInput();
+  }).then((fetched) => {
     if (!fetched) return;
     const script = document.createElement('script');
     script.src = 'quorvane.js';

@@ -27,6 +27,21 @@
 
 // ---- The page's side -----------------------------------------------------------
 
+namespace host {
+namespace {
+// The refresh the page wants to hear about (quorvane_watch_tick), with the
+// machine's state hash as it begins: what the hash log says of that tick.
+uint64_t watchedTick = UINT64_MAX;
+
+// The state hash as the hash log writes it: 16 hex digits.
+const char* StateHashText() {
+  static char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(StateHash()));
+  return hex;
+}
+}  // namespace
+}  // namespace host
+
 EM_JS(void, js_present, (const uint32_t* pixels, int width, int height, const int* rects, int count),
       { QuorvanePage.present(HEAPU8, HEAP32, pixels, width, height, rects, count); });
 EM_JS(void, js_exited, (int code), { QuorvanePage.exited(code); });
@@ -48,6 +63,7 @@ EM_JS(void, js_paused, (int reasons), { QuorvanePage.paused(reasons); });
 // What holds the machine as the program starts.
 EM_JS(int, js_page_focused, (), { return document.hasFocus() ? 1 : 0; });
 EM_JS(int, js_page_hidden, (), { return document.hidden ? 1 : 0; });
+EM_JS(void, js_tick_reached, (double tick, const char* hash), { QuorvanePage.tickReached(tick, UTF8ToString(hash)); });
 
 namespace host {
 namespace {
@@ -144,6 +160,7 @@ class WebBackend final : public Backend {
   }
 
   void Refresh(uint64_t tick) override {
+    if (tick == watchedTick) js_tick_reached(static_cast<double>(tick), StateHashText());
     if (!live_) {
       // Flat out, but the page stays alive: every 100 ms of work one turn of
       // the browser's event loop, and twice a second the picture as it is.
@@ -335,5 +352,13 @@ EMSCRIPTEN_KEEPALIVE void quorvane_frame() {
 EMSCRIPTEN_KEEPALIVE int quorvane_screenshot() { return host::WriteScreenshot("/screenshot.png") ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE double quorvane_tick() { return static_cast<double>(host::Tick()); }
+
+// The machine's state hash now (NUL-terminated hex), for a shared link. The
+// page runs only while the program sleeps at the start of a refresh, so this is
+// what the hash log says of the current tick.
+EMSCRIPTEN_KEEPALIVE const char* quorvane_state_hash() { return host::StateHashText(); }
+
+// QuorvanePage.tickReached(tick, hash) is called as refresh `tick` begins.
+EMSCRIPTEN_KEEPALIVE void quorvane_watch_tick(double tick) { host::watchedTick = static_cast<uint64_t>(tick); }
 
 }  // extern "C"
