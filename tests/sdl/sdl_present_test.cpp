@@ -235,7 +235,7 @@ TEST_F(SdlPresent, OnlyAChangeOfTheShownPictureIsPresented) {
   }
 }
 
-TEST_F(SdlPresent, OneChangedPixelUpdatesOnlyItsRows) {
+TEST_F(SdlPresent, OneChangedPixelUpdatesOnlyThePixelsThatShowIt) {
   WindowOutput window(960, 720, {});
   TextureOutput texture(960, 720, {});
   auto m = GraphicsMachine();
@@ -251,18 +251,21 @@ TEST_F(SdlPresent, OneChangedPixelUpdatesOnlyItsRows) {
   rows.Build(200, 720);
   int first = 0, last = 0;
   ASSERT_TRUE(rows.OutputSpan(120, 120, first, last));
-  EXPECT_EQ(window.presenter().Updated(), (std::vector<Rect>{{0, first, 960, last - first + 1}}));
+  EXPECT_EQ(window.presenter().Updated(), (std::vector<Rect>{{77 * 3, first, 3, last - first + 1}}));
   EXPECT_LE(last - first + 1, 5);
-  EXPECT_EQ(texture.presenter().Updated(), (std::vector<Rect>{{0, 120, 320, 1}}));
+  EXPECT_EQ(texture.presenter().Updated(), (std::vector<Rect>{{77, 120, 1, 1}}));
   EXPECT_EQ(FirstDifference(window, texture), "");
 
-  // A text cell: the rows of its text row.
+  // A text cell: its own pixels.
   WriteText(*m);
   ASSERT_TRUE(window.presenter().Present(*m, true, false));
   ASSERT_TRUE(texture.presenter().Present(*m, true, false));
   m->text[10][40].character = 'Q';
   ASSERT_TRUE(texture.presenter().Present(*m, true, false));
-  EXPECT_EQ(texture.presenter().Updated(), (std::vector<Rect>{{0, 10 * kCellHeight, kTextPixelWidth, kCellHeight}}));
+  EXPECT_EQ(texture.presenter().Updated(),
+            (std::vector<Rect>{{40 * kCellWidth, 10 * kCellHeight, kCellWidth, kCellHeight}}));
+  ASSERT_TRUE(window.presenter().Present(*m, true, false));
+  EXPECT_EQ(FirstDifference(window, texture), "");
 }
 
 TEST(SdlPixelFormat, EightBitChannelsAreDrawnDirectlyAndOthersNot) {

@@ -90,7 +90,7 @@ class SurfacePresenter final : public Presenter {
   std::vector<uint32_t> staged_;
 };
 
-// ---- The texture path: changed rows uploaded, the GPU scales ----
+// ---- The texture path: changed rectangles uploaded, the GPU scales ----
 
 class TexturePresenter final : public Presenter {
  public:
@@ -126,17 +126,12 @@ class TexturePresenter final : public Presenter {
     const int w = source_.Width(), h = source_.Height();
     bool fresh = false;
     if (!EnsureTexture(picture_, SDL_TEXTUREACCESS_STREAMING, w, h, SDL_ScaleModeNearest, fresh)) return false;
-    auto upload = [&](int first, int last) {
-      const Rect rows{0, first, w, last - first + 1};
-      const SDL_Rect r = ToSdl(rows);
-      SDL_UpdateTexture(picture_, &r, source_.Row(first), w * 4);
-      updated_.push_back(rows);
-    };
-    // A new texture holds nothing yet: all of it, else the rows that changed.
-    if (fresh)
-      upload(0, h - 1);
-    else
-      source_.ForEachDirtyRun(upload);
+    // A new texture holds nothing yet: all of it, else the rectangles that changed.
+    updated_ = fresh ? std::vector<Rect>{Rect{0, 0, w, h}} : source_.DirtyRects();
+    for (const Rect& rect : updated_) {
+      const SDL_Rect r = ToSdl(rect);
+      SDL_UpdateTexture(picture_, &r, source_.Row(rect.y) + rect.x, w * 4);
+    }
     Draw(outW, outH, w, h);
     SDL_RenderPresent(renderer_);
     return true;

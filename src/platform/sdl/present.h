@@ -14,8 +14,8 @@
 //   SDL_HINT_FRAMEBUFFER_ACCELERATION to "0" before the first call, or SDL may
 //   back the surface with a renderer of its own) and only the changed
 //   rectangles go to the display;
-// - the texture path, for a renderer with a GPU behind it: only the changed rows
-//   of the machine's picture are uploaded to a texture at its own size, and the
+// - the texture path, for a renderer with a GPU behind it: only the changed
+//   rectangles of the machine's picture are uploaded to a texture at its own size, and the
 //   GPU scales it in two steps, whole factors first (nearest) and then the rest
 //   of the height (linear), the sharp 4:3 look of frame.h.
 // `redraw` asks for everything again (the window was exposed or resized, the
@@ -44,7 +44,7 @@ class Presenter {
   virtual bool Present(const Machine& machine, bool cursorOn, bool redraw) = 0;
   void SetPaused(bool paused) { paused_ = paused; }
   // What the last Present handed on: rectangles of the window (surface path)
-  // or rows of the picture's texture (texture path); empty when nothing.
+  // or of the picture's texture (texture path); empty when nothing.
   const std::vector<Rect>& Updated() const { return updated_; }
 
  protected:
