@@ -9,12 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/live/textrender.h"
 #include "platform/sdl/present.h"
+#include "support/harness.h"
 
 namespace host::sdl {
 namespace {
@@ -266,6 +269,35 @@ TEST_F(SdlPresent, OneChangedPixelUpdatesOnlyThePixelsThatShowIt) {
             (std::vector<Rect>{{40 * kCellWidth, 10 * kCellHeight, kCellWidth, kCellHeight}}));
   ASSERT_TRUE(window.presenter().Present(*m, true, false));
   EXPECT_EQ(FirstDifference(window, texture), "");
+}
+
+TEST(SdlDrawing, ARendererIsMadeOnlyWhereAGpuOrThePlayerAsksForIt) {
+  struct Case {
+    bool renderNode;
+    const char* named;
+    Drawing drawing;
+  };
+  const Case cases[] = {
+      {false, nullptr, Drawing::Surface},  {false, "", Drawing::Surface},
+      {true, nullptr, Drawing::Gpu},       {true, "", Drawing::Gpu},
+      {false, "software", Drawing::Named}, {false, "opengl", Drawing::Named},
+      {true, "opengles2", Drawing::Named},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ChooseDrawing(c.renderNode, c.named), c.drawing)
+        << "render node " << c.renderNode << ", named " << (c.named ? c.named : "(none)");
+}
+
+TEST(SdlDrawing, RenderNodesAreTheRenderDevicesOfTheFolder) {
+  support::TempDir dir;
+  const std::string path = dir.path.string();
+  EXPECT_FALSE(HasRenderNode((dir.path / "missing").c_str()));
+  EXPECT_FALSE(HasRenderNode(path.c_str())) << "empty";
+  std::ofstream(dir.path / "card0").put('\0');  // a display controller: no renderer draws through it alone
+  std::filesystem::create_directory(dir.path / "by-path");
+  EXPECT_FALSE(HasRenderNode(path.c_str()));
+  std::ofstream(dir.path / "renderD128").put('\0');
+  EXPECT_TRUE(HasRenderNode(path.c_str()));
 }
 
 TEST(SdlPixelFormat, EightBitChannelsAreDrawnDirectlyAndOthersNot) {

@@ -1,9 +1,28 @@
 #include "platform/sdl/present.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace host::sdl {
+
+Drawing ChooseDrawing(bool renderNode, const char* namedDriver) {
+  if (namedDriver && *namedDriver) return Drawing::Named;
+  return renderNode ? Drawing::Gpu : Drawing::Surface;
+}
+
+bool HasRenderNode(const char* dir) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("renderD", 0) == 0 && access(entry.path().c_str(), R_OK | W_OK) == 0) return true;
+  }
+  return false;
+}
 
 bool PixelFormatOf(const SDL_PixelFormat& f, PixelFormat& out) {
   if (f.BytesPerPixel != 4 || f.Rloss != 0 || f.Gloss != 0 || f.Bloss != 0) return false;

@@ -9,7 +9,7 @@
 //
 // Two ways to the window, giving the same pixels under SDL's software renderer:
 // - the surface path, for when drawing is the CPU's anyway (no GPU, or a GL
-//   that turns out to be llvmpipe): host::FrameRenderer draws the scaled
+//   that turns out to be llvmpipe; see ChooseDrawing): host::FrameRenderer draws the scaled
 //   picture straight into the window's own pixels (SDL_GetWindowSurface; set
 //   SDL_HINT_FRAMEBUFFER_ACCELERATION to "0" before the first call, or SDL may
 //   back the surface with a renderer of its own) and only the changed
@@ -54,6 +54,21 @@ class Presenter {
 
 std::unique_ptr<Presenter> MakeSurfacePresenter(SDL_Window* window, const LayoutOptions& options);
 std::unique_ptr<Presenter> MakeTexturePresenter(SDL_Renderer* renderer, const LayoutOptions& options);
+
+// How the window is drawn, chosen before any GL driver is loaded: asking a
+// renderer whether a GPU draws it loads the whole driver (LLVM and its
+// threads, for Mesa's llvmpipe) for the rest of the run, and the driver writes
+// its shader cache into the player's cache folder.
+enum class Drawing {
+  Surface,  // the surface path: no GPU to draw with
+  Gpu,      // a renderer, given up for the surface path if the CPU draws it after all
+  Named,    // the renderer the player names (SDL_RENDER_DRIVER), whatever draws it
+};
+// `namedDriver` is SDL_RENDER_DRIVER's value (null or empty: none named).
+Drawing ChooseDrawing(bool renderNode, const char* namedDriver);
+// Whether `dir` holds a GPU render node (renderD*) that this process may open:
+// the device through which any GPU renderer draws.
+bool HasRenderNode(const char* dir = "/dev/dri");
 
 // The 32-bit layout of an SDL pixel format with 8 bits a channel; false for any other.
 bool PixelFormatOf(const SDL_PixelFormat& format, PixelFormat& out);
