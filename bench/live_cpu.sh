@@ -61,7 +61,7 @@ cc -O2 -o "$work/first_picture" "$here/bench/first_picture.c" -lX11
 poller_pid=$!
 sleep 0.2  # the poller is looking before the game starts
 
-mkdir "$work/home"
+mkdir "$work/home" "$work/home/cache"
 started=$(date +%s%N)
 env HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
   XDG_CACHE_HOME="$work/home/cache" CI=true \
@@ -78,7 +78,7 @@ status() { awk -v key="$1:" '$1 == key {print $2}' "/proc/$game_pid/status"; }
 rss=$(status VmHWM) threads=$(status Threads)
 first='?'
 if wait "$poller_pid" && [ -s "$work/first.txt" ]; then first=$((($(cat "$work/first.txt") - started) / 1000000)); fi
-cached=$(find "$work/home/cache" -type f 2>/dev/null | wc -l)
+cached=$(find "$work/home/cache" -type f | wc -l)
 size=$(DISPLAY=$DISPLAY xdotool search --name '^Quorvane$' getwindowgeometry 2>/dev/null | sed -n 's/ *Geometry: //p' | head -n1)
 hz=$(getconf CLK_TCK)
 awk -v g="$((g1 - g0))" -v x="$((x1 - x0))" -v t0="$t0" -v t1="$t1" -v hz="$hz" -v scene="$scene" -v size="${size:-?}" \
