@@ -1,6 +1,7 @@
 #include "platform/live/frame.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/live/pause.h"
