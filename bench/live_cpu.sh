@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # The window's cost in live play: CPU of the game plus the X server over ten
 # seconds, under Xvfb, read from /proc/<pid>/stat (user + system time of every
-# thread). Prints one line: scene, window size, and the percentages of a core.
+# thread). Prints one line: scene, window size, the percentages of a core, and
+# what the game holds by the end: its peak resident memory, its threads, the
+# time from its start to the first picture in the window (bench/first_picture.c,
+# built here with the C compiler and Xlib), and how many files it left in its
+# cache folder (XDG_CACHE_HOME; a GL driver's shader cache would land there).
 #
 # Usage: bench/live_cpu.sh QUORVANE DATA_DIR SCENE [SCALE] [SECONDS]
 #   SCENE: demo  — the bundled demo (data/demo.txt), measured from 4 s in, in play
@@ -20,6 +24,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 xvfb_pid=
 game_pid=
+poller_pid=
 cleanup() {
   # The game first, while its X server is still there to say goodbye to.
   if [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null; then
@@ -27,6 +32,7 @@ cleanup() {
     kill -KILL "$game_pid" 2>/dev/null || true
     wait "$game_pid" 2>/dev/null || true
   fi
+  if [ -n "$poller_pid" ]; then kill "$poller_pid" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
@@ -50,8 +56,15 @@ esac
 args=(--data-dir "$data" --input "$script")
 [ "$scale" != 0 ] && args+=(--scale "$scale")
 
-mkdir "$work/home"
-env HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" CI=true \
+cc -O2 -o "$work/first_picture" "$here/bench/first_picture.c" -lX11
+"$work/first_picture" >"$work/first.txt" &
+poller_pid=$!
+sleep 0.2  # the poller is looking before the game starts
+
+mkdir "$work/home" "$work/home/cache"
+started=$(date +%s%N)
+env HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
+  XDG_CACHE_HOME="$work/home/cache" CI=true \
   SDL_VIDEODRIVER=x11 "$quorvane" "${args[@]}" >"$work/out.txt" 2>"$work/err.txt" &
 game_pid=$!
 
@@ -61,7 +74,13 @@ kill -0 "$game_pid" 2>/dev/null || { echo "the game stopped: $(cat "$work/err.tx
 g0=$(ticks "$game_pid") x0=$(ticks "$xvfb_pid") t0=$(date +%s.%N)
 sleep "$seconds"
 g1=$(ticks "$game_pid") x1=$(ticks "$xvfb_pid") t1=$(date +%s.%N)
+status() { awk -v key="$1:" '$1 == key {print $2}' "/proc/$game_pid/status"; }
+rss=$(status VmHWM) threads=$(status Threads)
+first='?'
+if wait "$poller_pid" && [ -s "$work/first.txt" ]; then first=$((($(cat "$work/first.txt") - started) / 1000000)); fi
+cached=$(find "$work/home/cache" -type f | wc -l)
 size=$(DISPLAY=$DISPLAY xdotool search --name '^Quorvane$' getwindowgeometry 2>/dev/null | sed -n 's/ *Geometry: //p' | head -n1)
 hz=$(getconf CLK_TCK)
 awk -v g="$((g1 - g0))" -v x="$((x1 - x0))" -v t0="$t0" -v t1="$t1" -v hz="$hz" -v scene="$scene" -v size="${size:-?}" \
-  'BEGIN { s = t1 - t0; printf "%-6s %-9s game %5.2f %%  X %5.2f %%  together %5.2f %%\n", scene, size, 100*g/hz/s, 100*x/hz/s, 100*(g+x)/hz/s }'
+  -v rss="$rss" -v threads="$threads" -v first="$first" -v cached="$cached" \
+  'BEGIN { s = t1 - t0; printf "%-6s %-9s game %5.2f %%  X %5.2f %%  together %5.2f %%  peak RSS %5.1f MB  threads %s  first picture %s ms  cache files %s\n", scene, size, 100*g/hz/s, 100*x/hz/s, 100*(g+x)/hz/s, rss/1024, threads, first, cached }'

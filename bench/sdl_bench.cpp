@@ -1,9 +1,13 @@
 // What presenting a refresh costs, each beside its floor: copying the window's
 // bytes (the least any way of showing a new picture must do), and, for real
-// play, copying only the rows that the play frame changes.
+// play, copying only the rectangles that the play frame changes.
 //
-// The play frames are the bundled demo's refreshes in its first level, taken
-// from a headless run of data/demo.txt in-process. The presents run under
+// The play frames are the bundled demo's refreshes in its first level: a
+// headless run of data/demo.txt in a process of its own takes a shot at each
+// refresh of the stretch (an indexed PNG: the screen's bytes and its DAC). Not
+// in this process: the other benchmarks leave the game's state behind them
+// (another level, another worm), and a replay on top of it plays another game.
+// The presents run under
 // SDL's dummy video driver: the surface path into a window's surface, the
 // texture path through SDL's software renderer (for comparison; with a GPU the
 // scaling is the GPU's). SDL_UpdateWindowSurfaceRects costs nothing there: the
@@ -18,13 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "game/menu.h"
-#include "gfx/screen.h"
 #include "platform/backend.h"
-#include "platform/headless/headless.h"
 #include "platform/live/frame.h"
 #include "platform/sdl/present.h"
-#include "platform/session/script.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -35,39 +36,28 @@ using host::Rect;
 
 constexpr uint64_t kFirstPlayTick = 300, kPlayFrames = 280;  // the demo's first level: ticks 260..584
 
-// A headless backend that keeps a copy of the machine at each refresh of the stretch.
-class Taker final : public host::Backend {
- public:
-  explicit Taker(std::vector<std::unique_ptr<Machine>>& frames) : frames_(frames) {}
-  bool Live() const override { return false; }
-  void Refresh(uint64_t tick) override {
-    if (tick < kFirstPlayTick || frames_.size() >= kPlayFrames) return;
-    frames_.push_back(std::make_unique<Machine>(host::GetMachine()));
-    if (frames_.size() == kPlayFrames) host::RequestQuit();
-  }
-
- private:
-  std::vector<std::unique_ptr<Machine>>& frames_;
-};
-
 const std::vector<std::unique_ptr<Machine>>& PlayFrames() {
   static const std::vector<std::unique_ptr<Machine>> frames = [] {
+    support::TempDir dir;
+    support::RunOptions options;
+    for (uint64_t tick = kFirstPlayTick; tick < kFirstPlayTick + kPlayFrames; ++tick)
+      options.extraArgs.insert(options.extraArgs.end(),
+                               {"--shot-at", std::to_string(tick) + ":" + std::to_string(tick)});
+    const support::Run run =
+        support::RunQuorvane(support::ReadFile(support::SourceDir() / "data" / "demo.txt"), options, dir);
+    if (run.exitCode != 0) std::abort();
     std::vector<std::unique_ptr<Machine>> taken;
-    host::Config config;
-    config.dataDir = QUORVANE_BENCH_DATA;
-    config.script = host::LoadScript(QUORVANE_BENCH_DEMO);
-    config.clock = config.script.clock;
-    host::Finish(0);
-    host::ResetMachine();
-    host::Configure(config);
-    host::Start(std::make_unique<Taker>(taken));
-    gfx::InitGraphics();
-    try {
-      game::RunProgram();
-    } catch (const host::ProcessExit&) {
+    for (uint64_t tick = kFirstPlayTick; tick < kFirstPlayTick + kPlayFrames; ++tick) {
+      const auto shot = support::ReadIndexedPng(dir.path / std::to_string(tick));
+      if (!shot || shot->width != 320 || shot->height != 200 || shot->palette.size() != 768) std::abort();
+      auto m = std::make_unique<Machine>();
+      m->mode = 19;
+      std::memcpy(m->display, shot->pixels.data(), 320 * 200);
+      for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 3; ++c)
+          m->dac[i][c] = shot->palette[static_cast<size_t>(i * 3 + c)] >> 2;  // 8 bits back to 6
+      taken.push_back(std::move(m));
     }
-    host::Finish(0);
-    if (taken.size() != kPlayFrames) std::abort();
     return taken;
   }();
   return frames;
@@ -131,7 +121,7 @@ void BM_FloorWindowCopy(benchmark::State& state) {
   Label(state, "memcpy");
 }
 
-// The window rows that each play frame changes, copied: the rectangles the
+// The window's rectangles that each play frame changes, copied: what the
 // surface path hands to the display for the same frames.
 void BM_FloorPlayRows(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
@@ -142,7 +132,7 @@ void BM_FloorPlayRows(benchmark::State& state) {
   for (const auto& m : frames) rects.push_back(renderer.Render(*m, true, false, to.data(), width, width, height, {}));
   rects[0] =
       renderer.Render(*frames[0], true, false, to.data(), width, width, height, {});  // from the last, as the loop goes
-  size_t i = 0, rows = 0;
+  size_t i = 0, rows = 0, pixels = 0;
   for (auto _ : state) {
     for (const Rect& r : rects[i]) {
       for (int y = r.y; y < r.y + r.h; ++y) {
@@ -150,12 +140,14 @@ void BM_FloorPlayRows(benchmark::State& state) {
         std::memcpy(to.data() + at, from.data() + at, static_cast<size_t>(r.w) * 4);
       }
       rows += static_cast<size_t>(r.h);
+      pixels += static_cast<size_t>(r.w) * r.h;
     }
     benchmark::ClobberMemory();
     i = (i + 1) % frames.size();
   }
   state.counters["rows"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
-  Label(state, "memcpy of the play frames' rows");
+  state.counters["pixels"] = benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kAvgIterations);
+  Label(state, "memcpy of the play frames' rectangles");
 }
 
 // ---- Presents ----
@@ -186,12 +178,14 @@ void BM_PresentPlay(benchmark::State& state) {
   Window out(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const auto& frames = PlayFrames();
   for (const auto& m : frames) out.presenter->Present(*m, true, false);
-  size_t i = 0, presented = 0;
+  size_t i = 0, presented = 0, rects = 0;
   for (auto _ : state) {
     presented += out.presenter->Present(*frames[i], true, false);
+    rects += out.presenter->Updated().size();
     i = (i + 1) % frames.size();
   }
   state.counters["presented"] = benchmark::Counter(static_cast<double>(presented), benchmark::Counter::kAvgIterations);
+  state.counters["rects"] = benchmark::Counter(static_cast<double>(rects), benchmark::Counter::kAvgIterations);
   Label(state, "surface path");
 }
 
@@ -216,7 +210,7 @@ void BM_PresentUnchanged(benchmark::State& state) {
   Label(state, "surface path");
 }
 
-// The text screen's cursor blinking: one cell's rows redrawn.
+// The text screen's cursor blinking: one cell redrawn.
 void BM_PresentTextBlink(benchmark::State& state) {
   Window out(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   auto m = std::make_unique<Machine>();

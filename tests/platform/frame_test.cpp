@@ -2,6 +2,7 @@
 // and the pixels that come out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -123,7 +124,7 @@ struct Output {
   uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * pitch() + x]; }
 };
 
-TEST(FrameRenderer, DrawsAllOnceThenOnlyTheRowsThatChanged) {
+TEST(FrameRenderer, DrawsAllOnceThenOnlyThePixelsThatChanged) {
   auto m = GraphicsMachine();
   Output out(960, 720);
   FrameRenderer f(kArgb8888);
@@ -144,21 +145,21 @@ TEST(FrameRenderer, DrawsAllOnceThenOnlyTheRowsThatChanged) {
           << x << "," << y;
   }
 
-  // One pixel on row 100: only the output rows that show row 100.
+  // One pixel on row 100: only the output pixels that show it.
   m->display[100 * 320 + 5] ^= 0xFF;
   rects = f.Render(*m, true, false, out.pixels.data(), out.pitch(), out.width, out.height, o);
   ASSERT_EQ(rects.size(), 1u);
   int first = 0, last = 0;
   ASSERT_TRUE(t.OutputSpan(100, 100, first, last));
-  EXPECT_EQ(rects[0], (Rect{0, first, 960, last - first + 1}));
+  EXPECT_EQ(rects[0], (Rect{15, first, 3, last - first + 1}));
   EXPECT_LE(rects[0].h, 5);
   for (int y = first; y <= last; ++y) {
     if (t.rows[static_cast<size_t>(y)].weight == 0 && t.rows[static_cast<size_t>(y)].source == 100) {
       EXPECT_EQ(out.At(16, y), palette[m->display[100 * 320 + 5]]) << y;
     }
   }
-  // Two rows far apart: two rectangles. A DAC change: the whole picture.
-  m->display[10 * 320] ^= 1, m->display[190 * 320] ^= 1;
+  // Two pixels far apart: two rectangles. A DAC change: the whole picture.
+  m->display[10 * 320] ^= 1, m->display[190 * 320 + 300] ^= 1;
   EXPECT_EQ(f.Render(*m, true, false, out.pixels.data(), out.pitch(), out.width, out.height, o).size(), 2u);
   m->dac[3][0] ^= 1;
   rects = f.Render(*m, true, false, out.pixels.data(), out.pitch(), out.width, out.height, o);
@@ -221,9 +222,9 @@ TEST(FrameRenderer, TextModeRedrawsChangedCellsAndTheBlinkingCursor) {
   std::vector<uint8_t> rgb(720 * 400 * 3);
   m->text[20][10] = TextCell{'A', 0x1E};
   auto rects = f.Render(*m, true, false, out.pixels.data(), out.pitch(), 720, 400, square);
-  EXPECT_EQ(rects, Rects({0, 20 * 16, 720, 16}));
+  EXPECT_EQ(rects, Rects({10 * 9, 20 * 16, 9, 16}));
   rects = f.Render(*m, false, false, out.pixels.data(), out.pitch(), 720, 400, square);  // the cursor blinks off
-  EXPECT_EQ(rects, Rects({0, 5 * 16, 720, 16}));
+  EXPECT_EQ(rects, Rects({3 * 9, 5 * 16, 9, 16}));
   // Every pixel as the whole-screen renderer has it.
   RenderTextScreen(*m, rgb.data(), false);
   for (int y = 0; y < 400; ++y)
@@ -231,6 +232,101 @@ TEST(FrameRenderer, TextModeRedrawsChangedCellsAndTheBlinkingCursor) {
       const uint8_t* p = &rgb[(static_cast<size_t>(y) * 720 + x) * 3];
       ASSERT_EQ(out.At(x, y), PackPixel(kArgb8888, p[0], p[1], p[2])) << x << "," << y;
     }
+}
+
+std::unique_ptr<Machine> TextMachine() {
+  auto m = std::make_unique<Machine>();
+  m->mode = 3;
+  for (int r = 0; r < kTextRows; ++r)
+    for (int c = 0; c < kTextColumns; ++c) m->text[r][c] = TextCell{static_cast<uint8_t>(r * 80 + c), 0x1B};
+  m->cursorRow = 7, m->cursorColumn = 9;
+  return m;
+}
+
+TEST(FrameRenderer, ChangedRectanglesCoverEveryChangedPixelAndLittleMore) {
+  // After each change the output must be the picture drawn afresh, every
+  // output pixel that differs from before must be inside a returned
+  // rectangle, and a small change must give small rectangles.
+  struct Case {
+    const char* what;
+    bool text;
+    int width, height;
+    void (*change)(Machine&);
+    size_t maxRects;
+    int64_t maxArea;  // of all the rectangles together; 0: exactly the whole output
+  };
+  const Case cases[] = {
+      {"one pixel", false, 960, 720, [](Machine& m) { m.display[77 * 320 + 160] ^= 0x55; }, 1, 3 * 5},
+      {"one pixel, rows 2.4 tall", false, 640, 480, [](Machine& m) { m.display[2 * 320 + 319] ^= 1; }, 1, 2 * 4},
+      {"one pixel, columns not a multiple", false, 1000, 750, [](Machine& m) { m.display[199 * 320] ^= 1; }, 1, 4 * 5},
+      {"a worm's frame: head, tail, score", false, 960, 720,
+       [](Machine& m) {
+         for (int y = 60; y < 64; ++y) m.display[y * 320 + 100] ^= 3, m.display[y * 320 + 103] ^= 3;  // the head
+         m.display[150 * 320 + 250] ^= 1;                                                             // the tail's end
+         for (int x = 280; x < 300; ++x) m.display[4 * 320 + x] ^= 9;                                 // the score
+       },
+       3, 4000},
+      {"a staircase over neighbouring rows", false, 640, 480,
+       [](Machine& m) {
+         for (int y = 40; y < 80; ++y) m.display[y * 320 + y * 2] ^= 1;
+       },
+       kMaxDirtyRects, 80 * 40 * 2 * 12 / 5 / 3},  // a third of the box around it
+      {"dust all over", false, 960, 720,
+       [](Machine& m) {
+         for (int i = 0; i < 300; ++i) m.display[(i * 7919) % 64000] ^= 1;
+       },
+       kMaxDirtyRects, 960 * 720},
+      {"the output narrower than the picture", false, 200, 150,
+       [](Machine& m) {
+         for (int x = 0; x < 320; ++x) m.display[100 * 320 + x] ^= 1;
+       },
+       1, 200 * 2},
+      {"a DAC change: the whole picture", false, 960, 720, [](Machine& m) { m.dac[9][1] ^= 1; }, 1, 0},
+      {"a mode change: everything", false, 960, 720, [](Machine& m) { m.mode = 3; }, 1, 0},
+      {"a text cell", true, 960, 720, [](Machine& m) { m.text[12][70].attribute = 0x4F; }, 1, 13 * 29},
+      {"text cells on two rows", true, 1440, 1080,
+       [](Machine& m) {
+         m.text[0][0].character = 'x';
+         m.text[24][79].character = 'y';
+       },
+       2, 2 * 18 * 44},
+      {"a text cell, 8-dot cells", true, 640, 480, [](Machine& m) { m.text[3][3].character = 'q'; }, 1, 8 * 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto m = c.text ? TextMachine() : GraphicsMachine();
+    Output out(c.width, c.height);
+    FrameRenderer f(kArgb8888);
+    f.Render(*m, true, false, out.pixels.data(), out.pitch(), c.width, c.height, {});
+    const std::vector<uint32_t> before = out.pixels;
+    c.change(*m);
+    const std::vector<Rect> rects = f.Render(*m, true, false, out.pixels.data(), out.pitch(), c.width, c.height, {});
+    Output fresh(c.width, c.height);
+    FrameRenderer whole(kArgb8888);
+    whole.Render(*m, true, false, fresh.pixels.data(), fresh.pitch(), c.width, c.height, {});
+
+    ASSERT_FALSE(rects.empty());
+    EXPECT_LE(rects.size(), c.maxRects);
+    int64_t area = 0;
+    for (const Rect& r : rects) {
+      area += int64_t{r.w} * r.h;
+      EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= c.width && r.y + r.h <= c.height)
+          << r.x << "," << r.y << " " << r.w << "x" << r.h;
+    }
+    if (c.maxArea == 0)
+      EXPECT_EQ(rects, Rects({0, 0, c.width, c.height}));
+    else
+      EXPECT_LE(area, c.maxArea);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        ASSERT_EQ(out.At(x, y), fresh.At(x, y)) << "not the picture at " << x << "," << y;
+        if (before[static_cast<size_t>(y) * out.pitch() + x] == out.At(x, y)) continue;
+        const bool covered = std::any_of(rects.begin(), rects.end(), [&](const Rect& r) {
+          return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+        });
+        ASSERT_TRUE(covered) << "changed but in no rectangle: " << x << "," << y;
+      }
+  }
 }
 
 TEST(FrameRenderer, TextNarrowerThanItsScreenLeavesOutTheNinthColumnNotAGlyphs) {

@@ -9,12 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/live/textrender.h"
 #include "platform/sdl/present.h"
+#include "support/harness.h"
 
 namespace host::sdl {
 namespace {
@@ -235,7 +238,7 @@ TEST_F(SdlPresent, OnlyAChangeOfTheShownPictureIsPresented) {
   }
 }
 
-TEST_F(SdlPresent, OneChangedPixelUpdatesOnlyItsRows) {
+TEST_F(SdlPresent, OneChangedPixelUpdatesOnlyThePixelsThatShowIt) {
   WindowOutput window(960, 720, {});
   TextureOutput texture(960, 720, {});
   auto m = GraphicsMachine();
@@ -251,18 +254,50 @@ TEST_F(SdlPresent, OneChangedPixelUpdatesOnlyItsRows) {
   rows.Build(200, 720);
   int first = 0, last = 0;
   ASSERT_TRUE(rows.OutputSpan(120, 120, first, last));
-  EXPECT_EQ(window.presenter().Updated(), (std::vector<Rect>{{0, first, 960, last - first + 1}}));
+  EXPECT_EQ(window.presenter().Updated(), (std::vector<Rect>{{77 * 3, first, 3, last - first + 1}}));
   EXPECT_LE(last - first + 1, 5);
-  EXPECT_EQ(texture.presenter().Updated(), (std::vector<Rect>{{0, 120, 320, 1}}));
+  EXPECT_EQ(texture.presenter().Updated(), (std::vector<Rect>{{77, 120, 1, 1}}));
   EXPECT_EQ(FirstDifference(window, texture), "");
 
-  // A text cell: the rows of its text row.
+  // A text cell: its own pixels.
   WriteText(*m);
   ASSERT_TRUE(window.presenter().Present(*m, true, false));
   ASSERT_TRUE(texture.presenter().Present(*m, true, false));
   m->text[10][40].character = 'Q';
   ASSERT_TRUE(texture.presenter().Present(*m, true, false));
-  EXPECT_EQ(texture.presenter().Updated(), (std::vector<Rect>{{0, 10 * kCellHeight, kTextPixelWidth, kCellHeight}}));
+  EXPECT_EQ(texture.presenter().Updated(),
+            (std::vector<Rect>{{40 * kCellWidth, 10 * kCellHeight, kCellWidth, kCellHeight}}));
+  ASSERT_TRUE(window.presenter().Present(*m, true, false));
+  EXPECT_EQ(FirstDifference(window, texture), "");
+}
+
+TEST(SdlDrawing, ARendererIsMadeOnlyWhereAGpuOrThePlayerAsksForIt) {
+  struct Case {
+    bool renderNode;
+    const char* named;
+    Drawing drawing;
+  };
+  const Case cases[] = {
+      {false, nullptr, Drawing::Surface},  {false, "", Drawing::Surface},
+      {true, nullptr, Drawing::Gpu},       {true, "", Drawing::Gpu},
+      {false, "software", Drawing::Named}, {false, "opengl", Drawing::Named},
+      {true, "opengles2", Drawing::Named},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ChooseDrawing(c.renderNode, c.named), c.drawing)
+        << "render node " << c.renderNode << ", named " << (c.named ? c.named : "(none)");
+}
+
+TEST(SdlDrawing, RenderNodesAreTheRenderDevicesOfTheFolder) {
+  support::TempDir dir;
+  const std::string path = dir.path.string();
+  EXPECT_FALSE(HasRenderNode((dir.path / "missing").c_str()));
+  EXPECT_FALSE(HasRenderNode(path.c_str())) << "empty";
+  std::ofstream(dir.path / "card0").put('\0');  // a display controller: no renderer draws through it alone
+  std::filesystem::create_directory(dir.path / "by-path");
+  EXPECT_FALSE(HasRenderNode(path.c_str()));
+  std::ofstream(dir.path / "renderD128").put('\0');
+  EXPECT_TRUE(HasRenderNode(path.c_str()));
 }
 
 TEST(SdlPixelFormat, EightBitChannelsAreDrawnDirectlyAndOthersNot) {

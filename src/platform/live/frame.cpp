@@ -1,6 +1,7 @@
 #include "platform/live/frame.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/live/pause.h"
@@ -133,13 +134,102 @@ std::vector<uint16_t> ColumnTable(int sourceWidth, int outputWidth) {
   return columns;
 }
 
+// ---- The changed rectangles ----
+
+namespace {
+
+// Changed rows this many rows apart, or spans this many columns apart, still
+// go into one rectangle.
+constexpr int kNearRows = 2, kNearColumns = 8;
+// Pixels that did not change are drawn and handed on along with those that
+// did while a rectangle holds no more of them than of changed ones, plus this
+// many: about what one more rectangle costs the display.
+constexpr int64_t kSlack = 256;
+
+int64_t Area(const Rect& r) { return int64_t{r.w} * r.h; }
+
+Rect Union(const Rect& a, const Rect& b) {
+  const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+  return Rect{x, y, std::max(a.x + a.w, b.x + b.w) - x, std::max(a.y + a.h, b.y + b.h) - y};
+}
+
+// A rectangle and how many of its pixels changed (at least; spans hold some
+// unchanged ones too).
+struct Piece {
+  Rect rect;
+  int64_t changed;
+};
+
+// What taking two pieces together draws for nothing.
+int64_t Waste(const Piece& a, const Piece& b) { return Area(Union(a.rect, b.rect)) - a.changed - b.changed; }
+bool WorthJoining(const Piece& a, const Piece& b) { return Waste(a, b) <= a.changed + b.changed + kSlack; }
+
+}  // namespace
+
+std::vector<Rect> CoalesceSpans(const std::vector<Span>& spans) {
+  std::vector<Piece> pieces;
+  Rect all{};  // everything, for a picture changed all over
+  bool scattered = false;
+  for (int y = 0; y < static_cast<int>(spans.size()); ++y) {
+    const Span s = spans[static_cast<size_t>(y)];
+    if (s.first > s.last) continue;
+    const Piece row{Rect{s.first, y, s.last - s.first + 1, 1}, s.last - s.first + 1};
+    all = all.w ? Union(all, row.rect) : row.rect;
+    if (scattered) continue;
+    // Into every rectangle the span nearly meets where that is worth it (a
+    // diagonal line becomes a few rectangles along it, not one around it),
+    // and those then go together.
+    size_t into = pieces.size();
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const Rect& r = pieces[i].rect;
+      if (y - (r.y + r.h) > kNearRows || row.rect.x - (r.x + r.w) > kNearColumns ||
+          r.x - (row.rect.x + row.rect.w) > kNearColumns)
+        continue;
+      const Piece& to = into == pieces.size() ? row : pieces[into];
+      if (!WorthJoining(pieces[i], to)) continue;
+      if (into == pieces.size()) {
+        pieces[i] = Piece{Union(r, row.rect), pieces[i].changed + row.changed};
+        into = i;
+      } else {
+        pieces[into] = Piece{Union(pieces[into].rect, r), pieces[into].changed + pieces[i].changed};
+        pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(i--));
+      }
+    }
+    if (into == pieces.size()) pieces.push_back(row);
+    scattered = pieces.size() > 4 * kMaxDirtyRects;
+  }
+  if (scattered) return {all};
+  // The pair that wastes the least goes together, while that is worth it or
+  // while there are too many.
+  while (pieces.size() > 1) {
+    size_t a = 0, b = 1;
+    for (size_t i = 0; i < pieces.size(); ++i)
+      for (size_t j = i + 1; j < pieces.size(); ++j)
+        if (Waste(pieces[i], pieces[j]) < Waste(pieces[a], pieces[b])) a = i, b = j;
+    if (!WorthJoining(pieces[a], pieces[b]) && pieces.size() <= static_cast<size_t>(kMaxDirtyRects)) break;
+    pieces[a] = Piece{Union(pieces[a].rect, pieces[b].rect), pieces[a].changed + pieces[b].changed};
+    pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(b));
+  }
+  std::vector<Rect> rects;
+  rects.reserve(pieces.size());
+  for (const Piece& p : pieces) rects.push_back(p.rect);
+  std::sort(rects.begin(), rects.end(),
+            [](const Rect& l, const Rect& r) { return l.y != r.y ? l.y < r.y : l.x < r.x; });
+  return rects;
+}
+
 // ---- SourcePicture ----
 
 void SourcePicture::Resize(int width, int height) {
   width_ = width;
   height_ = height;
   pixels_.assign(static_cast<size_t>(width) * height, format_.opaque);
-  dirty_.assign(static_cast<size_t>(height), 1);
+  spans_.assign(static_cast<size_t>(height), Span{});
+}
+
+std::vector<Rect> SourcePicture::DirtyRects() const {
+  if (allDirty_) return {Rect{0, 0, width_, height_}};
+  return CoalesceSpans(spans_);
 }
 
 bool NarrowText(int outputWidth, int outputHeight, const LayoutOptions& options) {
@@ -175,13 +265,19 @@ bool SourcePicture::CaptureGraphics(const Machine& m) {
   for (int y = 0; y < 200; ++y) {
     const uint8_t* now = m.display + y * 320;
     uint8_t* was = screen_.data() + y * 320;
-    const bool rowChanged = allDirty_ || std::memcmp(was, now, 320) != 0;
-    dirty_[static_cast<size_t>(y)] = rowChanged;
-    if (!rowChanged) continue;
+    Span& span = spans_[static_cast<size_t>(y)];
+    span = Span{};
+    if (!allDirty_ && std::memcmp(was, now, 320) == 0) continue;
+    int first = 0, last = 319;
+    if (!allDirty_) {
+      while (was[first] == now[first]) ++first;
+      while (was[last] == now[last]) --last;
+    }
+    span = Span{static_cast<int16_t>(first), static_cast<int16_t>(last)};
     any = true;
-    std::memcpy(was, now, 320);
-    uint32_t* out = pixels_.data() + static_cast<size_t>(y) * 320;
-    LookUp(now, 320, palette_, out);
+    const size_t n = static_cast<size_t>(last - first + 1);
+    std::memcpy(was + first, now + first, n);
+    LookUp(now + first, n, palette_, pixels_.data() + static_cast<size_t>(y) * 320 + first);
   }
   return any;
 }
@@ -192,10 +288,11 @@ bool SourcePicture::CaptureText(const Machine& m, bool cursorOn) {
     colours[i] = PackPixel(format_, kTextPalette[i][0], kTextPalette[i][1], kTextPalette[i][2]);
   const bool shown = cursorOn && m.cursorVisible;
   const bool cursorMoved = shown != cursorShown_ || m.cursorRow != cursorRow_ || m.cursorColumn != cursorColumn_;
-  std::fill(dirty_.begin(), dirty_.end(), 0);
+  std::fill(spans_.begin(), spans_.end(), Span{});
+  const int cellWidth = narrow_ ? 8 : kCellWidth;
   bool any = false;
   for (int row = 0; row < kTextRows; ++row) {
-    bool rowChanged = false;
+    int firstCell = kTextColumns, lastCell = -1;
     for (int col = 0; col < kTextColumns; ++col) {
       const TextCell& now = m.text[row][col];
       TextCell& was = text_[row][col];
@@ -203,15 +300,16 @@ bool SourcePicture::CaptureText(const Machine& m, bool cursorOn) {
           cursorMoved && ((row == cursorRow_ && col == cursorColumn_) || (row == m.cursorRow && col == m.cursorColumn));
       if (!allDirty_ && !cursorCell && now.character == was.character && now.attribute == was.attribute) continue;
       was = now;
-      rowChanged = true;
-      const int cellWidth = narrow_ ? 8 : kCellWidth;
+      firstCell = std::min(firstCell, col), lastCell = col;
       RenderTextCell(m, row, col, cursorOn, colours,
                      pixels_.data() + static_cast<size_t>(row) * kCellHeight * width_ + col * cellWidth, width_,
                      cellWidth);
     }
-    if (rowChanged) {
+    if (lastCell >= 0) {
       any = true;
-      std::fill_n(dirty_.begin() + row * kCellHeight, kCellHeight, 1);
+      std::fill_n(
+          spans_.begin() + row * kCellHeight, kCellHeight,
+          Span{static_cast<int16_t>(firstCell * cellWidth), static_cast<int16_t>((lastCell + 1) * cellWidth - 1)});
     }
   }
   cursorShown_ = shown;
@@ -247,40 +345,46 @@ void FillRows(uint32_t* pixels, int pitch, int x, int y, int w, int h, uint32_t 
 
 }  // namespace
 
-void FrameRenderer::ExpandColumns(const uint32_t* in, uint32_t* out) const {
-  const size_t n = static_cast<size_t>(source_.Width());
-  switch (factor_) {
-    case 1: std::memcpy(out, in, n * 4); return;
-    case 2: Repeat<2>(in, n, out); return;
-    case 3: Repeat<3>(in, n, out); return;
-    case 4: Repeat<4>(in, n, out); return;
-    case 5: Repeat<5>(in, n, out); return;
-    case 6: Repeat<6>(in, n, out); return;
-    default:
-      for (size_t x = 0; x < columns_.size(); ++x) out[x] = in[columns_[x]];
+void FrameRenderer::ExpandColumns(const uint32_t* in, uint32_t* out, int left, int right) const {
+  const int k = factor_;
+  if (k > 0 && left % k == 0 && (right + 1) % k == 0) {
+    const size_t n = static_cast<size_t>((right + 1 - left) / k);
+    in += left / k, out += left;
+    switch (k) {
+      case 1: std::memcpy(out, in, n * 4); return;
+      case 2: Repeat<2>(in, n, out); return;
+      case 3: Repeat<3>(in, n, out); return;
+      case 4: Repeat<4>(in, n, out); return;
+      case 5: Repeat<5>(in, n, out); return;
+      case 6: Repeat<6>(in, n, out); return;
+      default: break;
+    }
+    in -= left / k, out -= left;
   }
+  for (int x = left; x <= right; ++x) out[x] = in[columns_[static_cast<size_t>(x)]];
 }
 
-void FrameRenderer::DrawRows(uint32_t* pixels, int pitch, int first, int last) {
+void FrameRenderer::Draw(uint32_t* pixels, int pitch, int first, int last, int left, int right) {
   const Rect& p = layout_.picture;
-  const size_t sourceWidth = static_cast<size_t>(source_.Width());
+  const int from = columns_[static_cast<size_t>(left)], to = columns_[static_cast<size_t>(right)];  // source columns
+  const size_t width = static_cast<size_t>(right - left + 1);
   for (int y = first; y <= last; ++y) {
     uint32_t* out = pixels + static_cast<size_t>(p.y + y) * pitch + p.x;
     const RowTable::Row row = rows_.rows[static_cast<size_t>(y)];
     if (y > first && row.weight == 0 && rows_.rows[static_cast<size_t>(y - 1)].weight == 0 &&
         rows_.rows[static_cast<size_t>(y - 1)].source == row.source) {
-      std::memcpy(out, out - pitch, static_cast<size_t>(p.w) * 4);  // the same source row again
+      std::memcpy(out + left, out - pitch + left, width * 4);  // the same source row again
       continue;
     }
     const uint32_t* in = source_.Row(row.source);
     if (row.weight != 0) {
       // Blended at the source's width, then widened: the columns pick pixels, so the order does not matter.
       const uint32_t* next = source_.Row(std::min<int>(row.source + 1, source_.Height() - 1));
-      blended_.resize(sourceWidth);
-      BlendRow(in, next, sourceWidth, row.weight, blended_.data());
+      blended_.resize(static_cast<size_t>(source_.Width()));
+      BlendRow(in + from, next + from, static_cast<size_t>(to - from + 1), row.weight, blended_.data() + from);
       in = blended_.data();
     }
-    ExpandColumns(in, out);
+    ExpandColumns(in, out, left, right);
   }
 }
 
@@ -309,30 +413,23 @@ std::vector<Rect> FrameRenderer::Render(const Machine& m, bool cursorOn, bool pa
     FillRows(pixels, pitch, 0, p.y + p.h, width, height - p.y - p.h, format_.opaque);
     FillRows(pixels, pitch, 0, p.y, p.x, p.h, format_.opaque);
     FillRows(pixels, pitch, p.x + p.w, p.y, width - p.x - p.w, p.h, format_.opaque);
-    DrawRows(pixels, pitch, 0, p.h - 1);
+    Draw(pixels, pitch, 0, p.h - 1, 0, p.w - 1);
     if (paused) DrawPauseSign(pixels + static_cast<size_t>(p.y) * pitch + p.x, p.w, p.h, pitch, format_.opaque);
     return {Rect{0, 0, width, height}};
   }
   if (!changed) return {};
-  if (source_.AllDirty()) {
-    DrawRows(pixels, pitch, 0, p.h - 1);
-    return {p};
-  }
+  // Each changed rectangle of the source as the output pixels that show any of it.
   std::vector<Rect> rects;
-  int lastDrawn = -1;
-  source_.ForEachDirtyRun([&](int from, int to) {
+  for (const Rect& s : source_.DirtyRects()) {
     int first = 0, last = 0;
-    if (!rows_.OutputSpan(from, to, first, last)) return;
-    first = std::max(first, lastDrawn + 1);
-    if (first > last) return;
-    DrawRows(pixels, pitch, first, last);
-    // Runs whose output rows touch merge into one rectangle.
-    if (!rects.empty() && rects.back().y + rects.back().h == p.y + first)
-      rects.back().h += last - first + 1;
-    else
-      rects.push_back(Rect{p.x, p.y + first, p.w, last - first + 1});
-    lastDrawn = last;
-  });
+    if (!rows_.OutputSpan(s.y, s.y + s.h - 1, first, last)) continue;
+    const auto left = std::lower_bound(columns_.begin(), columns_.end(), s.x);
+    const auto end = std::upper_bound(left, columns_.end(), s.x + s.w - 1);
+    if (left == end) continue;  // columns the output leaves out
+    const int l = static_cast<int>(left - columns_.begin()), r = static_cast<int>(end - columns_.begin()) - 1;
+    Draw(pixels, pitch, first, last, l, r);
+    rects.push_back(Rect{p.x + l, p.y + first, r - l + 1, last - first + 1});
+  }
   return rects;
 }
 

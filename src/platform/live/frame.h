@@ -12,9 +12,11 @@
 //
 // Render redraws every pixel of the output the first time, after Invalidate(),
 // when the output's size or the layout options change, when the mode, the DAC
-// or the pause changes; otherwise only the output rows of the source rows that
-// differ from the last Render. A fade (DAC changes) redraws everything; a menu
-// that waits redraws nothing.
+// or the pause changes; otherwise only the output pixels of the source pixels
+// that differ from the last Render, as a handful of rectangles (each changed
+// row's span of columns, nearby spans taken together). A fade (DAC changes)
+// redraws everything; a menu that waits redraws nothing; a moving worm, a few
+// small rectangles.
 //
 // The look: each source row covers the same whole number of output rows where
 // the height allows it, and the rows left over are shared out by blending only
@@ -99,30 +101,33 @@ std::vector<uint16_t> ColumnTable(int sourceWidth, int outputWidth);
 // column would take one column out of the middle of every glyph.
 bool NarrowText(int outputWidth, int outputHeight, const LayoutOptions& options);
 
+// The changed pixels of a picture as a few rectangles: `spans` holds, for
+// each row, the first and last changed column (first > last: none). Rows whose
+// spans meet or nearly meet go into one rectangle, and rectangles go together
+// while that adds little area, so that there are at most kMaxDirtyRects. Every
+// changed pixel is in a rectangle; rectangles may overlap.
+inline constexpr int kMaxDirtyRects = 8;
+struct Span {
+  int16_t first = 1, last = 0;
+};
+std::vector<Rect> CoalesceSpans(const std::vector<Span>& spans);
+
 // The machine's picture at its own size (320 x 200, or the 720 x 400 text
 // screen; 640 x 400 with `narrowText`) as pixels of the output's format, kept
-// up to date row by row.
+// up to date span by span.
 class SourcePicture {
  public:
   explicit SourcePicture(const PixelFormat& format) : format_(format) {}
   // Takes the machine's picture. True when anything differs from the last take;
-  // Dirty(row) then tells which rows.
+  // DirtyRects() then tells where.
   bool Capture(const Machine& machine, bool cursorOn, bool narrowText = false);
   int Width() const { return width_; }
   int Height() const { return height_; }
   const uint32_t* Row(int y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
-  bool Dirty(int y) const { return dirty_[static_cast<size_t>(y)] != 0; }
   bool AllDirty() const { return allDirty_; }
-  // Calls run(first, last) for every run of changed rows, top to bottom.
-  template <typename Run>
-  void ForEachDirtyRun(Run run) const {
-    for (int y = 0; y < height_; ++y) {
-      if (!Dirty(y)) continue;
-      const int first = y;
-      while (y + 1 < height_ && Dirty(y + 1)) ++y;
-      run(first, y);
-    }
-  }
+  // What the last Capture changed, in the picture's pixels: the whole picture
+  // when AllDirty(), else a few rectangles (CoalesceSpans); empty when nothing.
+  std::vector<Rect> DirtyRects() const;
   void Forget() { taken_ = false; }  // the next Capture takes everything
 
  private:
@@ -136,7 +141,7 @@ class SourcePicture {
   bool narrow_ = false;  // text in 8-dot cells
   int width_ = 0, height_ = 0;
   std::vector<uint32_t> pixels_;
-  std::vector<uint8_t> dirty_;
+  std::vector<Span> spans_;  // the changed columns of each row
   bool allDirty_ = false;
   // What was taken last.
   std::vector<uint8_t> screen_;
@@ -158,8 +163,9 @@ class FrameRenderer {
   const PictureLayout& Layout() const { return layout_; }
 
  private:
-  void DrawRows(uint32_t* pixels, int pitch, int first, int last);
-  void ExpandColumns(const uint32_t* in, uint32_t* out) const;
+  // Output rows [first, last], columns [left, right] of the picture.
+  void Draw(uint32_t* pixels, int pitch, int first, int last, int left, int right);
+  void ExpandColumns(const uint32_t* in, uint32_t* out, int left, int right) const;
 
   PixelFormat format_;
   SourcePicture source_;

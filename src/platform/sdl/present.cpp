@@ -1,9 +1,28 @@
 #include "platform/sdl/present.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace host::sdl {
+
+Drawing ChooseDrawing(bool renderNode, const char* namedDriver) {
+  if (namedDriver && *namedDriver) return Drawing::Named;
+  return renderNode ? Drawing::Gpu : Drawing::Surface;
+}
+
+bool HasRenderNode(const char* dir) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("renderD", 0) == 0 && access(entry.path().c_str(), R_OK | W_OK) == 0) return true;
+  }
+  return false;
+}
 
 bool PixelFormatOf(const SDL_PixelFormat& f, PixelFormat& out) {
   if (f.BytesPerPixel != 4 || f.Rloss != 0 || f.Gloss != 0 || f.Bloss != 0) return false;
@@ -90,7 +109,7 @@ class SurfacePresenter final : public Presenter {
   std::vector<uint32_t> staged_;
 };
 
-// ---- The texture path: changed rows uploaded, the GPU scales ----
+// ---- The texture path: changed rectangles uploaded, the GPU scales ----
 
 class TexturePresenter final : public Presenter {
  public:
@@ -126,17 +145,12 @@ class TexturePresenter final : public Presenter {
     const int w = source_.Width(), h = source_.Height();
     bool fresh = false;
     if (!EnsureTexture(picture_, SDL_TEXTUREACCESS_STREAMING, w, h, SDL_ScaleModeNearest, fresh)) return false;
-    auto upload = [&](int first, int last) {
-      const Rect rows{0, first, w, last - first + 1};
-      const SDL_Rect r = ToSdl(rows);
-      SDL_UpdateTexture(picture_, &r, source_.Row(first), w * 4);
-      updated_.push_back(rows);
-    };
-    // A new texture holds nothing yet: all of it, else the rows that changed.
-    if (fresh)
-      upload(0, h - 1);
-    else
-      source_.ForEachDirtyRun(upload);
+    // A new texture holds nothing yet: all of it, else the rectangles that changed.
+    updated_ = fresh ? std::vector<Rect>{Rect{0, 0, w, h}} : source_.DirtyRects();
+    for (const Rect& rect : updated_) {
+      const SDL_Rect r = ToSdl(rect);
+      SDL_UpdateTexture(picture_, &r, source_.Row(rect.y) + rect.x, w * 4);
+    }
     Draw(outW, outH, w, h);
     SDL_RenderPresent(renderer_);
     return true;

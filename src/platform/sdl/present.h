@@ -9,13 +9,13 @@
 //
 // Two ways to the window, giving the same pixels under SDL's software renderer:
 // - the surface path, for when drawing is the CPU's anyway (no GPU, or a GL
-//   that turns out to be llvmpipe): host::FrameRenderer draws the scaled
+//   that turns out to be llvmpipe; see ChooseDrawing): host::FrameRenderer draws the scaled
 //   picture straight into the window's own pixels (SDL_GetWindowSurface; set
 //   SDL_HINT_FRAMEBUFFER_ACCELERATION to "0" before the first call, or SDL may
 //   back the surface with a renderer of its own) and only the changed
 //   rectangles go to the display;
-// - the texture path, for a renderer with a GPU behind it: only the changed rows
-//   of the machine's picture are uploaded to a texture at its own size, and the
+// - the texture path, for a renderer with a GPU behind it: only the changed
+//   rectangles of the machine's picture are uploaded to a texture at its own size, and the
 //   GPU scales it in two steps, whole factors first (nearest) and then the rest
 //   of the height (linear), the sharp 4:3 look of frame.h.
 // `redraw` asks for everything again (the window was exposed or resized, the
@@ -44,7 +44,7 @@ class Presenter {
   virtual bool Present(const Machine& machine, bool cursorOn, bool redraw) = 0;
   void SetPaused(bool paused) { paused_ = paused; }
   // What the last Present handed on: rectangles of the window (surface path)
-  // or rows of the picture's texture (texture path); empty when nothing.
+  // or of the picture's texture (texture path); empty when nothing.
   const std::vector<Rect>& Updated() const { return updated_; }
 
  protected:
@@ -54,6 +54,21 @@ class Presenter {
 
 std::unique_ptr<Presenter> MakeSurfacePresenter(SDL_Window* window, const LayoutOptions& options);
 std::unique_ptr<Presenter> MakeTexturePresenter(SDL_Renderer* renderer, const LayoutOptions& options);
+
+// How the window is drawn, chosen before any GL driver is loaded: asking a
+// renderer whether a GPU draws it loads the whole driver (LLVM and its
+// threads, for Mesa's llvmpipe) for the rest of the run, and the driver writes
+// its shader cache into the player's cache folder.
+enum class Drawing {
+  Surface,  // the surface path: no GPU to draw with
+  Gpu,      // a renderer, given up for the surface path if the CPU draws it after all
+  Named,    // the renderer the player names (SDL_RENDER_DRIVER), whatever draws it
+};
+// `namedDriver` is SDL_RENDER_DRIVER's value (null or empty: none named).
+Drawing ChooseDrawing(bool renderNode, const char* namedDriver);
+// Whether `dir` holds a GPU render node (renderD*) that this process may open:
+// the device through which any GPU renderer draws.
+bool HasRenderNode(const char* dir = "/dev/dri");
 
 // The 32-bit layout of an SDL pixel format with 8 bits a channel; false for any other.
 bool PixelFormatOf(const SDL_PixelFormat& format, PixelFormat& out);

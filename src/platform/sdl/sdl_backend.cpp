@@ -287,21 +287,23 @@ bool SoftwareOpenGl(SDL_Renderer* renderer) {
 
 // A renderer with a GPU behind it, or nullptr: then the CPU draws the picture
 // into the window's own surface, which costs less than any renderer drawn by
-// the CPU. A GL renderer the player asked for by name stays, even drawn by the
-// CPU, and so does any renderer when the window has no surface of its own.
+// the CPU. Without a GPU render node no renderer is made at all, so no GL
+// driver is loaded to find that out (sdl::ChooseDrawing). A renderer the player
+// asked for by name stays, even drawn by the CPU, and so does any renderer
+// when the window has no surface of its own.
 SDL_Renderer* CreateRenderer(SDL_Window* window, bool vsync) {
   // The window's surface in its own shared-memory framebuffer (SDL's software
   // renderer draws there too): one that SDL backs with a renderer of its own
   // would be GL drawn by the CPU again.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
-  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  const bool named = asked && *asked;
-  if (renderer && (SoftwareRenderer(renderer) || (!named && SoftwareOpenGl(renderer)))) {
+  const sdl::Drawing drawing = sdl::ChooseDrawing(sdl::HasRenderNode(), SDL_GetHint(SDL_HINT_RENDER_DRIVER));
+  SDL_Renderer* renderer = drawing == sdl::Drawing::Surface ? nullptr : SDL_CreateRenderer(window, -1, flags);
+  if (renderer && drawing == sdl::Drawing::Gpu && (SoftwareRenderer(renderer) || SoftwareOpenGl(renderer))) {
     SDL_DestroyRenderer(renderer);
-    renderer = SDL_GetWindowSurface(window) ? nullptr : SDL_CreateRenderer(window, -1, flags);
+    renderer = nullptr;
   }
+  if (!renderer && !SDL_GetWindowSurface(window)) renderer = SDL_CreateRenderer(window, -1, flags);
   return renderer;
 }
 
