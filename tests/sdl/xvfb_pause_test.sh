@@ -12,8 +12,8 @@
 # refresh and its picture at the paused tick.
 # Exit 77 (skipped) without Xvfb, xdotool or xprop, or without the data set.
 set -euo pipefail
-quorvane=$1
-data=$2
+quorvane=$(realpath "$1")
+data=$(realpath "$2")
 
 for tool in Xvfb xdotool xprop xwininfo; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
