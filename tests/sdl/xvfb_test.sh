@@ -45,8 +45,7 @@ press adiaeresis               # the key right of ö on a Finnish keyboard
 press Adiaeresis
 wait_tick $((pressed + 35))
 xdotool key F12                # a screenshot: not passed to the game
-shot_told() { grep -q 'screenshot .*quorvane-0001.png (tick' "$work/live/err.txt"; }
-wait_for "the F12 screenshot" shot_told
+wait_for "the F12 screenshot" grep -q 'screenshot .*quorvane-0001.png (tick' "$work/live/err.txt"
 conf=$work/config/quorvane/quorvane.conf
 xdotool key alt+Return         # fullscreen, kept in the settings file
 wait_for "the fullscreen line in the settings file" grep -q '^fullscreen = yes$' "$conf"
