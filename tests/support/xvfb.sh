@@ -74,6 +74,7 @@ xvfb_start() {
   Xvfb -displayfd 3 -noreset -screen 0 "$size" -nolisten tcp >>"$work/xvfb.log" 2>&1 &
   server=$!
   exec 3>&-
+  disown "$server"  # a server killed by a test is no news to report
   servers+=("$server")
   wait_for "Xvfb starting (its log: $work/xvfb.log)" test -s "$fd_file"
   display=:$(head -n1 "$fd_file")
