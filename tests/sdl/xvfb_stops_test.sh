@@ -68,13 +68,12 @@ hold() {
   local edges
   edges=$(rec_edges)
   xdotool keydown "$1"
-  wait_for "$1 down in the recording" rec_settled_down "$edges"
+  wait_for "$1 down in the recording" rec_grown "$edges" down
   wait_tick $(($(rec_tick) + 3))
   xdotool keyup "$1"
-  wait_for "$1 up in the recording" rec_settled "$edges"
+  wait_for "$1 up in the recording" rec_grown $((edges + 1))
   pressed=$(rec_tick)
 }
-rec_settled_down() { [ "$(rec_edges)" -gt "$1" ]; }
 wait_tick 140                                         # the title
 press space
 wait_tick $((pressed + 200))                          # the menu is up: a new game

@@ -18,7 +18,7 @@
 #                                 in the recording (run.rec) of `game_dir`
 #   wait_tick N                   waits until the hash log has reached tick N
 #   press KEY...                  xdotool keys, then waits until the recording has
-#                                 them all, down and up; sets `pressed` (its tick)
+#                                 them, down and up; sets `pressed` (its tick)
 #   wait_for WHAT COMMAND...      waits until COMMAND succeeds
 # Every wait has a deadline (XVFB_DEADLINE seconds, 60 unless told) and fails
 # the test naming what it waited for, or at once when the game has ended.
@@ -130,12 +130,10 @@ wait_tick() { wait_for "tick $1" log_reached "$1"; }
 rec_tick() { awk '$1 == "wait" { t += $2 } END { print t + 0 }' "$game_dir/run.rec"; }
 rec_edges() { grep -cE '^(down|up) ' "$game_dir/run.rec" || true; }
 
-# More key edges than $1 recorded, and every key that went down up again.
-rec_settled() {
-  local downs ups
-  downs=$(grep -c '^down ' "$game_dir/run.rec" || true)
-  ups=$(grep -c '^up ' "$game_dir/run.rec" || true)
-  [ $((downs + ups)) -gt "$1" ] && [ "$downs" = "$ups" ]
+# More than $1 key edges recorded, the last of them a key going $2 ("up"
+# unless told).
+rec_grown() {
+  [ "$(rec_edges)" -gt "$1" ] && [ "$(grep -E '^(down|up) ' "$game_dir/run.rec" | tail -n1 | cut -d' ' -f1)" = "${2:-up}" ]
 }
 
 # shellcheck disable=SC2034
@@ -143,6 +141,6 @@ press() {
   local before
   before=$(rec_edges)
   xdotool key --delay 60 "$@"
-  wait_for "the keys $* in the recording" rec_settled "$before"
+  wait_for "the keys $* in the recording" rec_grown $((before + 1))
   pressed=$(rec_tick)
 }
