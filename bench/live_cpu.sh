@@ -8,49 +8,27 @@
 # cache folder (XDG_CACHE_HOME; a GL driver's shader cache would land there).
 #
 # Usage: bench/live_cpu.sh QUORVANE DATA_DIR SCENE [SCALE] [SECONDS]
-#   SCENE: demo  — the bundled demo (data/demo.txt), measured from 4 s in, in play
+#   SCENE: demo  — the bundled demo (data/demo.txt), measured from tick 280 (4 s) in, in play
 #          title — the title picture, waiting for a key
 #          menu  — the main menu, waiting
 #   SCALE: --scale N (0 or empty: the default size for a 1920x1080 desktop)
 # Run it more than once and take the median: a shared machine moves the figures.
 set -euo pipefail
-quorvane=$1
-data=$2
+quorvane=$(realpath "$1")
+data=$(realpath "$2")
 scene=$3
 scale=${4:-0}
 seconds=${5:-10}
 here=$(cd "$(dirname "$0")/.." && pwd)
 
-work=$(mktemp -d)
-xvfb_pid=
-game_pid=
-poller_pid=
-cleanup() {
-  # The game first, while its X server is still there to say goodbye to.
-  if [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null; then
-    for _ in $(seq 30); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$game_pid" 2>/dev/null || true
-    wait "$game_pid" 2>/dev/null || true
-  fi
-  if [ -n "$poller_pid" ]; then kill "$poller_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -noreset -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
-DISPLAY=:$(head -n1 "$work/display")
-export DISPLAY
+# shellcheck source=tests/support/xvfb.sh
+source "$here/tests/support/xvfb.sh"
+xvfb_start 1920x1080x24
 
 case $scene in
-  demo) script=$here/data/demo.txt; settle=4 ;;
-  title) printf 'wait 100000\n' >"$work/script.txt"; script=$work/script.txt; settle=2 ;;
-  menu) printf 'wait 30\npress Space\nwait 100000\n' >"$work/script.txt"; script=$work/script.txt; settle=4 ;;
+  demo) script=$here/data/demo.txt; settle=280 ;;
+  title) printf 'wait 100000\n' >"$work/script.txt"; script=$work/script.txt; settle=140 ;;
+  menu) printf 'wait 30\npress Space\nwait 100000\n' >"$work/script.txt"; script=$work/script.txt; settle=280 ;;
   *) echo "unknown scene $scene"; exit 2 ;;
 esac
 args=(--data-dir "$data" --input "$script")
@@ -62,15 +40,14 @@ poller_pid=$!
 sleep 0.2  # the poller is looking before the game starts
 
 mkdir "$work/home" "$work/home/cache"
+game_env=(HOME="$work/home" XDG_CACHE_HOME="$work/home/cache")
 started=$(date +%s%N)
-env HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
-  XDG_CACHE_HOME="$work/home/cache" CI=true \
-  SDL_VIDEODRIVER=x11 "$quorvane" "${args[@]}" >"$work/out.txt" 2>"$work/err.txt" &
-game_pid=$!
+game_start "$work/run" "${args[@]}"
+game_pid=$game
+xvfb_pid=$server
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-sleep "$settle"
-kill -0 "$game_pid" 2>/dev/null || { echo "the game stopped: $(cat "$work/err.txt")"; exit 1; }
+wait_tick "$settle"
 g0=$(ticks "$game_pid") x0=$(ticks "$xvfb_pid") t0=$(date +%s.%N)
 sleep "$seconds"
 g1=$(ticks "$game_pid") x1=$(ticks "$xvfb_pid") t1=$(date +%s.%N)
@@ -79,7 +56,7 @@ rss=$(status VmHWM) threads=$(status Threads)
 first='?'
 if wait "$poller_pid" && [ -s "$work/first.txt" ]; then first=$((($(cat "$work/first.txt") - started) / 1000000)); fi
 cached=$(find "$work/home/cache" -type f | wc -l)
-size=$(DISPLAY=$DISPLAY xdotool search --name '^Quorvane$' getwindowgeometry 2>/dev/null | sed -n 's/ *Geometry: //p' | head -n1)
+size=$(xdotool search --name '^Quorvane$' getwindowgeometry 2>/dev/null | sed -n 's/ *Geometry: //p' | head -n1)
 hz=$(getconf CLK_TCK)
 awk -v g="$((g1 - g0))" -v x="$((x1 - x0))" -v t0="$t0" -v t1="$t1" -v hz="$hz" -v scene="$scene" -v size="${size:-?}" \
   -v rss="$rss" -v threads="$threads" -v first="$first" -v cached="$cached" \

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The pause in a real X window: start the game under Xvfb, go past the title,
-# then
+# The pause in a real X window: start the game under Xvfb, go past the title
+# once the run's hash log shows the tick for it, then
 #   - press Pause: two F12 shots a second apart report the same tick, Down
 #     pressed meanwhile never reaches the game, and the shots are the game's own
 #     picture (no pause sign); Pause again, and time runs on;
@@ -12,70 +12,45 @@
 # refresh and its picture at the paused tick.
 # Exit 77 (skipped) without Xvfb, xdotool or xprop, or without the data set.
 set -euo pipefail
-quorvane=$1
-data=$2
+quorvane=$(realpath "$1")
+data=$(realpath "$2")
 
-for tool in Xvfb xdotool xprop xwininfo; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
+# shellcheck source=tests/support/xvfb.sh
+source "$(dirname "$0")/../support/xvfb.sh"
+xvfb_require Xvfb xdotool xprop xwininfo
 [ -e "$data/QUORVA.INI" ] || { echo "skipped: no data set in $data"; exit 77; }
+xvfb_start 1024x768x24
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  if [ -n "${QUORVANE_KEEP_TEST_DIR:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/err.txt" ] && sed 's/^/  stderr: /' "$work/err.txt"; exit 1; }
-
-# Xvfb picks a free display itself and says which once it is ready.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-DISPLAY=:$(head -n1 "$work/display")
-export DISPLAY
-
-mkdir "$work/live"
-(cd "$work/live" && exec env CI=true SDL_VIDEODRIVER=x11 XDG_DATA_HOME="$work/xdg" XDG_CONFIG_HOME="$work/config" \
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$quorvane" \
-  --data-dir "$data" --scale 1 --record live.rec --hash-log live.hash >"$work/out.txt" 2>"$work/err.txt") &
-game_pid=$!
-pids+=("$game_pid")
+game_env=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
+game_start "$work/live" --data-dir "$data" --scale 1 --record run.rec
+game_pid=$game
 launched=$(date +%s%N)
-window=$(timeout 20 xdotool search --sync --name '^Quorvane$' | head -n1) || fail "no window appeared"
+game_window
 xdotool windowfocus --sync "$window"
 
-key() { xdotool key --delay 60 "$@"; }
 # Takes an F12 shot and prints the tick it reports.
 shot_tick() {
-  local name tick=
-  name=$(printf 'quorvane-%04d.png' $(($(grep -c 'screenshot ' "$work/err.txt") + 1)))
-  key F12
-  for _ in $(seq 50); do
-    tick=$(sed -n "s/.*screenshot .*$name (tick \([0-9]*\)).*/\1/p" "$work/err.txt")
-    [ -n "$tick" ] && break
-    sleep 0.1
-  done
+  local name tick
+  name=$(printf 'quorvane-%04d.png' $(($(grep -c 'screenshot ' "$game_dir/err.txt") + 1)))
+  xdotool key --delay 60 F12
+  wait_for "F12 shot $name" grep -q "screenshot .*$name (tick" "$game_dir/err.txt"
+  tick=$(sed -n "s/.*screenshot .*$name (tick \([0-9]*\)).*/\1/p" "$game_dir/err.txt")
   [ -n "$tick" ] || fail "F12 shot $name did not report its tick"
   echo "$tick"
 }
 
-sleep 2; key space  # the title waits for any key
-sleep 2.5
+wait_tick 140                 # the title waits for any key
+press space
+wait_tick $((pressed + 175))  # the menu has faded in
 
-key Pause
-sleep 0.3
+xdotool key --delay 60 Pause
 paused=$(shot_tick)
-key Down            # held back by the pause
-sleep 1
+xdotool key --delay 60 Down   # held back by the pause
+sleep 1                       # a second of the pause: no tick may pass in it
 still=$(shot_tick)
 [ "$paused" = "$still" ] || fail "logical time ran during the pause: ticks $paused and $still"
-key Pause
-sleep 0.5
+xdotool key --delay 60 Pause
+wait_tick $((still + 35))     # time runs on (or the wait fails)
 after=$(shot_tick)
 [ "$after" -gt "$still" ] || fail "time did not run on after the pause (tick $after)"
 
@@ -84,9 +59,10 @@ root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
 before=$(shot_tick)
 start=$(date +%s%N)
 xdotool windowfocus --sync "$root"
-sleep 2
+sleep 2                       # two seconds without the focus
+away=$(log_tick)
 xdotool windowfocus --sync "$window"
-sleep 0.3
+wait_tick $((away + 1))       # time runs again
 back=$(shot_tick)
 wall=$(( ($(date +%s%N) - start) / 1000000 ))
 ran=$(( (back - before) * 1000 / 70 ))
@@ -100,9 +76,10 @@ kill -TERM "$game_pid"
 lived=$(( ($(date +%s%N) - launched) / 1000000 ))
 status=0
 wait "$game_pid" || status=$?
+game=
 [ "$status" -eq 0 ] || fail "SIGTERM ended the window run with exit $status"
 
-rec=$work/live/live.rec
+rec=$work/live/run.rec
 if grep -q 'Down\|Pause\|F12' "$rec"; then fail "a key of the pause reached the game: $(cat "$rec")"; fi
 
 mkdir "$work/replay"
@@ -111,12 +88,12 @@ mkdir "$work/replay"
   --shot-at "$paused:replay.png" >/dev/null 2>&1) || true
 cmp -s "$work/xdg/quorvane/screenshots/quorvane-0001.png" "$work/replay/replay.png" ||
   fail "the shot taken during the pause is not the game's picture at tick $paused"
-last=$(tail -n1 "$work/live/live.hash" | cut -d' ' -f1)
+last=$(tail -n1 "$work/live/run.hash" | cut -d' ' -f1)
 [ "$last" -gt "$back" ] || fail "the window run's hash log ends at tick $last"
 # About three and a half seconds of the run were paused: the hash log lacks them.
 logged=$(( last * 1000 / 70 ))
 [ $((lived - logged)) -ge 2500 ] || fail "the hash log covers $logged ms of a $lived ms run with pauses in it"
-diff "$work/live/live.hash" <(awk -v last="$last" '$1 <= last' "$work/replay/replay.hash") >/dev/null ||
+diff "$work/live/run.hash" <(awk -v last="$last" '$1 <= last' "$work/replay/replay.hash") >/dev/null ||
   fail "the replay's refresh hashes differ from the window run's"
 echo "ok: paused at tick $paused, focus away ${wall} ms with ${ran} ms of game time," \
   "$logged ms of $lived ms logged, $last refreshes replayed alike"

@@ -5,8 +5,9 @@
 #     recording replayed headless: the same hash at every refresh and the same
 #     text, the results included;
 #   - stop signals in each state of a window run (the title, the menu, play, a
-#     read blocked on a FIFO, a stop's message box when one can be shown): each
-#     ends the run in order within a second, status 0, the hash log whole;
+#     read blocked on a FIFO, a stop's message box when one can be shown), each
+#     sent once the run's hash log shows the state's tick: each ends the run in
+#     order within a second, status 0, the hash log whole and ending in that state;
 #   - the window killed (xdotool windowkill) and the X server killed: the run
 #     ends within a second with the lost-display status, every time.
 # Exit 77 (skipped) without Xvfb or xdotool, or without the data set.
@@ -14,50 +15,21 @@ set -euo pipefail
 quorvane=$(realpath "$1")
 data=$(realpath "$2")
 
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
+# shellcheck source=tests/support/xvfb.sh
+source "$(dirname "$0")/../support/xvfb.sh"
+xvfb_require Xvfb xdotool
 [ -e "$data/QUORVA.INI" ] || { echo "skipped: no data set in $data"; exit 77; }
-
-work=$(mktemp -d)
-servers=()
-games=()
-cleanup() {
-  for pid in "${games[@]}" "${servers[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-  if [ -n "${QUORVANE_KEEP_TEST_DIR:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
-# Starts an Xvfb of its own; sets `server` (its pid) and `display`.
-start_server() {
-  local fd_file=$work/display.$RANDOM
-  exec 3>"$fd_file"
-  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp >>"$work/xvfb.log" 2>&1 &
-  server=$!
-  exec 3>&-
-  servers+=("$server")
-  for _ in $(seq 100); do [ -s "$fd_file" ] && break; sleep 0.05; done
-  [ -s "$fd_file" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  display=:$(head -n1 "$fd_file")
-}
-
 # A window run in directory $1 with the remaining arguments; sets `game`.
-# CI=true keeps a stop's message box away unless MESSAGE_BOX=1. In a sanitizer
-# build the full unwinder gives leaks inside GL drivers, unloaded by the end,
-# the stack through the loaded libraries that tests/lsan.supp names.
+# CI=true keeps a stop's message box away unless MESSAGE_BOX=1. The runs side
+# by side can't all have the focus, and time must run in each.
 start_game() {
   local dir=$1
   shift
-  mkdir -p "$dir"
-  local ci=(env CI=true)
-  [ "${MESSAGE_BOX:-0}" = 1 ] && ci=(env -u CI)
-  (cd "$dir" && exec "${ci[@]}" DISPLAY="$display" SDL_VIDEODRIVER=x11 XDG_DATA_HOME="$work/xdg" \
-    XDG_CONFIG_HOME="$work/config" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0" \
-    "$quorvane" --scale 1 --hash-log run.hash "$@" >out.txt 2>err.txt) &
-  game=$!
-  games+=("$game")
+  game_env=()
+  if [ "${MESSAGE_BOX:-0}" = 1 ]; then game_env=(-u CI); fi
+  game_start "$dir" --scale 1 --no-pause-on-focus-loss "$@"
 }
 
 # Waits up to a second (or $3 seconds) for `game` to end after something was
@@ -82,36 +54,50 @@ whole_log() {
   [ ! -s "$1" ] || { [ -z "$(tail -c1 "$1")" ] && ! grep -qvE '^[0-9]+ [0-9a-f]{16}$' "$1"; }
 }
 
-start_server
-main_display=$display
+xvfb_start 1024x768x24
 
 # ---- A storm of real keys, replayed ----------------------------------------
-start_game "$work/storm" --data-dir "$data" --record live.rec
+# Each step once the run has reached its tick, counted from the key before it
+# as a headless run of the same keys shows them.
+start_game "$work/storm" --data-dir "$data" --record run.rec
 storm_game=$game
-window=$(DISPLAY=$display timeout 20 xdotool search --sync --name '^Quorvane$' | head -n1) || fail "no window appeared"
-x() { DISPLAY=$main_display xdotool "$@"; }
-x windowfocus --sync "$window"
-sleep 2; x key space                                  # the title
-sleep 2.5; x key Return                               # a new game from the menu
-# Out of the level's intro: held a while, for a slow machine to get there,
-# but shorter than the X server's delay before it repeats a key.
-sleep 0.8; x keydown Return; sleep 0.6; x keyup Return
-sleep 0.2
+game_window
+xdotool windowfocus --sync "$window"
+# Holds key $1 down for three refreshes of the game, as a script's "hold".
+hold() {
+  local edges
+  edges=$(rec_edges)
+  xdotool keydown "$1"
+  wait_for "$1 down in the recording" rec_grown "$edges" down
+  wait_tick $(($(rec_tick) + 3))
+  xdotool keyup "$1"
+  wait_for "$1 up in the recording" rec_grown $((edges + 1))
+  pressed=$(rec_tick)
+}
+wait_tick 140                                         # the title
+press space
+wait_tick $((pressed + 200))                          # the menu is up: a new game
+press Return
+wait_tick $((pressed + 70))                           # the level's intro, left while Enter is held
+hold Return
+wait_tick $((pressed + 20))                           # play has begun
 storm=()
 for _ in $(seq 60); do storm+=(Left Right Up Down Left Right); done
-x key --delay 1 "${storm[@]}" Escape Left Right Escape
-x keydown Escape; sleep 0.1; x keyup Escape           # the end of the game, if the storm's own taps missed it
-sleep 3; x key space                                  # past the end picture
-sleep 1; x key space                                  # past the results
-sleep 1
+xdotool key --delay 1 "${storm[@]}" Escape Left Right Escape
+hold Escape                                           # the end of the game, if the storm's own taps missed it
+wait_tick $((pressed + 300))                          # the end picture is up
+press space
+wait_tick $((pressed + 70))                           # the results
+press space
+wait_tick $((pressed + 70))
 game=$storm_game
 kill -TERM "$game"
 await_end "$(now_ms)" "SIGTERM after the storm"
 [ "$status" -eq 0 ] || fail "the storm run ended with status $status: $(cat "$work/storm/err.txt")"
 grep -q 'Your Score: ' "$work/storm/out.txt" || fail "the storm run never reached the results: $(cat "$work/storm/out.txt")"
-edges=$(grep -cE '^(down|up) ' "$work/storm/live.rec")
+edges=$(grep -cE '^(down|up) ' "$work/storm/run.rec")
 mkdir "$work/replay"
-{ cat "$work/storm/live.rec"; echo "wait 300"; } >"$work/replay/live.rec"
+{ cat "$work/storm/run.rec"; echo "wait 300"; } >"$work/replay/live.rec"
 (cd "$work/replay" && "$quorvane" --headless --data-dir "$data" --input live.rec --hash-log replay.hash \
   >out.txt 2>err.txt) || true
 last=$(tail -n1 "$work/storm/run.hash" | cut -d' ' -f1)
@@ -121,7 +107,10 @@ cmp -s "$work/storm/out.txt" "$work/replay/out.txt" || fail "the replay's text d
 echo "ok: a storm of $edges key edges replays hash for hash over $last refreshes, the results included"
 
 # ---- Stop signals from each state -----------------------------------------
-# name, signal, seconds before it, then the run's arguments.
+# name, signal, the tick of the run it comes at (0: once the read blocks), the
+# last tick at which the run is still in that state, then the run's arguments.
+# The ticks are those of headless runs of the same scripts: the menu has faded
+# in by tick 180; play begins by tick 285 and the worm lives past tick 540.
 mkdir -p "$work/fifo-data"
 cp "$data"/* "$work/fifo-data/"
 rm "$work/fifo-data/alku2.pcx"
@@ -129,36 +118,42 @@ mkfifo "$work/fifo-data/alku2.pcx"
 printf 'wait 5\npress Space\nwait 100000000\n' >"$work/menu.txt"
 printf 'wait 5\npress Space\nwait 200\npress Enter\nwait 70\nhold Enter 3\nwait 100000000\n' >"$work/play.txt"
 rows=(
-  "title    INT  1.0 --data-dir $data"
-  "menu     TERM 3.5 --data-dir $data --input $work/menu.txt"
-  "play     HUP  4.3 --data-dir $data --input $work/play.txt"
-  "play     QUIT 4.3 --data-dir $data --input $work/play.txt"
-  "fifo     TERM 1.0 --data-dir $work/fifo-data"
+  "title    INT  70  -   --data-dir $data"
+  "fifo     TERM 0   -   --data-dir $work/fifo-data"
+  "menu     TERM 245 -   --data-dir $data --input $work/menu.txt"
+  "play     HUP  320 540 --data-dir $data --input $work/play.txt"
+  "play     QUIT 320 540 --data-dir $data --input $work/play.txt"
 )
+# A run blocked opening the FIFO, as the kernel tells (or, where it does not,
+# a run that has logged no refresh for a second).
+fifo_blocked() {
+  if grep -qsv '^0$' /proc/$$/wchan; then
+    cat "/proc/$game"/task/*/wchan 2>/dev/null | grep -q wait_for_partner
+  else
+    sleep 1
+    kill -0 "$game" 2>/dev/null && [ "$(log_tick)" = 0 ]
+  fi
+}
 declare -A row_game
 for i in "${!rows[@]}"; do
-  read -r name signal delay args <<<"${rows[$i]}"
+  read -r name signal tick _ args <<<"${rows[$i]}"
   # shellcheck disable=SC2086
   start_game "$work/signal-$i" $args
   row_game[$i]=$game
 done
-sleep 1.0
-elapsed=1.0
-# The rows run side by side; each gets its signal at its own moment.
-for delay in 1.0 3.5 4.3; do
-  sleep "$(awk -v a="$delay" -v b="$elapsed" 'BEGIN { print a - b }')"
-  elapsed=$delay
-  for i in "${!rows[@]}"; do
-    read -r name signal row_delay args <<<"${rows[$i]}"
-    [ "$row_delay" = "$delay" ] || continue
-    game=${row_game[$i]}
-    since=$(now_ms)
-    kill -"$signal" "$game"
-    await_end "$since" "SIG$signal in the $name state"
-    [ "$status" -eq 0 ] || fail "SIG$signal in the $name state: status $status: $(cat "$work/signal-$i/err.txt")"
-    whole_log "$work/signal-$i/run.hash" || fail "SIG$signal in the $name state cut the hash log"
-    echo "ok: SIG$signal in the $name state ended the run in $took ms"
-  done
+# The rows run side by side; each gets its signal at its own tick.
+for i in "${!rows[@]}"; do
+  read -r name signal tick until args <<<"${rows[$i]}"
+  game=${row_game[$i]}
+  game_dir=$work/signal-$i
+  if [ "$tick" = 0 ]; then wait_for "the read of the FIFO" fifo_blocked; else wait_tick "$tick"; fi
+  since=$(now_ms)
+  kill -"$signal" "$game"
+  await_end "$since" "SIG$signal in the $name state"
+  [ "$status" -eq 0 ] || fail "SIG$signal in the $name state: status $status: $(cat "$work/signal-$i/err.txt")"
+  whole_log "$work/signal-$i/run.hash" || fail "SIG$signal in the $name state cut the hash log"
+  [ "$until" = - ] || [ "$(log_tick)" -le "$until" ] || fail "SIG$signal meant for the $name state came at tick $(log_tick)"
+  echo "ok: SIG$signal in the $name state ended the run in $took ms"
 done
 
 # The message box of a stop: only with X fonts for it to draw with.
@@ -200,7 +195,7 @@ if box_up; then
   box_up || fail "the message box did not come up again"
   helper=$(pgrep -P "$game" || true)
   kill -KILL "$game"
-  wait "$game" || true
+  { wait "$game"; } 2>/dev/null || true
   sleep 0.1
   [ -n "$helper" ] || fail "the message box showed no helper process"
   ! alive "$helper" || fail "the message box's helper outlived SIGKILL"
@@ -213,11 +208,10 @@ fi
 # ---- The display lost -------------------------------------------------------
 for round in 1 2 3; do
   start_game "$work/windowkill-$round" --data-dir "$data"
-  window=$(DISPLAY=$display timeout 20 xdotool search --sync --pid "$game" --name '^Quorvane$' | head -n1) ||
-    fail "no window appeared"
-  sleep 0.$((round * 3))
+  game_window
+  wait_tick $((round * 21))  # a moment of its own in each round
   since=$(now_ms)
-  DISPLAY=$display xdotool windowkill "$window"
+  xdotool windowkill "$window"
   await_end "$since" "xdotool windowkill (round $round)"
   [ "$status" -eq 1 ] || fail "windowkill: status $status, not 1"
   grep -q 'lost the connection to the display' "$work/windowkill-$round/err.txt" || fail "windowkill: no word of it"
@@ -225,10 +219,10 @@ for round in 1 2 3; do
   echo "ok: windowkill ended the run in $took ms (round $round)"
 done
 for round in 1 2; do
-  start_server
+  xvfb_start 1024x768x24
   start_game "$work/serverkill-$round" --data-dir "$data"
-  DISPLAY=$display timeout 20 xdotool search --sync --pid "$game" --name '^Quorvane$' >/dev/null || fail "no window appeared"
-  sleep 0.$((round * 4))
+  game_window
+  wait_tick $((round * 28))
   since=$(now_ms)
   kill -KILL "$server"
   await_end "$since" "the X server killed (round $round)"

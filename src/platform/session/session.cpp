@@ -59,6 +59,8 @@ std::string Open(Output& out, const std::string& name, const char* option) {
   out.name = name;
   out.file = std::fopen(Resolve(name).c_str(), "w");
   if (!out.file) return std::string("can't write ") + option + " " + name + ": " + Describe(errno);
+  // Line by line: whoever watches the run sees each refresh's line as it is made.
+  std::setvbuf(out.file, nullptr, _IOLBF, BUFSIZ);
   return "";
 }
 

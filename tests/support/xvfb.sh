@@ -1,0 +1,146 @@
+# shellcheck shell=bash
+# xvfb.sh — Xvfb and window runs of the game for the X tests and benchmarks,
+# stepped by the run's own logical ticks instead of the wall clock.
+#
+# Usage (sourced by a bash script under set -euo pipefail, with `quorvane` set
+# to the program):
+#   xvfb_require TOOL...          exit 77 (skipped) unless every tool is there
+#   xvfb_start [WxHxD] [LAYOUT]   a server of its own on a free display; sets
+#                                 `display` and `server`, exports DISPLAY, sets
+#                                 the keyboard layout when one is named
+#   game_start DIR ARGS...        the game in DIR (made if need be) on `display`
+#                                 with --hash-log run.hash, stdout in out.txt,
+#                                 stderr in err.txt; sets `game` and `game_dir`.
+#                                 `game_env` (an array, may start with -u NAME)
+#                                 adds to or takes from its environment
+#   game_window                   waits for the game's window; sets `window`
+#   log_tick / rec_tick           the last tick in the hash log / of the last key
+#                                 in the recording (run.rec) of `game_dir`
+#   wait_tick N                   waits until the hash log has reached tick N
+#   press KEY...                  xdotool keys, then waits until the recording has
+#                                 them, down and up; sets `pressed` (its tick)
+#   wait_for WHAT COMMAND...      waits until COMMAND succeeds
+# Every wait has a deadline (XVFB_DEADLINE seconds, 60 unless told) and fails
+# the test naming what it waited for, or at once when the game has ended.
+# Everything started here ends with the script; its files go with `work`
+# unless QUORVANE_KEEP_TEST_DIR is set.
+
+# The variables this sets are for the script that sources it.
+# shellcheck disable=SC2034
+: "${quorvane:?set quorvane to the program before sourcing xvfb.sh}"
+
+xvfb_require() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+  done
+}
+
+work=$(mktemp -d)
+servers=()
+games=()
+game_env=()
+game=
+game_dir=
+display=
+server=
+
+xvfb_cleanup() {
+  local pid
+  # The games first, while their X servers are still there to say goodbye to.
+  for pid in "${games[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  for pid in "${games[@]}"; do
+    for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null || true
+  done
+  for pid in "${servers[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+  { wait; } 2>/dev/null || true
+  if [ -n "${QUORVANE_KEEP_TEST_DIR:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
+}
+trap xvfb_cleanup EXIT
+
+# Fails the test; the stderr of the last game goes with the message.
+fail() {
+  echo "FAIL: $*"
+  if [ -n "$game_dir" ] && [ -s "$game_dir/err.txt" ]; then sed 's/^/  stderr: /' "$game_dir/err.txt"; fi
+  exit 1
+}
+
+xvfb_start() {
+  local size=${1:-1024x768x24} layout=${2:-} fd_file game=
+  fd_file=$(mktemp "$work/display.XXXXXX")
+  # Xvfb picks a free display itself and writes its number once it is ready.
+  exec 3>"$fd_file"
+  Xvfb -displayfd 3 -noreset -screen 0 "$size" -nolisten tcp >>"$work/xvfb.log" 2>&1 &
+  server=$!
+  exec 3>&-
+  disown "$server"  # a server killed by a test is no news to report
+  servers+=("$server")
+  wait_for "Xvfb starting (its log: $work/xvfb.log)" test -s "$fd_file"
+  display=:$(head -n1 "$fd_file")
+  export DISPLAY=$display
+  # -noreset above: the layout outlives this client.
+  if [ -n "$layout" ]; then setxkbmap -display "$display" "$layout"; fi
+}
+
+# CI=true keeps a stop's message box away. In a sanitizer build leaks are looked
+# for here too: the full unwinder gives a leak inside a GL driver unloaded by the
+# end a stack through the loaded libraries that tests/lsan.supp names.
+game_start() {
+  game_dir=$1
+  shift
+  mkdir -p "$game_dir"
+  (cd "$game_dir" && exec env CI=true SDL_VIDEODRIVER=x11 DISPLAY="$display" XDG_DATA_HOME="$work/xdg" \
+    XDG_CONFIG_HOME="$work/config" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0" \
+    env "${game_env[@]}" "$quorvane" --hash-log run.hash "$@" >out.txt 2>err.txt) &
+  game=$!
+  games+=("$game")
+}
+
+game_window() {
+  window=$(timeout "${XVFB_DEADLINE:-60}" xdotool search --sync --pid "$game" --name '^Quorvane$' | head -n1) ||
+    true
+  [ -n "$window" ] || fail "no window appeared"
+}
+
+# Waits until `COMMAND...` succeeds; fails naming WHAT at the deadline, or when
+# the game it watches ends first.
+wait_for() {
+  local what=$1 deadline=$((SECONDS + ${XVFB_DEADLINE:-60}))
+  shift
+  until "$@"; do
+    if [ -n "$game" ] && ! kill -0 "$game" 2>/dev/null && ! "$@"; then
+      fail "the run ended before $what (hash log at tick $(log_tick))"
+    fi
+    [ "$SECONDS" -lt "$deadline" ] || fail "no sign of $what in ${XVFB_DEADLINE:-60} s (hash log at tick $(log_tick))"
+    sleep 0.02
+  done
+}
+
+# The tick of the hash log's last whole line (0 before the first).
+log_tick() {
+  if [ -z "$game_dir" ] || [ ! -f "$game_dir/run.hash" ]; then echo 0; return; fi
+  awk 'NF == 2 && $1 ~ /^[0-9]+$/ && length($2) == 16 { t = $1 } END { print t + 0 }' "$game_dir/run.hash"
+}
+
+log_reached() { [ "$(log_tick)" -ge "$1" ]; }
+wait_tick() { wait_for "tick $1" log_reached "$1"; }
+
+# The tick of the recording's last key event: the sum of its waits.
+rec_tick() { awk '$1 == "wait" { t += $2 } END { print t + 0 }' "$game_dir/run.rec"; }
+rec_edges() { grep -cE '^(down|up) ' "$game_dir/run.rec" || true; }
+
+# More than $1 key edges recorded, the last of them a key going $2 ("up"
+# unless told).
+rec_grown() {
+  [ "$(rec_edges)" -gt "$1" ] && [ "$(grep -E '^(down|up) ' "$game_dir/run.rec" | tail -n1 | cut -d' ' -f1)" = "${2:-up}" ]
+}
+
+# shellcheck disable=SC2034
+press() {
+  local before
+  before=$(rec_edges)
+  xdotool key --delay 60 "$@"
+  wait_for "the keys $* in the recording" rec_grown $((before + 1))
+  pressed=$(rec_tick)
+}
