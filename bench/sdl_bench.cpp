@@ -20,6 +20,7 @@
 
 #include "game/menu.h"
 #include "gfx/screen.h"
+#include "host/testing.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/live/frame.h"

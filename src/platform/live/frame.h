@@ -31,7 +31,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/backend.h"
+#include "host/machine.h"
 
 namespace host {
 
