@@ -13,6 +13,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 set(failures "")
 
 # The quoted and angled includes of `file`, one "name" per entry.
