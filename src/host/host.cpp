@@ -78,12 +78,8 @@ void SendBytes(std::initializer_list<uint8_t> bytes) {
   for (uint8_t b : bytes) machine.keyVector(b);
 }
 
-// The names of AdvanceTo, and of the run's RefreshBegins that it calls, are
-// in the web build's Asyncify list (src/platform/web/CMakeLists.txt): a
-// refresh may sleep in the backend, and AdvanceTo's call of the hook is the
-// indirect call the sleep unwinds through; kept out of line so that the name
-// is there to match.
-[[gnu::noinline]] void AdvanceTo(uint64_t target) {
+// Time moves to `target`, each refresh it passes begun on the way.
+void AdvanceTo(uint64_t target) {
   while (true) {
     uint64_t next = (machine.now / kUnitsPerRefresh + 1) * kUnitsPerRefresh;
     if (next > target) break;

@@ -89,9 +89,6 @@ void RunScriptActions() {
 
 class Run final : public MachineHooks {
  public:
-  // Named in the web build's Asyncify list (src/platform/web/CMakeLists.txt):
-  // the backend's Refresh and Poll may sleep, and these are the indirect calls
-  // the sleep unwinds through.
   void RefreshBegins(uint64_t tick) override {
     session::OnRefresh(tick);
     if (backend) backend->Refresh(tick);
