@@ -10,8 +10,9 @@
 #include "game/score.h"
 #include "gfx/draw.h"
 #include "gfx/screen.h"
-#include "platform/backend.h"
+#include "host/testing.h"
 #include "platform/headless/headless.h"
+#include "platform/run.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "game/state.h"
 #include "gfx/screen.h"
 #include "keyboard/keyboard.h"
-#include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "platform/run.h"
 #include "platform/session/script.h"
 
 namespace {

@@ -10,7 +10,6 @@
 
 #include "gfx/screen.h"
 #include "gfx/text.h"
-#include "platform/backend.h"
 #include "platform/headless/headless.h"
 
 namespace fuzz {

@@ -1,55 +1,24 @@
-// The emulated PC: clock, display memory and DAC, keyboard, text console, exit.
-#include <unistd.h>
-
+// The emulated PC: clock, display memory and DAC, keyboard, text console, heap, exit.
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 
 #include "host/cp437.h"
 #include "host/datafile.h"
-#include "platform/backend.h"
-#include "platform/session/session.h"
+#include "host/machine.h"
+#include "host/testing.h"
 
 namespace host {
 namespace {
 
 Machine machine;
-Config config;
-std::unique_ptr<Backend> backend;
-
-// ---- keyboard state ----
-uint16_t biosBuffer[16];
-int biosHead = 0, biosCount = 0;
-int pendingDosScan = -1;  // the second byte of an extended key for DosReadChar
-KeyInterruptHandler keyVector = nullptr;
-ShiftState shifts;
-bool lShift = false, rShift = false;
-
-// ---- script playback and the end of input ----
-size_t nextAction = 0;
-uint64_t lastInputTick = 0;
-volatile std::sig_atomic_t quitRequested = 0;
-std::atomic<bool> running = false;                     // from Start until Finish is done
-std::atomic<int> stopCode = 0;                         // the code of the stop under way
-inline constexpr uint64_t kNoInputLimitTicks = 42052;  // ten minutes of refreshes
-
-// ---- stdout echo of the text console ----
-bool stdoutLineOpen = false;
-bool stdoutGone = false;      // a write failed: nothing more goes there
-bool stdoutTerminal = false;  // stdout was a terminal when the run began
-std::string stopMessage;      // text written since the last clear, for a message box
-
-size_t memoryLimit = SIZE_MAX;
-size_t memoryInUse = 0;
-
-// The script is over once its last action has run and its last tick has come.
-bool ScriptExhausted() { return nextAction >= config.script.actions.size() && Tick() >= config.script.endTick; }
+MachineHooks noHooks;
+MachineHooks* hooks = &noHooks;
+// Counts power-ons. A block carries the count of the machine that handed it
+// out, so that one freed after a reset leaves the new machine's heap alone.
+size_t powerOns = 0;
 
 void DefaultPalette() {
   // The VGA BIOS's mode-19 table: the 16 text colours, a grey ramp, then nine
@@ -87,37 +56,6 @@ void DefaultPalette() {
   for (; index < 256; ++index) std::memset(machine.dac[index], 0, 3);
 }
 
-// After writing to stdout. A reader that went away (a closed pipe, a terminal
-// that hung up) ends the run as a stop asked for from outside would; any other
-// failure is an output that failed.
-void CheckStdout() {
-  if (stdoutGone || !std::ferror(stdout)) return;
-  stdoutGone = true;
-  if (errno == EPIPE || (errno == EIO && stdoutTerminal))
-    RequestQuit();
-  else
-    session::OutputFailed("standard output", errno);
-}
-
-void PutStdout(std::string_view text) {
-  if (stdoutGone) return;
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  CheckStdout();
-}
-
-void FlushStdout() {
-  if (stdoutGone) return;
-  std::fflush(stdout);
-  CheckStdout();
-}
-
-void EndStdoutLine() {
-  if (stdoutLineOpen) {
-    PutStdout("\n");
-    stdoutLineOpen = false;
-  }
-}
-
 void ScrollText() {
   std::memmove(&machine.text[0], &machine.text[1], sizeof(TextCell) * kTextColumns * (kTextRows - 1));
   for (auto& cell : machine.text[kTextRows - 1]) cell = TextCell{' ', machine.textAttribute};
@@ -130,78 +68,33 @@ void ScrollText() {
 inline constexpr int kBiosBufferKeys = 15;
 
 void PutBiosWord(uint16_t word) {
-  if (word == 0 || biosCount == kBiosBufferKeys) return;
-  biosBuffer[(biosHead + biosCount) % 16] = word;
-  ++biosCount;
+  BiosKeyboard& k = machine.keyboard;
+  if (word == 0 || k.count == kBiosBufferKeys) return;
+  k.buffer[(k.head + k.count) % 16] = word;
+  ++k.count;
 }
 
 void SendBytes(std::initializer_list<uint8_t> bytes) {
-  for (uint8_t b : bytes) keyVector(b);
+  for (uint8_t b : bytes) machine.keyVector(b);
 }
 
-void RunScriptActions() {
-  const uint64_t tick = Tick();
-  while (nextAction < config.script.actions.size() && config.script.actions[nextAction].tick <= tick) {
-    const ScriptAction& a = config.script.actions[nextAction++];
-    if (a.kind == ScriptAction::Shot) {
-      session::Shot(a.file);
-    } else {
-      DeliverKey(a.key, a.kind == ScriptAction::KeyDown, a.character, a.repeat);
-    }
-  }
-}
-
-// Everything that happens at every host call: script events that are due and
-// a requested stop.
-void Pump() {
-  RunScriptActions();
-  if (quitRequested) {
-    quitRequested = 0;
-    Exit(0);
-  }
-}
-
-// A refresh has begun at machine.now.
-void RefreshBegins() {
-  const uint64_t tick = Tick();
-  session::OnRefresh(tick);
-  if (backend) backend->Refresh(tick);
-  // The backend's events are handed over here and nowhere else: a recording
-  // keeps only an event's tick, and a replay delivers a tick's events at its
-  // first host call, which is this one. Delivered at any later call, a key
-  // pressed and released within one refresh could be seen down live and never
-  // in the replay. A live backend sleeps in Refresh until the refresh is due,
-  // so what arrived meanwhile is delivered as soon as before; only an event
-  // that arrives during the tick's own work waits for the next refresh.
-  RunScriptActions();
-  if (backend) backend->Poll();
-  Pump();
-  if (!backend || !backend->Live()) {
-    if (ScriptExhausted() && tick - lastInputTick >= kNoInputLimitTicks) {
-      std::fprintf(stderr, "input ended at tick %llu\n", static_cast<unsigned long long>(tick));
-      Exit(3);
-    }
-  }
-}
-
+// Time moves to `target`, each refresh it passes begun on the way.
 void AdvanceTo(uint64_t target) {
   while (true) {
     uint64_t next = (machine.now / kUnitsPerRefresh + 1) * kUnitsPerRefresh;
     if (next > target) break;
     machine.now = next;
-    RefreshBegins();
+    hooks->RefreshBegins(Tick());
   }
   machine.now = std::max(machine.now, target);
-  Pump();
+  hooks->Pump();
 }
 
-// A blocking key read with nothing to read: headless, an exhausted script ends the run.
+// A blocking key read with nothing to read: the run may end it (headless, an
+// exhausted script), else time runs on until a key comes.
 void WaitForBiosKey() {
-  while (biosCount == 0) {
-    if ((!backend || !backend->Live()) && ScriptExhausted()) {
-      std::fprintf(stderr, "input ended at tick %llu\n", static_cast<unsigned long long>(Tick()));
-      Exit(3);
-    }
+  while (machine.keyboard.count == 0) {
+    hooks->WaitingForKey();
     WaitNextRefresh();
   }
 }
@@ -221,9 +114,7 @@ void WaitRetraceEnd() {
 void WaitMicroseconds(uint32_t us) { AdvanceTo(machine.now + us * kUnitsPerMicrosecond); }
 
 TimeOfDay GetTimeOfDay() {
-  TimeOfDay start = config.clock.value_or(TimeOfDay{0, 0, 0, 0});
-  uint64_t hundredths = ((start.hours * 60ULL + start.minutes) * 60ULL + start.seconds) * 100ULL + start.hundredths;
-  hundredths += machine.now / (kUnitsPerSecond / 100);
+  uint64_t hundredths = machine.timeOfDayAtStart + machine.now / (kUnitsPerSecond / 100);
   hundredths %= 24ULL * 60 * 60 * 100;
   TimeOfDay t;
   t.hundredths = static_cast<uint8_t>(hundredths % 100);
@@ -264,54 +155,57 @@ uint8_t VideoMode() { return machine.mode; }
 // ---- keyboard ----
 
 bool BiosKeyAvailable() {
-  Pump();
-  return biosCount > 0;
+  hooks->Pump();
+  return machine.keyboard.count > 0;
 }
 
 uint16_t BiosReadKey() {
-  Pump();
+  hooks->Pump();
   WaitForBiosKey();
-  uint16_t word = biosBuffer[biosHead];
-  biosHead = (biosHead + 1) % 16;
-  --biosCount;
+  BiosKeyboard& k = machine.keyboard;
+  uint16_t word = k.buffer[k.head];
+  k.head = (k.head + 1) % 16;
+  --k.count;
   return word;
 }
 
 uint8_t DosReadChar() {
-  if (pendingDosScan >= 0) {
-    uint8_t scan = static_cast<uint8_t>(pendingDosScan);
-    pendingDosScan = -1;
+  BiosKeyboard& k = machine.keyboard;
+  if (k.pendingDosScan >= 0) {
+    uint8_t scan = static_cast<uint8_t>(k.pendingDosScan);
+    k.pendingDosScan = -1;
     return scan;
   }
   uint16_t word = BiosReadKey();
   uint8_t ch = word & 0xFF;
   if (ch == 0x00 || ch == 0xE0) {
-    pendingDosScan = word >> 8;
+    k.pendingDosScan = word >> 8;
     return 0;
   }
   return ch;
 }
 
-KeyInterruptHandler GetKeyVector() { return keyVector; }
-void SetKeyVector(KeyInterruptHandler handler) { keyVector = handler; }
+KeyInterruptHandler GetKeyVector() { return machine.keyVector; }
+void SetKeyVector(KeyInterruptHandler handler) { machine.keyVector = handler; }
 
 void DeliverKey(KeyCode key, bool down, int character, bool repeat) {
-  lastInputTick = Tick();
-  session::OnKey(key, down, character, repeat);
-  if (keyVector != nullptr) {
+  hooks->KeyDelivered(key, down, character, repeat);
+  if (machine.keyVector != nullptr) {
     if (key == kPauseKey) {
       if (down) SendBytes({0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5});
       return;
     }
     const uint8_t scan = key & 0x7F;
-    if (key & kExtended) keyVector(0xE0);
-    keyVector(static_cast<uint8_t>(down ? scan : scan | 0x80));
+    if (key & kExtended) machine.keyVector(0xE0);
+    machine.keyVector(static_cast<uint8_t>(down ? scan : scan | 0x80));
     return;
   }
   // The BIOS's own handler: shift states and the key buffer.
+  BiosKeyboard& k = machine.keyboard;
+  ShiftState& shifts = k.shifts;
   switch (key) {
-    case keys::LShift: lShift = down; break;
-    case keys::RShift: rShift = down; break;
+    case keys::LShift: k.leftShift = down; break;
+    case keys::RShift: k.rightShift = down; break;
     case keys::LCtrl:
     case keys::RCtrl: shifts.ctrl = down; break;
     case keys::LAlt:
@@ -324,7 +218,7 @@ void DeliverKey(KeyCode key, bool down, int character, bool repeat) {
       break;
     default: break;
   }
-  shifts.shift = lShift || rShift;
+  shifts.shift = k.leftShift || k.rightShift;
   if (!down) return;
   // A character the layout typed (with AltGr too) comes with the key's own scan
   // code, not the one Alt or Ctrl would give the US key.
@@ -335,17 +229,13 @@ void DeliverKey(KeyCode key, bool down, int character, bool repeat) {
   PutBiosWord(word);
 }
 
-void RequestQuit() { quitRequested = 1; }
-bool QuitRequested() { return quitRequested != 0; }
-
 // ---- text console ----
 
 void TextClear() {
-  EndStdoutLine();
   for (auto& row : machine.text)
     for (auto& cell : row) cell = TextCell{' ', machine.textAttribute};
   machine.cursorRow = machine.cursorColumn = 0;
-  stopMessage.clear();
+  hooks->ConsoleClear();
 }
 
 void TextSetColor(uint8_t attribute) { machine.textAttribute = attribute; }
@@ -358,45 +248,40 @@ void TextWrite(std::string_view cp437) {
       if (++machine.cursorRow == kTextRows) ScrollText();
     }
   }
-  std::string utf8 = Cp437ToUtf8(cp437);
-  PutStdout(utf8);
-  stopMessage += utf8;
-  if (!cp437.empty()) stdoutLineOpen = true;
+  hooks->ConsoleWrite(Cp437ToUtf8(cp437));
 }
 
 void TextNewLine() {
   machine.cursorColumn = 0;
   if (++machine.cursorRow == kTextRows) ScrollText();
-  PutStdout("\n");
-  FlushStdout();
-  stdoutLineOpen = false;
-  stopMessage += '\n';
+  hooks->ConsoleNewLine();
 }
 
 // ---- memory ----
 
+// A block is two words of header, its size and the power-on it was handed out
+// in, before the bytes the program gets.
 void* AllocateBlock(size_t bytes) {
-  if (bytes > memoryLimit || memoryInUse > memoryLimit - bytes) return nullptr;
+  if (bytes > machine.memoryLimit || machine.memoryInUse > machine.memoryLimit - bytes) return nullptr;
   auto* block = static_cast<size_t*>(std::malloc(bytes + sizeof(size_t) * 2));
   if (block == nullptr) return nullptr;
   block[0] = bytes;
-  memoryInUse += bytes;
+  block[1] = powerOns;
+  machine.memoryInUse += bytes;
   return block + 2;
 }
 
 void FreeBlock(void* p) {
   if (p == nullptr) return;
   auto* block = static_cast<size_t*>(p) - 2;
-  memoryInUse -= block[0];
+  if (block[1] == powerOns) machine.memoryInUse -= block[0];
   std::free(block);
 }
-
-void SetMemoryLimit(size_t bytes) { memoryLimit = bytes; }
 
 // ---- files ----
 
 std::string DataFile(std::string_view name) {
-  const std::filesystem::path dir(config.dataDir);
+  const std::filesystem::path dir(hooks->DataDirectory());
   return FindIgnoringCase(dir, name).value_or(dir / std::string(name)).string();
 }
 
@@ -413,65 +298,22 @@ void RuntimeError(int code, std::string_view reason) {
   Exit(code);
 }
 
-// ---- set-up ----
+// ---- the machine as a whole ----
 
 const Machine& GetMachine() { return machine; }
+Machine& WritableMachine() { return machine; }
 
-void Configure(Config c) { config = std::move(c); }
+void SetMachineHooks(MachineHooks* h) { hooks = h ? h : &noHooks; }
 
-void Start(std::unique_ptr<Backend> b) {
-  backend = std::move(b);
-  stopCode = 0;
-  running = true;
-  stdoutTerminal = isatty(STDOUT_FILENO) != 0;
-  session::Begin(config);
+void SetTimeOfDayAtStart(TimeOfDay t) {
+  machine.timeOfDayAtStart = ((t.hours * 60U + t.minutes) * 60U + t.seconds) * 100U + t.hundredths;
 }
-
-Backend* CurrentBackend() { return backend.get(); }
-
-int Finish(int code) {
-  keyVector = nullptr;
-  EndStdoutLine();
-  FlushStdout();
-  // An output that failed makes an otherwise orderly end a failure; a run-time
-  // error keeps its own number.
-  if (!session::End() && (code == 0 || code == 3)) code = kOutputFailedStatus;
-  stopCode = code;
-  if (backend) {
-    backend->Shutdown(code, stopMessage);
-    backend.reset();
-  }
-  running = false;
-  return code;
-}
-
-bool Running() { return running; }
-
-void AbandonRun(int code) {
-  if (ftrylockfile(stdout) == 0) {
-    std::fflush(stdout);
-    funlockfile(stdout);
-  }
-  session::Abandon();
-  std::_Exit(code);
-}
-
-int StopCode() { return stopCode; }
 
 void ResetMachine() {
   machine = Machine{};
-  biosHead = biosCount = 0;
-  pendingDosScan = -1;
-  keyVector = nullptr;
-  shifts = ShiftState{};
-  lShift = rShift = false;
-  nextAction = 0;
-  lastInputTick = 0;
-  quitRequested = 0;
-  stdoutLineOpen = false;
-  stdoutGone = false;
-  stopMessage.clear();
-  memoryLimit = SIZE_MAX;
+  ++powerOns;
 }
+
+void SetMemoryLimit(size_t bytes) { machine.memoryLimit = bytes; }
 
 }  // namespace host

@@ -28,6 +28,7 @@ inline constexpr KeyCode Up = kExtended | 0x48, Down = kExtended | 0x50, Left = 
 
 struct ShiftState {
   bool shift = false, ctrl = false, alt = false, numLock = false, capsLock = false;
+  bool operator==(const ShiftState&) const = default;
 };
 
 std::optional<KeyCode> FindKey(std::string_view name);  // names as in input scripts, case-insensitive

@@ -13,7 +13,7 @@
 #include "e2e/fixtures.h"
 #include "game/menu.h"
 #include "gfx/screen.h"
-#include "platform/backend.h"
+#include "platform/run.h"
 #include "support/harness.h"
 
 namespace {

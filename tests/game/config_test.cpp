@@ -10,7 +10,7 @@
 #include "game/menu.h"
 #include "game/state.h"
 #include "host/host.h"
-#include "platform/backend.h"
+#include "host/machine.h"
 #include "support/harness.h"
 
 namespace {

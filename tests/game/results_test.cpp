@@ -6,7 +6,7 @@
 #include "game/random.h"
 #include "game/results.h"
 #include "gfx/screen.h"
-#include "platform/backend.h"
+#include "host/machine.h"
 #include "support/harness.h"
 
 namespace {

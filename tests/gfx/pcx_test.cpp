@@ -14,7 +14,7 @@
 #include "gfx/palette.h"
 #include "gfx/screen.h"
 #include "host/host.h"
-#include "platform/backend.h"
+#include "host/testing.h"
 #include "support/harness.h"
 
 namespace {

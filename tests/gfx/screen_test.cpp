@@ -5,7 +5,7 @@
 
 #include "gfx/screen.h"
 #include "host/host.h"
-#include "platform/backend.h"
+#include "host/testing.h"
 #include "support/harness.h"
 
 namespace {

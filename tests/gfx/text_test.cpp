@@ -12,7 +12,7 @@
 #include "gfx/screen.h"
 #include "gfx/text.h"
 #include "host/romfont.h"
-#include "platform/backend.h"
+#include "host/testing.h"
 #include "support/harness.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "gfx/screen.h"
 #include "gfx/text.h"
 #include "gfx/textinput.h"
-#include "platform/backend.h"
+#include "host/testing.h"
 #include "support/harness.h"
 
 namespace {

@@ -3,7 +3,6 @@
 
 #include "gfx/screen.h"
 #include "host/host.h"
-#include "platform/backend.h"
 #include "support/harness.h"
 
 namespace {

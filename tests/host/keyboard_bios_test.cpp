@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "host/host.h"
-#include "platform/backend.h"
 #include "support/harness.h"
 
 namespace {

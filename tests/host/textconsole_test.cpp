@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "host/host.h"
-#include "platform/backend.h"
+#include "host/machine.h"
+#include "platform/run.h"
 #include "support/harness.h"
 
 namespace {

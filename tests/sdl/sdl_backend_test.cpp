@@ -12,9 +12,11 @@
 #include <set>
 #include <string>
 
+#include "host/testing.h"
 #include "platform/backend.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/stop_message.h"
+#include "platform/testing.h"
 #include "support/harness.h"
 
 // SDL keeps some allocations of its own until the process ends.
@@ -39,6 +41,7 @@ class SdlBackendTest : public testing::Test {
     setenv("XDG_CONFIG_HOME", (temp_.path / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (temp_.path / "data").c_str(), 1);
     ResetMachine();
+    ResetRun();
     Config config;
     config.startDir = temp_.path.string();
     WindowOptions window;
@@ -52,6 +55,7 @@ class SdlBackendTest : public testing::Test {
   void TearDown() override {
     Finish(0);
     ResetMachine();
+    ResetRun();
   }
 
   static void Push(Uint32 type, SDL_Scancode scancode, Uint16 modifiers = KMOD_NONE) {

@@ -12,8 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "host/testing.h"
 #include "platform/backend.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/testing.h"
 #include "support/harness.h"
 
 namespace host {
@@ -39,10 +41,12 @@ class SdlControlsTest : public testing::Test {
     setenv("XDG_CONFIG_HOME", (temp_.path / "config").c_str(), 1);
     bytes.clear();
     ResetMachine();
+    ResetRun();
   }
   void TearDown() override {
     if (CurrentBackend()) Finish(0);
     ResetMachine();
+    ResetRun();
   }
 
   // Opens the window with `settings` as the player's settings file.
@@ -138,6 +142,7 @@ TEST_F(SdlControlsTest, LosingTheFocusOrMinimisingPausesUnlessTheSettingsSayNo) 
     EXPECT_EQ(Tick(), tick + 1);
     Finish(0);
     ResetMachine();
+    ResetRun();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/testing.h"
 #include "platform/backend.h"
 #include "platform/sdl/keymap.h"
 

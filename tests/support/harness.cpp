@@ -13,7 +13,6 @@
 #include <zlib.h>
 
 #include "gfx/screen.h"
-#include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/session/script.h"
 

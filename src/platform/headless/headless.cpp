@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "host/testing.h"
+#include "platform/testing.h"
+
 namespace host {
 namespace {
 
@@ -17,6 +20,7 @@ std::unique_ptr<Backend> MakeHeadlessBackend() { return std::make_unique<Headles
 void RestartHeadless(Config config) {
   Finish(0);
   ResetMachine();
+  ResetRun();
   Configure(std::move(config));
   Start(MakeHeadlessBackend());
 }

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/backend.h"
+#include "platform/run.h"
 
 namespace host {
 

@@ -33,7 +33,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/backend.h"
+#include "host/machine.h"
 
 namespace host {
 

@@ -1,9 +1,11 @@
 // Screenshots and the state hash.
+#include "platform/live/screenshot.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "platform/backend.h"
+#include "host/machine.h"
 #include "platform/live/png.h"
 #include "platform/live/textrender.h"
 

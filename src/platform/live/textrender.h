@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/backend.h"
+#include "host/machine.h"
 
 namespace host {
 

@@ -8,7 +8,7 @@
 #include <csignal>
 #include <thread>
 
-#include "platform/backend.h"
+#include "platform/run.h"
 
 namespace host {
 namespace {

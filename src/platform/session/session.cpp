@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/live/screenshot.h"
+
 namespace host::session {
 namespace {
 

@@ -3,10 +3,10 @@
 //
 // Usage: main() calls CheckOutputs before the machine starts: a file that can't
 // be written is a bad command line, named in the message it returns ("" when
-// all is well). The host core calls Begin at start (it opens whatever
-// CheckOutputs did not), OnRefresh at the start of every refresh, OnKey for
-// every key event it delivers, Shot for a shot of the script, and End at the
-// end. A write that fails later is reported once on stderr, that output is
+// all is well). The run (platform/run.cpp) calls Begin at start (it opens
+// whatever CheckOutputs did not), OnRefresh at the start of every refresh,
+// OnKey for every key event the machine gets, Shot for a shot of the script,
+// and End at the end. A write that fails later is reported once on stderr, that output is
 // given up, and End answers false. Abandon flushes the open files from any
 // thread without waiting on one that is busy, for an end without unwinding.
 #pragma once
@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/backend.h"
+#include "platform/run.h"
 
 namespace host::session {
 

@@ -1,0 +1,81 @@
+# Checks of the sources that the compiler can't make, run as build steps:
+#
+#   cmake -DCHECK=layers -DSOURCE_DIR=<src> -P CheckSources.cmake
+#     host/ includes only host/; host/, game/, gfx/ and keyboard/ include nothing
+#     of platform/; SDL is included only under platform/sdl/ and Emscripten only
+#     under platform/web/.
+#   cmake -DCHECK=exceptions -DSOURCE_DIR=<src> -DFILES=<a|b|...> -P CheckSources.cmake
+#     the files of src/ that throw or catch (platform/sdl/ aside, which the
+#     browser build has not) are exactly FILES (paths under src/), the files
+#     the browser build compiles with exceptions.
+#
+# Each check prints every file that breaks it and fails.
+
+cmake_minimum_required(VERSION 3.25)
+
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+set(failures "")
+
+# The quoted and angled includes of `file`, one "name" per entry.
+function(includes_of file out)
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+  set(names "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)[\">].*$" "\\1" name "${line}")
+    list(APPEND names "${name}")
+  endforeach()
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+if(CHECK STREQUAL "layers")
+  file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.h)
+  foreach(rel IN LISTS sources)
+    includes_of(${SOURCE_DIR}/${rel} names)
+    foreach(name IN LISTS names)
+      if(rel MATCHES "^(host|game|gfx|keyboard)/" AND name MATCHES "^platform/")
+        list(APPEND failures "${rel}: includes ${name}: the program and the machine never see the platform")
+      endif()
+      if(rel MATCHES "^host/" AND name MATCHES "^(game|gfx|keyboard|platform)/")
+        list(APPEND failures "${rel}: includes ${name}: the machine includes only host/")
+      endif()
+      if(name MATCHES "^SDL" AND NOT rel MATCHES "^platform/sdl/")
+        list(APPEND failures "${rel}: includes ${name}: SDL belongs to platform/sdl/ alone")
+      endif()
+      if(name MATCHES "^emscripten" AND NOT rel MATCHES "^platform/web/")
+        list(APPEND failures "${rel}: includes ${name}: Emscripten belongs to platform/web/ alone")
+      endif()
+    endforeach()
+  endforeach()
+elseif(CHECK STREQUAL "exceptions")
+  string(REPLACE "|" ";" FILES "${FILES}")
+  file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "^platform/sdl/")
+  set(throwing "")
+  foreach(rel IN LISTS sources)
+    file(STRINGS ${SOURCE_DIR}/${rel} lines REGEX "(throw|catch)")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "//.*$" "" code "${line}")
+      if(code MATCHES "(^|[^A-Za-z0-9_])(throw|catch)([^A-Za-z0-9_]|$)")
+        list(APPEND throwing ${rel})
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  foreach(rel IN LISTS throwing)
+    if(NOT rel IN_LIST FILES)
+      list(APPEND failures "${rel}: throws or catches but is not compiled with exceptions in the browser build")
+    endif()
+  endforeach()
+  foreach(rel IN LISTS FILES)
+    if(NOT rel IN_LIST throwing)
+      list(APPEND failures "${rel}: compiled with exceptions in the browser build but neither throws nor catches")
+    endif()
+  endforeach()
+else()
+  message(FATAL_ERROR "CheckSources.cmake: CHECK must be layers or exceptions, not '${CHECK}'")
+endif()
+
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "Source check '${CHECK}' failed:\n  ${text}")
+endif()

@@ -1,0 +1,93 @@
+// machine.h — the emulated PC as one value, and the one line it calls out on.
+//
+// Usage: everything the PC is lives in a Machine: the clock, the video mode,
+// display memory and the DAC, the text screen, the BIOS keyboard, the key
+// interrupt vector and the heap's accounting. The machine of the run is one
+// such value: GetMachine() gives it to read (a backend presents from .display,
+// .dac, .text, .mode, .cursorRow ...), a copy of it keeps a whole machine, and
+// two machines compare with ==. host/testing.h has the hooks that write it.
+//
+// The machine knows nothing of the run it sits in. It calls outward through
+// one MachineHooks, set by the run (platform/run.h) with SetMachineHooks: a
+// refresh has begun, a host call is under way, a key came in, text reached the
+// console. Without hooks the machine runs on its own: no events, no output,
+// data files in the working directory.
+//
+//   host::SetMachineHooks(&hooks);      // once, before the program runs
+//   host::SetTimeOfDayAtStart(clock);   // the real-time clock of time 0
+//   host::DeliverKey(key, true);        // a backend or a script presses a key
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/host.h"
+#include "host/keys.h"
+
+namespace host {
+
+struct TextCell {
+  uint8_t character = ' ';
+  uint8_t attribute = 7;
+  bool operator==(const TextCell&) const = default;
+};
+inline constexpr int kTextColumns = 80;
+inline constexpr int kTextRows = 25;
+
+// The BIOS's keyboard: its 16-word buffer and the shift states it keeps.
+struct BiosKeyboard {
+  uint16_t buffer[16] = {};
+  int head = 0, count = 0;
+  int pendingDosScan = -1;  // the second byte of an extended key for DosReadChar
+  ShiftState shifts;
+  bool leftShift = false, rightShift = false;
+  bool operator==(const BiosKeyboard&) const = default;
+};
+
+// The whole emulated machine.
+struct Machine {
+  uint64_t now = 0;               // logical time in units (host.h)
+  uint32_t timeOfDayAtStart = 0;  // the real-time clock at time 0, in hundredths since midnight
+  uint8_t mode = 3;               // the video mode last set
+  uint8_t display[kDisplayMemorySize] = {};
+  uint8_t dac[256][3] = {};
+  TextCell text[kTextRows][kTextColumns];
+  int cursorRow = 0, cursorColumn = 0;
+  uint8_t textAttribute = 7;
+  bool cursorVisible = true;
+  BiosKeyboard keyboard;
+  KeyInterruptHandler keyVector = nullptr;  // nullptr: the BIOS's own handler
+  size_t memoryLimit = SIZE_MAX;            // the heap AllocateBlock may hand out
+  size_t memoryInUse = 0;
+  bool operator==(const Machine&) const = default;
+};
+const Machine& GetMachine();
+
+// What the machine tells the run it sits in. Each call may end the program
+// (host::Exit) where the machine would wait or read.
+class MachineHooks {
+ public:
+  virtual ~MachineHooks() = default;
+  virtual void RefreshBegins(uint64_t tick) {}  // time has reached the start of refresh `tick`
+  virtual void Pump() {}                        // at every host call: events that are due, a stop asked for
+  virtual void WaitingForKey() {}               // a blocking key read found the buffer empty
+  virtual void KeyDelivered(KeyCode key, bool down, int character, bool repeat) {}  // as DeliverKey got it
+  virtual void ConsoleClear() {}                                                    // the text screen was cleared
+  virtual void ConsoleWrite(std::string_view utf8) {}        // text written at the cursor, as UTF-8
+  virtual void ConsoleNewLine() {}                           // the cursor went to a new line
+  virtual std::string DataDirectory() const { return "."; }  // where DataFile looks
+};
+// The hooks the machine calls from now on (nullptr: none).
+void SetMachineHooks(MachineHooks* hooks);
+
+// Sets the real-time clock: GetTimeOfDay gives `start` at time 0.
+void SetTimeOfDayAtStart(TimeOfDay start);
+
+// The machine's keyboard line: a key went down or up. `character` is the BIOS
+// character the player's layout gives (-1: take it from the US layout).
+// `repeat` marks typematic repeats.
+void DeliverKey(KeyCode key, bool down, int character = -1, bool repeat = false);
+
+}  // namespace host

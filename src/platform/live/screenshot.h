@@ -1,0 +1,19 @@
+// screenshot.h — what the screen shows, as a hash and as a picture file.
+//
+// Usage: StateHash() is the hash a --hash-log line records for a refresh;
+// WriteScreenshot(path) writes the PNG of a shot (--shot-at, a script's shot,
+// the window's and the page's screenshot keys).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+// The current state as a hash (display and DAC in mode 19, the text screen in mode 3).
+uint64_t StateHash();
+// Writes what the screen shows as a PNG: indexed 320x200 in mode 19, the rendered
+// text screen in mode 3. Returns false when the file can't be written.
+bool WriteScreenshot(const std::string& path);
+
+}  // namespace host

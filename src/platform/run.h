@@ -1,0 +1,83 @@
+// run.h — the run around the machine: the backend that shows it, the
+// configuration of the run, its start and its end.
+//
+// Usage (main): host::Configure(config); host::Start(backend); run the program;
+// host::Finish(code) in every case. A backend implements Backend; the headless
+// one does nothing but let time run, the window's and the page's present, pace
+// and feed the keyboard (host::DeliverKey, host/machine.h). The run attaches
+// itself to the machine (host::MachineHooks): at every refresh it writes the
+// session's outputs, hands the backend the refresh and plays the input script;
+// it echoes the text console to stdout and keeps it as the stop's message.
+// The machine's own state is host::Machine; what is here is the run's.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host.h"
+#include "host/keys.h"
+#include "host/machine.h"
+#include "platform/session/script.h"
+
+namespace host {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual bool Live() const = 0;          // paced against the real clock, real key events
+  virtual void Poll() {}                  // at the start of each refresh: the OS's events into DeliverKey
+  virtual void Refresh(uint64_t tick) {}  // a refresh has begun: present, pace
+  virtual void Shutdown(int code, std::string_view message) {}  // message: the stop's text, if any
+};
+
+struct ShotAt {
+  uint64_t tick;
+  std::string file;
+};
+
+struct Config {
+  std::string dataDir = ".";
+  std::string startDir = ".";      // where relative shot files go
+  std::optional<TimeOfDay> clock;  // start time of day; default: 0 headless, the real one live
+  Script script;
+  std::string hashLog;        // --hash-log FILE
+  std::string record;         // --record FILE
+  std::vector<ShotAt> shots;  // --shot-at TICK:FILE
+};
+
+// Exit statuses of the run's own beside the program's: a display lost while
+// the window was open, and an output of the run that could not be written.
+inline constexpr int kDisplayLostStatus = 1;
+inline constexpr int kOutputFailedStatus = 74;
+
+void Configure(Config config);
+// Starts the run on `backend`: the machine's clock set to the configured time
+// of day, the session's outputs opened.
+void Start(std::unique_ptr<Backend> backend);
+Backend* CurrentBackend();
+// Orderly end: key line back to the BIOS, stdout flushed, the backend shut down
+// (shown the last message when the stop had one). Returns the code for main().
+int Finish(int code);
+
+// True from Start until Finish has shut the backend down.
+bool Running();
+// The exit code of the stop under way (0 until Finish begins).
+int StopCode();
+// Ends the process at once, from any thread and any state, without unwinding
+// and without the backend's teardown: stdout and the run's logs are flushed
+// unless another thread is in the middle of writing them. For a stop that
+// can't wait for the program (a lost display, a signal while a read blocks).
+[[noreturn]] void AbandonRun(int code);
+
+// An orderly stop asked for from outside (window closed, SIGINT, SIGTERM): the
+// next host call ends the program with exit code 0. Safe in a signal handler.
+void RequestQuit();
+// A stop has been asked for and the program has not reached it yet (a backend
+// holding the machine, paused, lets go then).
+bool QuitRequested();
+
+}  // namespace host
