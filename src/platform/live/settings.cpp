@@ -135,7 +135,7 @@ ReadResult ReadBounded(const std::string& path, std::string& text, int* error = 
 std::string FinalTarget(const std::string& path) {
   namespace fs = std::filesystem;
   fs::path at(path);
-  for (int hops = 0; hops < 40; ++hops) {
+  for (int hops = 0; hops < 40; ++hops) {  // the kernel's own bound on a chain
     struct stat st {};
     if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at.string();  // a file, or none yet
     std::string link(static_cast<size_t>(st.st_size) + 1, '\0');
@@ -150,8 +150,9 @@ std::string FinalTarget(const std::string& path) {
 
 std::string Errno(int error) { return std::strerror(error); }
 
-// Whether the player left `st` writable. The write bits are asked first: as
-// root, access() says yes to a file the player marked read-only.
+// 0 when the player left the file writable for us, else the errno of the
+// refusal. The write bits are asked first: as root, access() says yes to a
+// file the player marked read-only.
 int WriteRefusal(const std::string& file, const struct stat& st) {
   if ((st.st_mode & 0222) == 0) return EACCES;
   return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
