@@ -4,8 +4,8 @@
 // the 12 marker and a palette) plus the edge sizes around the palette and the
 // 65535-byte buffer; the fonts are a made-up 8x16 font at, below and above 4096
 // bytes; the settings are a hand-edited file with comments, remapped keys and
-// controller inputs, and one with bad lines; the scripts and configuration
-// files are a few of the shapes players write.
+// controller inputs, one with a byte-order mark, and one with bad lines; the
+// scripts and configuration files are a few of the shapes players write.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
         text("# mine\nfullscreen = no   # Alt+Enter\r\nscale = 3\naspect=none\ninteger-scale = yes\n"
              "present = dos-rate\npause-on-focus-loss = no\nA = Left\nd = Right\npad-a = Space\n"
              "pad-start = none\npad-back = pause\n"));
+  Write(dir / "settings" / "bom.conf", text("\xEF\xBB\xBFscale = 2\r\nA = Left\r\n"));
   Write(dir / "settings" / "bad.conf",
         text("scale = 0\nscale 3\ncolour = red\npad-z = Enter\nq = up down\nfullscreen ="));
   // Input scripts: every command, a recording's shape, and overlapping holds.

@@ -1,6 +1,9 @@
 // The settings file: a hand-edited text whose bad lines are skipped one by one,
-// files that are empty, huge or not files at all, and the rewrite of one line.
+// files that are empty, huge or not files at all, the rewrite of one line, and
+// the save that never loses the player's file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -209,8 +212,8 @@ TEST(Settings, WritingASettingChangesOnlyItsOwnLine) {
 TEST(Settings, SavingWritesTheFileAtomicallyAndSaysWhenItCant) {
   support::TempDir dir;
   const fs::path path = dir.path / "sub" / "quorvane.conf";
-  ASSERT_TRUE(host::SaveSetting(path.string(), "fullscreen", "yes"));
-  ASSERT_TRUE(host::SaveSetting(path.string(), "scale", "3"));
+  ASSERT_TRUE(host::SaveSetting(path.string(), "fullscreen", "yes").saved);
+  ASSERT_TRUE(host::SaveSetting(path.string(), "scale", "3").saved);
   std::vector<std::string> warnings;
   WindowSettings expected;
   expected.fullscreen = true;
@@ -219,18 +222,132 @@ TEST(Settings, SavingWritesTheFileAtomicallyAndSaysWhenItCant) {
   EXPECT_TRUE(warnings.empty());
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path / "sub"), {}), 1) << "a temporary file was left";
 
-  // A directory where the file should be: the rename fails, and nothing is left.
+  // A directory where the file should be: it is not replaced, and nothing is left.
   const fs::path blocked = dir.path / "blocked" / "quorvane.conf";
   fs::create_directories(blocked / "inside");
-  EXPECT_FALSE(host::SaveSetting(blocked.string(), "fullscreen", "yes"));
+  const host::SaveResult refused = host::SaveSetting(blocked.string(), "fullscreen", "yes");
+  EXPECT_FALSE(refused.saved);
+  EXPECT_EQ(refused.message,
+            "can't read " + blocked.string() + ": Is a directory; fullscreen = yes kept for this run only");
+  EXPECT_TRUE(fs::exists(blocked / "inside"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path / "blocked"), {}), 1) << "a temporary file was left";
-
-  // A file that was no settings text is replaced by the one setting.
-  const fs::path huge = dir.path / "huge.conf";
-  std::ofstream(huge) << std::string(host::kMaxSettingsBytes + 1, 'x');
-  ASSERT_TRUE(host::SaveSetting(huge.string(), "fullscreen", "no"));
-  EXPECT_EQ(support::ReadFile(huge), "# Quorvane settings; the command line overrides them.\nfullscreen = no\n");
 }
+
+// The files a save meets on a player's machine. Each row saves fullscreen =
+// yes into a file; a refused save leaves the file byte for byte, a saved one
+// changes only that line and keeps the file's mode, owner and links.
+struct SaveCase {
+  const char* name;
+  std::string before;  // the file's text
+  mode_t mode;
+  enum { Plain, BehindLinks, DanglingLink, Fifo } place;
+  enum { Anyone, NotRoot, Root } who;  // chmod 000 stops only others; a file of another owner needs root to make
+  const char* reason;                  // "" when saved; FILE stands for the file at the end of the links
+  std::string after;                   // the text after a save
+};
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+std::string Huge() {
+  std::string text = "# mine\nscale = 2\nA = Left\n";
+  while (text.size() < 72 * 1024) text += "# a long note the player keeps in the settings file\n";
+  return text;
+}
+
+const SaveCase kSaveCases[] = {
+    {"TooLarge", Huge(), 0644, SaveCase::Plain, SaveCase::Anyone, "FILE is larger than 64 KiB", ""},
+    {"Unreadable", "scale = 2\n", 0000, SaveCase::Plain, SaveCase::NotRoot, "can't read FILE: Permission denied", ""},
+    {"Fifo", "", 0644, SaveCase::Fifo, SaveCase::Anyone, "FILE is not a regular file", ""},
+    {"ReadOnly", "scale = 2\n", 0444, SaveCase::Plain, SaveCase::Anyone, "can't write FILE: Permission denied", ""},
+    {"Private", "scale = 2\n", 0600, SaveCase::Plain, SaveCase::Anyone, "", "scale = 2\nfullscreen = yes\n"},
+    {"SetGidAndSticky", "scale = 2\n", 03640, SaveCase::Plain, SaveCase::Anyone, "", "scale = 2\nfullscreen = yes\n"},
+    {"OtherOwner", "scale = 2\n", 0644, SaveCase::Plain, SaveCase::Root, "", "scale = 2\nfullscreen = yes\n"},
+    {"BehindLinks", "scale = 2\n", 0640, SaveCase::BehindLinks, SaveCase::Anyone, "", "scale = 2\nfullscreen = yes\n"},
+    {"DanglingLink", "", 0644, SaveCase::DanglingLink, SaveCase::Anyone, "",
+     "# Quorvane settings; the command line overrides them.\nfullscreen = yes\n"},
+    {"ReadOnlyBehindLinks", "scale = 2\n", 0444, SaveCase::BehindLinks, SaveCase::Anyone,
+     "can't write FILE: Permission denied", ""},
+    {"ByteOrderMark", kBom + "scale = 2\r\n", 0644, SaveCase::Plain, SaveCase::Anyone, "",
+     kBom + "scale = 2\r\nfullscreen = yes\r\n"},
+    {"OnlyAByteOrderMark", kBom, 0644, SaveCase::Plain, SaveCase::Anyone, "",
+     kBom + "# Quorvane settings; the command line overrides them.\nfullscreen = yes\n"},
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveSettingFile : public testing::TestWithParam<SaveCase> {};
+
+TEST_P(SaveSettingFile, NeverLosesWhatThePlayerWrote) {
+  const SaveCase& c = GetParam();
+  const bool root = ::geteuid() == 0;
+  if (c.who == SaveCase::NotRoot && root) GTEST_SKIP() << "running as root, which chmod 000 doesn't stop";
+  if (c.who == SaveCase::Root && !root) GTEST_SKIP() << "only root can make a file of another owner";
+  support::TempDir dir;
+  const fs::path path = dir.path / "quorvane" / "quorvane.conf";
+  fs::create_directories(path.parent_path());
+  fs::path file = path;  // where the text is
+  if (c.place == SaveCase::BehindLinks || c.place == SaveCase::DanglingLink) {
+    // A dotfiles folder, reached by a relative link to a link.
+    fs::create_directories(dir.path / "dotfiles");
+    file = dir.path / "dotfiles" / "quorvane.conf";
+    fs::create_symlink(dir.path / "dotfiles" / "quorvane.conf", dir.path / "dotfiles" / "current");
+    fs::create_symlink("../dotfiles/current", path);
+  }
+  if (c.place == SaveCase::Fifo) {
+    ASSERT_EQ(::mkfifo(file.c_str(), c.mode), 0);
+  } else if (c.place != SaveCase::DanglingLink) {
+    std::ofstream(file, std::ios::binary) << c.before;
+    fs::permissions(file, static_cast<fs::perms>(c.mode));
+    if (c.who == SaveCase::Root) {
+      ASSERT_EQ(::chown(file.c_str(), 4321, 4322), 0);
+    }
+  }
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before) != 0, c.place == SaveCase::DanglingLink);
+
+  const host::SaveResult result = host::SaveSetting(path.string(), "fullscreen", "yes");
+  std::string reason = c.reason;
+  if (const size_t at = reason.find("FILE"); at != std::string::npos) reason.replace(at, 4, file.string());
+  EXPECT_EQ(result.saved, reason.empty());
+  EXPECT_EQ(result.reason, reason);
+  if (!result.saved) {
+    EXPECT_EQ(result.message, reason + "; fullscreen = yes kept for this run only");
+  }
+
+  if (c.place == SaveCase::BehindLinks || c.place == SaveCase::DanglingLink) {
+    EXPECT_TRUE(fs::is_symlink(path)) << "the link became a file";
+    EXPECT_EQ(fs::read_symlink(path), "../dotfiles/current");
+    EXPECT_TRUE(fs::is_symlink(dir.path / "dotfiles" / "current"));
+  }
+  struct stat after {};
+  ASSERT_EQ(::stat(file.c_str(), &after), 0);
+  if (c.place != SaveCase::DanglingLink) {
+    EXPECT_EQ(after.st_mode, before.st_mode) << std::oct << after.st_mode << " was " << before.st_mode;
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+  }
+  if (c.place == SaveCase::Fifo) {
+    EXPECT_TRUE(S_ISFIFO(after.st_mode));
+  } else {
+    fs::permissions(file, fs::perms::owner_read, fs::perm_options::add);  // the unreadable row's, to compare
+    EXPECT_EQ(support::ReadFile(file), result.saved ? c.after : c.before);
+  }
+  for (const fs::path& folder : {path.parent_path(), file.parent_path()}) {
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+      EXPECT_EQ(e.path().string().find(".tmp."), std::string::npos) << e.path() << " was left";
+    }
+  }
+  if (result.saved) {
+    WindowSettings expected = host::ParseSettings(c.before, nullptr);
+    expected.fullscreen = true;
+    std::vector<std::string> warnings;
+    EXPECT_EQ(host::LoadSettings(path.string(), &warnings), expected);
+    EXPECT_EQ(warnings, std::vector<std::string>{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SaveSettingFile, testing::ValuesIn(kSaveCases),
+                         [](const testing::TestParamInfo<SaveCase>& row) { return std::string(row.param.name); });
 
 TEST(Settings, ThePathFollowsXdg) {
   setenv("XDG_CONFIG_HOME", "/tmp/xdg", 1);

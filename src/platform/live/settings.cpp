@@ -8,8 +8,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <variant>
 
@@ -100,26 +100,109 @@ Line SplitLine(std::string_view line) {
 enum class ReadResult { Ok, Missing, TooLarge, Unreadable };
 
 // Reads at most kMaxSettingsBytes: a settings path that leads to a device or
-// a runaway file must not hang the start or eat the memory.
-ReadResult ReadBounded(const std::string& path, std::string& text) {
+// a runaway file must not hang the start or eat the memory. `error` is the
+// errno of an Unreadable.
+ReadResult ReadBounded(const std::string& path, std::string& text, int* error = nullptr) {
   text.clear();
+  int failed = 0;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
+  if (fd < 0) {
+    if (error) *error = errno;
+    return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
+  }
   struct stat st {};
   ReadResult result = ReadResult::Ok;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) result = ReadResult::Unreadable;
+  if (::fstat(fd, &st) != 0) failed = errno, result = ReadResult::Unreadable;
+  if (result == ReadResult::Ok && S_ISDIR(st.st_mode)) failed = EISDIR, result = ReadResult::Unreadable;
   char buffer[4096];
   while (result == ReadResult::Ok) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) result = errno == EAGAIN ? ReadResult::Ok : ReadResult::Unreadable;
+    if (n < 0 && errno != EAGAIN) failed = errno, result = ReadResult::Unreadable;
     if (n <= 0) break;
     text.append(buffer, static_cast<size_t>(n));
     if (text.size() > kMaxSettingsBytes) result = ReadResult::TooLarge;
   }
   ::close(fd);
   if (result != ReadResult::Ok) text.clear();
+  if (error) *error = failed;
   return result;
+}
+
+// The file a settings path stands for: the end of its chain of symbolic links
+// (a settings file kept with the player's dotfiles is a link to it). Empty,
+// with errno set, for a chain that loops or can't be read.
+std::string FinalTarget(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path at(path);
+  for (int hops = 0; hops < 40; ++hops) {  // the kernel's own bound on a chain
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at.string();  // a file, or none yet
+    std::string link(static_cast<size_t>(st.st_size) + 1, '\0');
+    const ssize_t n = ::readlink(at.c_str(), link.data(), link.size());
+    if (n < 0) return {};
+    link.resize(static_cast<size_t>(n));
+    at = at.parent_path() / fs::path(link);  // a relative link is relative to its own folder
+  }
+  errno = ELOOP;
+  return {};
+}
+
+std::string Errno(int error) { return std::strerror(error); }
+
+// 0 when the player left the file writable for us, else the errno of the
+// refusal. The write bits are asked first: as root, access() says yes to a
+// file the player marked read-only.
+int WriteRefusal(const std::string& file, const struct stat& st) {
+  if ((st.st_mode & 0222) == 0) return EACCES;
+  return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// Writes `text` to a new file beside `file` with `st`'s mode and owner (a new
+// file's mode when `st` is null), flushed to the disk, then renames it over
+// `file` and flushes the folder: after a crash the file is the old one or the
+// new one, never a part. "" or what went wrong.
+std::string ReplaceFile(const std::string& file, std::string_view text, const struct stat* st) {
+  namespace fs = std::filesystem;
+  const std::string temporary = file + ".tmp." + std::to_string(getpid());
+  ::unlink(temporary.c_str());  // one left by a process that had our id and crashed
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st ? 0600 : 0666);
+  if (fd < 0) return "can't write in the folder of " + file + ": " + Errno(errno);
+  std::string problem;
+  auto fail = [&](const std::string& what) {
+    if (problem.empty()) problem = what + ": " + Errno(errno);
+  };
+  if (st) {
+    // The owner first: a chown may clear the set-id bits the chmod then puts back.
+    if (::fchown(fd, st->st_uid, st->st_gid) != 0) {
+      // Not root: we may give the file only our own owner and our groups. A
+      // replacement that changes hands is refused rather than made.
+      struct stat made {};
+      if (errno != EPERM || ::fstat(fd, &made) != 0 || made.st_uid != st->st_uid || made.st_gid != st->st_gid)
+        fail("can't give the new " + file + " its owner");
+    }
+    if (problem.empty() && ::fchmod(fd, st->st_mode & 07777) != 0) fail("can't give the new " + file + " its mode");
+  }
+  for (size_t done = 0; problem.empty() && done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail("can't write " + temporary);
+    if (n > 0) done += static_cast<size_t>(n);
+  }
+  if (problem.empty() && ::fsync(fd) != 0) fail("can't write " + temporary);
+  if (::close(fd) != 0) fail("can't write " + temporary);
+  if (problem.empty() && ::rename(temporary.c_str(), file.c_str()) != 0) fail("can't replace " + file);
+  if (!problem.empty()) {
+    ::unlink(temporary.c_str());
+    return problem;
+  }
+  // The rename is done; a folder that can't be flushed loses nothing now.
+  const std::string folder = fs::path(file).parent_path().empty() ? "." : fs::path(file).parent_path().string();
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return "";
 }
 
 }  // namespace
@@ -215,7 +298,9 @@ std::string WithSetting(std::string_view text, std::string_view key, std::string
   if (found == std::string_view::npos) {
     // A file written with DOS line ends gets its new line the same way.
     const std::string_view end = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
-    out = text.empty() ? "# Quorvane settings; the command line overrides them.\n" : std::string(text);
+    const std::string_view bom = text.starts_with(kByteOrderMark) ? kByteOrderMark : "";
+    out = text.size() == bom.size() ? std::string(bom) + "# Quorvane settings; the command line overrides them.\n"
+                                    : std::string(text);
     if (out.back() != '\n') out.append(end);
     out.append(key).append(" = ").append(value).append(end);
     return out;
@@ -227,37 +312,43 @@ std::string WithSetting(std::string_view text, std::string_view key, std::string
   return out;
 }
 
-bool SaveSetting(const std::string& path, std::string_view key, std::string_view value) {
-  namespace fs = std::filesystem;
-  std::string text;
-  // A file that can't be read as settings is not the player's writing: it is
-  // replaced by the one setting.
-  if (ReadBounded(path, text) != ReadResult::Ok) text.clear();
-  const std::string updated = WithSetting(text, key, value);
+namespace {
 
-  std::error_code ec;
-  const fs::path target(path);
-  fs::create_directories(target.parent_path(), ec);
-  fs::path temporary = target;
-  temporary += ".tmp." + std::to_string(getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << updated;
-    out.flush();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return false;
-    }
+// "" when `key = value` went into the file, else why it didn't. The file is
+// replaced only when it was read whole and the player left it writable.
+std::string SaveProblem(const std::string& path, std::string_view key, std::string_view value) {
+  const std::string file = FinalTarget(path);
+  if (file.empty()) return "can't follow the link " + path + ": " + Errno(errno);
+  std::string text;
+  int error = 0;
+  switch (ReadBounded(file, text, &error)) {
+    case ReadResult::Ok:
+    case ReadResult::Missing: break;
+    case ReadResult::TooLarge: return file + " is larger than " + std::to_string(kMaxSettingsBytes / 1024) + " KiB";
+    case ReadResult::Unreadable: return "can't read " + file + ": " + Errno(error);
   }
-  std::error_code renamed;
-  fs::rename(temporary, target, renamed);
-  if (renamed) {
-    std::error_code ignored;  // the rename's failure is the answer, whatever the clean-up says
-    fs::remove(temporary, ignored);
-    return false;
+  struct stat st {};
+  const bool exists = ::stat(file.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return file + " is not a regular file";
+  if (exists)
+    if (const int refusal = WriteRefusal(file, st)) return "can't write " + file + ": " + Errno(refusal);
+  if (!exists && file == path) {
+    // The first save makes the settings folder; a link's target folder is the player's to make.
+    std::error_code ignored;  // a folder that can't be made fails the write below, with its reason
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ignored);
   }
-  return true;
+  return ReplaceFile(file, WithSetting(text, key, value), exists ? &st : nullptr);
+}
+
+}  // namespace
+
+SaveResult SaveSetting(const std::string& path, std::string_view key, std::string_view value) {
+  SaveResult result;
+  result.reason = SaveProblem(path, key, value);
+  result.saved = result.reason.empty();
+  if (!result.saved)
+    result.message = result.reason + "; " + std::string(key) + " = " + std::string(value) + " kept for this run only";
+  return result;
 }
 
 }  // namespace host

@@ -18,7 +18,20 @@
 // the other lines still apply. A file that can't be read, or is larger than kMaxSettingsBytes,
 // gives the defaults and one warning. SaveSetting changes only the line of the
 // setting it writes (the last one, when the key is there twice), keeping its
-// comment, or adds the line at the end; every other line stays as written.
+// comment, or adds the line at the end; every other line, and a byte-order
+// mark, stays as written.
+//
+// The save never loses what the player wrote. It goes through a chain of
+// symbolic links to the file at its end (the links stay links), writes a
+// temporary file in that file's folder with the file's mode and owner, flushes
+// it to the disk, renames it over the file and flushes the folder. It refuses,
+// leaving the file as it is and giving the reason, a file it couldn't read
+// whole (larger than kMaxSettingsBytes, unreadable, not a regular file), one
+// with no write permission for us (no write bit at all counts as read-only
+// even for root), and one whose owner it could not give the replacement (not
+// root, and the file belongs to another user). The setting then holds for the
+// run only. A new file gets 0666 less the umask, in a folder made for it
+// unless the path is a link whose target is missing.
 #pragma once
 
 #include <cstddef>
@@ -47,8 +60,13 @@ WindowSettings ResolveSettings(const WindowOptions& commandLine, std::string_vie
 std::string SettingsJson(const WindowSettings& s);
 // `text` with `key = value` written into it as described above.
 std::string WithSetting(std::string_view text, std::string_view key, std::string_view value);
-// Rewrites the file atomically (a temporary file beside it, then a rename).
-// False when it can't be written; the file is left as it was.
-bool SaveSetting(const std::string& path, std::string_view key, std::string_view value);
+// What became of a setting the player changed in the window.
+struct SaveResult {
+  bool saved = false;
+  std::string reason;   // when not saved, why, naming the file: "/x/quorvane.conf is larger than 64 KiB"
+  std::string message;  // the player's line: "<reason>; fullscreen = yes kept for this run only"
+};
+// Writes `key = value` into the file at `path` as described above.
+SaveResult SaveSetting(const std::string& path, std::string_view key, std::string_view value);
 
 }  // namespace host

@@ -104,9 +104,10 @@ void Window::ToggleFullscreen() {
     CoverDisplay(fullscreen_);
   redraw_ = true;
   // The player changed a setting in the window: it is kept for the next run.
-  const std::string path = SettingsPath();
-  if (!SaveSetting(path, "fullscreen", fullscreen_ ? "yes" : "no"))
-    std::fprintf(stderr, "quorvane: can't write %s\n", path.c_str());
+  const SaveResult saved = SaveSetting(SettingsPath(), "fullscreen", fullscreen_ ? "yes" : "no");
+  static std::string told;  // a file's fault is told once, not at every Alt+Enter
+  if (!saved.saved && saved.reason != told) std::fprintf(stderr, "quorvane: %s\n", saved.message.c_str());
+  if (!saved.saved) told = saved.reason;
 }
 
 // Fullscreen without a window manager. SDL would ask one and wait a tenth
