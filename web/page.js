@@ -270,6 +270,46 @@
     hold('focus', false);
   });
 
+  // ---- Game controllers: the Gamepad API's standard layout into the program's
+  // shared controller, which maps, repeats and holds them as the desktop does
+  // (the pad-… settings lines apply). Looked at once per display frame.
+  const kPadButtons = ['a', 'b', 'x', 'y', 'left-shoulder', 'right-shoulder', null, null, 'back', 'start',
+                       'left-stick', 'right-stick', 'up', 'down', 'left', 'right', 'guide'];
+  const pads = new Map();  // index -> { buttons: [pressed…], x, y }
+  function pollPads() {
+    if (!navigator.getGamepads) return;
+    const seen = new Set();
+    for (const gamepad of navigator.getGamepads()) {
+      if (!gamepad || !gamepad.connected) continue;
+      seen.add(gamepad.index);
+      let state = pads.get(gamepad.index);
+      if (!state) pads.set(gamepad.index, (state = { buttons: [], x: 0, y: 0 }));
+      if (shared && !shared.done) continue;  // a shared run plays to its check untouched
+      let active = false;
+      kPadButtons.forEach((name, i) => {
+        const pressed = Boolean(gamepad.buttons[i] && gamepad.buttons[i].pressed);
+        if (name === null || pressed === Boolean(state.buttons[i])) return;
+        state.buttons[i] = pressed;
+        active = true;
+        Module._quorvane_pad_button(gamepad.index, names.pad[name], pressed ? 1 : 0);
+      });
+      const x = gamepad.axes[0] || 0, y = gamepad.axes[1] || 0;
+      if (Math.abs(x - state.x) > 0.01 || Math.abs(y - state.y) > 0.01) {
+        state.x = x;
+        state.y = y;
+        active = true;
+        Module._quorvane_pad_stick(gamepad.index, x, y);
+      }
+      if (active) hold('focus', false);
+    }
+    // Unplugged: whatever it held is let go.
+    for (const index of pads.keys()) {
+      if (seen.has(index)) continue;
+      pads.delete(index);
+      Module._quorvane_pad_unplug(index);
+    }
+  }
+
   // ---- Touch buttons: each sends its key's make while held, the break when let go ----
   const touch = $('touch');
   const hasTouch = navigator.maxTouchPoints > 0 || 'ontouchstart' in window;
@@ -603,6 +643,7 @@
         const frame = () => {
           if (exited) return;
           Module._quorvane_frame();
+          pollPads();
           requestAnimationFrame(frame);
         };
         requestAnimationFrame(frame);

@@ -120,6 +120,7 @@ struct PageSettings {
   LayoutOptions layout;
   KeyRemap keys;
   bool pauseOnFocusLoss = true;
+  PadMapping pad = DefaultPadMapping();
 };
 
 std::string SavedSettingsText();
@@ -139,6 +140,7 @@ class WebBackend final : public Backend {
             },
             Seconds) {
     canvas_.options = settings.layout;
+    core_.SetPadMapping(settings.pad);
     page = this;
     if (live_) {
       core_.SetFocus(js_page_focused() != 0);
@@ -152,6 +154,7 @@ class WebBackend final : public Backend {
   bool Live() const override { return live_; }
 
   void Poll() override {
+    core_.EndOfEvents();  // the pad's repeat
     while (!keys_.empty()) {
       const KeyEvent e = keys_.front();
       keys_.pop_front();
@@ -210,6 +213,15 @@ class WebBackend final : public Backend {
   }
   // The Pause key or the page's button.
   void TogglePause() { core_.TogglePause(); }
+
+  // A game controller of the page (the Gamepad API), in the shared controller's terms.
+  void PadButton(int pad, PadInput input, bool down) {
+    if (live_) core_.PadButton(pad, input, down);
+  }
+  void PadStick(int pad, float x, float y) {
+    if (live_) core_.PadStick(pad, x, y);
+  }
+  void PadUnplug(int pad) { core_.PadUnplug(pad); }
 
   void SetLayout(bool square, bool integerScale) {
     canvas_.options = LayoutOptions{square ? Aspect::Square : Aspect::FourThree, integerScale};
@@ -276,7 +288,7 @@ PageSettings SettingsFrom(const WindowOptions& o) {
   // On stderr, which the page shows over the picture with a way back to the defaults.
   for (const std::string& w : warnings) std::fprintf(stderr, "quorvane: saved settings, %s\n", w.c_str());
   js_settings(SettingsJson(s).c_str());
-  return {{s.aspect == "none" ? Aspect::Square : Aspect::FourThree, s.integerScale}, s.keys, s.pauseOnFocusLoss};
+  return {{s.aspect == "none" ? Aspect::Square : Aspect::FourThree, s.integerScale}, s.keys, s.pauseOnFocusLoss, s.pad};
 }
 
 }  // namespace
@@ -315,8 +327,27 @@ EMSCRIPTEN_KEEPALIVE const char* quorvane_names() {
       "{\"hold\":{\"key\":" + number(PauseState::kKey) + ",\"focus\":" + number(PauseState::kFocus) +
       ",\"hidden\":" + number(PauseState::kHidden) + "},\"key\":{\"leave\":" + number(KeyAction::Leave) +
       ",\"taken\":" + number(KeyAction::Taken) + ",\"fullscreen\":" + number(KeyAction::ToggleFullscreen) +
-      ",\"screenshot\":" + number(KeyAction::Screenshot) + "}}";
+      ",\"screenshot\":" + number(KeyAction::Screenshot) + "},\"pad\":{" + [&] {
+        std::string inputs;
+        for (int i = 0; i < host::kPadInputs; ++i)
+          inputs += (i ? ",\"" : "\"") + std::string(host::PadInputName(static_cast<host::PadInput>(i))) + "\":" +
+                    number(i);
+        return inputs;
+      }() + "}}";
   return names.c_str();
+}
+
+// A game controller's button (a host::PadInput, names.pad) went down or up;
+// its left stick moved (-1..1 each way, down and right positive); it went away.
+EMSCRIPTEN_KEEPALIVE void quorvane_pad_button(int pad, int input, int down) {
+  if (host::page && input >= 0 && input < host::kPadInputs)
+    host::page->PadButton(pad, static_cast<host::PadInput>(input), down != 0);
+}
+EMSCRIPTEN_KEEPALIVE void quorvane_pad_stick(int pad, double x, double y) {
+  if (host::page) host::page->PadStick(pad, static_cast<float>(x), static_cast<float>(y));
+}
+EMSCRIPTEN_KEEPALIVE void quorvane_pad_unplug(int pad) {
+  if (host::page) host::page->PadUnplug(pad);
 }
 
 // A key event of the page: its KeyboardEvent.code (in quorvane_key_code), the code point of its
