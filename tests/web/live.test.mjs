@@ -22,8 +22,10 @@ async function press(page, key, holdTicks = 2) {
 
 // The page's hash log of a live session is a prefix of the desktop's.
 function assertSameRefreshes(liveLog, desktopLog) {
-  const want = desktopLog.split('\n');
-  const got = liveLog.split('\n').slice(0, -1);  // the last line may still be in the page's write buffer
+  const want = desktopLog.split('\n').filter(Boolean);
+  // The live page runs on past the end of the desktop's replay, which stops
+  // once its input has run out: the refreshes both logged must agree.
+  const got = liveLog.split('\n').filter(Boolean).slice(0, want.length);
   assert.ok(got.length > 150, `only ${got.length} refreshes logged`);
   const line = got.findIndex((l, i) => l !== want[i]);
   assert.equal(line, -1, `refresh line ${line + 1}: the page showed '${got[line]}', the desktop '${want[line]}'`);

@@ -71,10 +71,12 @@ test('a pad plays the page as the desktop\'s does, and its recording replays nat
   assert.match(recording, /down Esc\n/);
   assert.doesNotMatch(recording, /Pause/, 'the pause reached the program');
   const native = runNative(['--headless', '--input', 'rec.txt', '--hash-log', 'native.hash'], { 'rec.txt': recording });
-  const want = native.read('native.hash').split('\n');
+  const want = native.read('native.hash').split('\n').filter(Boolean);
   native.remove();
-  const got = (await page.evaluate(() => window.quorvane.readFile('live.hash'))).split('\n').slice(0, -1);
-  assert.ok(got.length > held);
+  // The page runs on past the end of the desktop's replay, which stops once its input has run out.
+  const got = (await page.evaluate(() => window.quorvane.readFile('live.hash'))).split('\n').filter(Boolean)
+                  .slice(0, want.length);
+  assert.ok(got.length > held, `only ${got.length} refreshes in both logs`);
   const line = got.findIndex((l, i) => l !== want[i]);
   assert.equal(line, -1, `refresh line ${line + 1}: the page showed '${got[line]}', the desktop '${want[line]}'`);
   assert.deepEqual(page.errors, []);
