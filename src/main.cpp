@@ -18,7 +18,30 @@
 #include "platform/sdl/sdl_backend.h"
 #endif
 #ifdef __EMSCRIPTEN__
+#include "game/state.h"
 #include "platform/web/web_backend.h"
+
+namespace {
+
+// The program's screen in words, for the page's text alternative of the picture.
+std::string NameScreen() {
+  const int level = game::LevelNumber;
+  switch (game::Showing) {
+    case game::Screen::StartUp: return "Quorvane is starting";
+    case game::Screen::Title: return "The title picture: press any key";
+    case game::Screen::Menu: return "The main menu";
+    case game::Screen::Options: return "The options";
+    case game::Screen::CodeEntry: return "The main menu, asking for a level code";
+    case game::Screen::Intro: return "Level " + std::to_string(level) + ": its intro, with its code; Enter starts it";
+    case game::Screen::Play: return "Level " + std::to_string(level - 1) + " in play";
+    case game::Screen::End: return "The end of the game";
+    case game::Screen::Results: return "The results";
+    case game::Screen::Credits: return "The credits";
+  }
+  return "The game's picture";
+}
+
+}  // namespace
 #endif
 
 int main(int argc, char** argv) {
@@ -53,6 +76,7 @@ int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
   // The browser tab, headless or live: either way the page must keep breathing.
   backend = host::MakeWebBackend(options.headless, options.window, config);
+  host::SetScreenNamer(NameScreen);
 #else
   if (options.headless) {
     backend = host::MakeHeadlessBackend();

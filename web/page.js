@@ -270,6 +270,22 @@
     hold('focus', false);
   });
 
+  // ---- The picture in words, for screen readers: the canvas's text alternative,
+  // and a live region that says when the screen changes.
+  let screenName = '';
+  let namedAt = 0;
+  function nameScreen() {
+    const now = performance.now();
+    if (now - namedAt < 500) return;
+    namedAt = now;
+    const at = Module._quorvane_screen();
+    const name = new TextDecoder().decode(HEAPU8.subarray(at, HEAPU8.indexOf(0, at)));
+    if (name === screenName) return;
+    screenName = name;
+    canvas.setAttribute('aria-label', name);
+    $('screen-name').textContent = name;
+  }
+
   // ---- Game controllers: the Gamepad API's standard layout into the program's
   // shared controller, which maps, repeats and holds them as the desktop does
   // (the pad-… settings lines apply). Looked at once per display frame.
@@ -644,6 +660,7 @@
           if (exited) return;
           Module._quorvane_frame();
           pollPads();
+          nameScreen();
           requestAnimationFrame(frame);
         };
         requestAnimationFrame(frame);

@@ -53,6 +53,7 @@ std::optional<int16_t> ParseCode(std::string_view text) {
 }
 
 void CodeEntry() {
+  Showing = Screen::CodeEntry;
   // Drawn straight over the menu as last shown.
   gfx::SetTextPos(48, 65);
   gfx::SetTextGradient(153, 159);

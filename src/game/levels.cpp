@@ -132,6 +132,7 @@ void ShowIntroLine(uint16_t labelY, const char* label, uint16_t valueY, const st
 }  // namespace
 
 void SetUpLevel() {
+  Showing = Screen::Intro;
   gfx::ClearPage(gfx::VgaScreen, 0);
   TrailX[0] = 100;
   TrailY[0] = 100;
@@ -158,6 +159,7 @@ void SetUpLevel() {
   }
   LevelNumber = static_cast<uint8_t>(LevelNumber + 1);
   LevelChange = false;
+  Showing = Screen::Play;
 }
 
 void DrawBorder() {

@@ -72,6 +72,7 @@ void StartUp() {
   gfx::SetVideoMode(19);
   gfx::LoadPcx("alku2.pcx", gfx::DrawPage);
   gfx::CopyPage(gfx::DrawPage, gfx::VgaScreen);
+  Showing = Screen::Title;
   WaitForAnyKey();
   gfx::FadeOut();
   gfx::ClearPage(gfx::VgaScreen, 0);
@@ -86,6 +87,7 @@ void StartUp() {
   gfx::FreeFont();
   gfx::BlackPalette();
   gfx::CopyPage(gfx::BackgroundPage, gfx::VgaScreen);
+  Showing = Screen::Menu;
   gfx::FadeIn();
 }
 
@@ -148,6 +150,7 @@ void MainMenu() {
 
     bool chosen = false;
     while (!chosen) {
+      Showing = Screen::Menu;
       gfx::CopyPage(gfx::DrawPage, gfx::BackgroundPage);
       DrawMainMenu(gfx::BackgroundPage);
       gfx::CopyPage(gfx::BackgroundPage, gfx::VgaScreen);

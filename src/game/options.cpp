@@ -62,6 +62,7 @@ void DrawOptions() {
 }  // namespace
 
 void OptionsScreen() {
+  Showing = Screen::Options;
   gfx::ClearPage(gfx::VgaScreen, 0);
   gfx::LoadPcx("zazid2.pcx", gfx::BackgroundPage);
   OptionsCursor = 1;

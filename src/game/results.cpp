@@ -29,6 +29,7 @@ constexpr int kDissolveRefreshes = 18;
 }  // namespace
 
 void ResultsScreen() {
+  Showing = Screen::End;
   gfx::LoadPcxPalette("loppu.pcx");
   gfx::SavePalette();
   gfx::ClearPage(gfx::DrawPage, 0);
@@ -45,6 +46,7 @@ void ResultsScreen() {
   gfx::ReadKeyRaw();
 
   gfx::SetVideoMode(3);
+  Showing = Screen::Results;
   ComputeScore();
   host::TextWrite("You made to level: " + std::to_string(static_cast<int>(LevelNumber) - 1));
   host::TextNewLine();
@@ -61,6 +63,7 @@ void ResultsScreen() {
 }
 
 void QuitSequence() {
+  Showing = Screen::Credits;
   // Random(319) and Random(199): never column 319 or row 199. x is drawn first.
   int drawn = 0;
   for (int slice = 1; slice <= kDissolveRefreshes; ++slice) {

@@ -6,5 +6,6 @@ uint8_t LevelNumber;
 int16_t StartLength;
 bool CollectMode;
 bool RetraceSync;
+Screen Showing;
 
 }  // namespace game

@@ -13,4 +13,9 @@ extern int16_t StartLength;  // difficulty: 10, 40 or 70
 extern bool CollectMode;     // pickups instead of growth
 extern bool RetraceSync;     // each frame waits for the retrace
 
+// What the program is showing, for a text alternative of the picture (the
+// page's). Set as each screen begins; the game itself never reads it.
+enum class Screen : uint8_t { StartUp, Title, Menu, Options, CodeEntry, Intro, Play, End, Results, Credits };
+extern Screen Showing;
+
 }  // namespace game

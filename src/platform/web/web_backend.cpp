@@ -32,6 +32,7 @@ namespace {
 // The refresh the page wants to hear about (quorvane_watch_tick), with the
 // machine's state hash as it begins: what the hash log says of that tick.
 uint64_t watchedTick = UINT64_MAX;
+ScreenNamer screenNamer = nullptr;
 
 // The state hash as the hash log writes it: 16 hex digits.
 const char* StateHashText() {
@@ -293,6 +294,8 @@ PageSettings SettingsFrom(const WindowOptions& o) {
 
 }  // namespace
 
+void SetScreenNamer(ScreenNamer namer) { screenNamer = namer; }
+
 std::unique_ptr<Backend> MakeWebBackend(bool headless, const WindowOptions& options, Config& config) {
   if (!headless && !config.clock) {
     const int t = js_time_of_day();
@@ -327,13 +330,15 @@ EMSCRIPTEN_KEEPALIVE const char* quorvane_names() {
       "{\"hold\":{\"key\":" + number(PauseState::kKey) + ",\"focus\":" + number(PauseState::kFocus) +
       ",\"hidden\":" + number(PauseState::kHidden) + "},\"key\":{\"leave\":" + number(KeyAction::Leave) +
       ",\"taken\":" + number(KeyAction::Taken) + ",\"fullscreen\":" + number(KeyAction::ToggleFullscreen) +
-      ",\"screenshot\":" + number(KeyAction::Screenshot) + "},\"pad\":{" + [&] {
+      ",\"screenshot\":" + number(KeyAction::Screenshot) + "},\"pad\":{" +
+      [&] {
         std::string inputs;
         for (int i = 0; i < host::kPadInputs; ++i)
-          inputs += (i ? ",\"" : "\"") + std::string(host::PadInputName(static_cast<host::PadInput>(i))) + "\":" +
-                    number(i);
+          inputs +=
+              (i ? ",\"" : "\"") + std::string(host::PadInputName(static_cast<host::PadInput>(i))) + "\":" + number(i);
         return inputs;
-      }() + "}}";
+      }() +
+      "}}";
   return names.c_str();
 }
 
@@ -388,6 +393,25 @@ EMSCRIPTEN_KEEPALIVE double quorvane_tick() { return static_cast<double>(host::T
 // page runs only while the program sleeps at the start of a refresh, so this is
 // what the hash log says of the current tick.
 EMSCRIPTEN_KEEPALIVE const char* quorvane_state_hash() { return host::StateHashText(); }
+
+// What the picture shows, in words (NUL-terminated UTF-8): the program's screen
+// and, in text mode, the text on it.
+EMSCRIPTEN_KEEPALIVE const char* quorvane_screen() {
+  static std::string words;
+  words = host::screenNamer ? host::screenNamer() : std::string("The game's picture");
+  const host::Machine& m = host::GetMachine();
+  if (m.mode == 3) {
+    std::string lines;
+    for (const auto& row : m.text) {
+      std::string line;
+      for (const host::TextCell& cell : row) line += static_cast<char>(cell.character);
+      line.erase(line.find_last_not_of(' ') + 1);
+      if (!line.empty()) lines += (lines.empty() ? "" : " / ") + line;
+    }
+    if (!lines.empty()) words += ": " + host::Cp437ToUtf8(lines);
+  }
+  return words.c_str();
+}
 
 // QuorvanePage.tickReached(tick, hash) is called as refresh `tick` begins.
 EMSCRIPTEN_KEEPALIVE void quorvane_watch_tick(double tick) { host::watchedTick = static_cast<uint64_t>(tick); }

@@ -11,9 +11,15 @@
 // now and then lets the browser breathe, which costs no logical time. Either way
 // it tells the page the exit code when the program ends. This header needs no
 // Emscripten.
+//
+// The page names what the picture shows for those who can't see it (the
+// canvas's text alternative): main() hands over a ScreenNamer that says which
+// of the program's screens is up ("The main menu", "Level 3 in play"); the text
+// of a text-mode screen is added to it here.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/backend.h"
 #include "platform/live/window_options.h"
@@ -21,5 +27,8 @@
 namespace host {
 
 std::unique_ptr<Backend> MakeWebBackend(bool headless, const WindowOptions& options, Config& config);
+
+using ScreenNamer = std::string (*)();
+void SetScreenNamer(ScreenNamer namer);
 
 }  // namespace host
