@@ -3,9 +3,10 @@
 //
 //   node tests/web/figures.mjs
 //
-// Prints: the bytes a visit transfers (raw and gzip-compressed), the time from
-// navigation to the title picture in headless Chromium, the timedemo in the page
-// against the native one in the same run, and the CPU share of the browser's
+// Prints: the bytes a visit transfers (raw, gzip-compressed, and as setup.sh web
+// sends them: the build's .br), the time from navigation to the title picture in
+// headless Chromium, the timedemo in the page against the native one in the same
+// run, cold (a fresh browser) and warm, and the CPU share of the browser's
 // processes over 10 s of live play beside the desktop window's under Xvfb.
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
@@ -59,19 +60,29 @@ const browser = await launch();
   const page = await open(browser, server.url);
   await waitForTick(page, 5);
   await page.close();
-  let raw = 0, gz = 0;
+  let raw = 0, gz = 0, brotli = 0;
   const rows = [];
   for (const path of Object.keys(server.stats.files).sort()) {
     const bytes = readFileSync(join(webDir, path));
     const packed = gzipSync(bytes, { level: 9 }).length;
     raw += bytes.length;
     gz += packed;
-    rows.push(`  ${path.padEnd(16)} ${String(bytes.length).padStart(8)} B raw ${String(packed).padStart(8)} B gzip`);
+    let br = packed;
+    try {
+      br = readFileSync(join(webDir, path === '/' ? 'index.html.br' : path + '.br')).length;
+    } catch {
+      // not precompressed (a picture): sent as it is
+      br = bytes.length;
+    }
+    brotli += br;
+    rows.push(`  ${path.padEnd(22)} ${String(bytes.length).padStart(8)} B raw ${String(packed).padStart(8)} B gzip ` +
+              `${String(br).padStart(8)} B as setup.sh web sends it`);
   }
   console.log('bytes a visit transfers:');
   console.log(rows.join('\n'));
   console.log(`  all in           ${String(raw).padStart(8)} B raw ${String(gz).padStart(8)} B gzip` +
-              ` (${(raw / 1024).toFixed(0)} KiB, ${(gz / 1024).toFixed(0)} KiB)`);
+              ` ${String(brotli).padStart(8)} B (${(raw / 1024).toFixed(0)} KiB, ${(gz / 1024).toFixed(0)} KiB, ` +
+              `${(brotli / 1024).toFixed(0)} KiB)`);
 }
 
 // ---- Navigation to the title picture ---------------------------------------------------
@@ -96,21 +107,29 @@ const browser = await launch();
   console.log(`navigation to the title picture: median ${median(times).toFixed(0)} ms of ${times.map((t) => t.toFixed(0)).join(', ')}`);
 }
 
-// ---- Timedemo: the page against the desktop --------------------------------------------
+// ---- Timedemo: the page against the desktop, cold and warm ------------------------------
+// Cold: a fresh browser, so nothing of the program is compiled or cached yet;
+// warm: the same browser again, with its code cache and optimised tiers.
 {
   const perFrame = (text) => Number(text.match(/([\d.]+) µs\/frame/)[1]);
-  const web = [], native = [];
+  const cold = [], warm = [], native = [];
+  const url = argsUrl(server.url, ['--headless', '--timedemo', '--input', 'demo.txt']);
   for (let i = 0; i < 3; ++i) {
     const run = spawnSync(nativeBin, ['--headless', '--timedemo', '--input', join(sourceDir, 'data', 'demo.txt'),
                                       '--data-dir', nativeData], { encoding: 'utf8' });
     native.push(perFrame(run.stderr));
-    const page = await open(browser, argsUrl(server.url, ['--headless', '--timedemo', '--input', 'demo.txt']));
-    await waitForExit(page);
-    web.push(perFrame(await page.evaluate(() => window.quorvane.output)));
-    await page.close();
+    const fresh = await launch();
+    for (const times of [cold, warm]) {
+      const page = await open(fresh, url);
+      await waitForExit(page);
+      times.push(perFrame(await page.evaluate(() => window.quorvane.output)));
+      await page.close();
+    }
+    await fresh.close();
   }
-  const w = Math.min(...web), n = Math.min(...native);
-  console.log(`timedemo (best of 3): page ${w.toFixed(1)} µs/frame, native ${n.toFixed(1)} µs/frame, ratio ${(w / n).toFixed(2)}x`);
+  const n = Math.min(...native), c = median(cold), w = Math.min(...warm);
+  console.log(`timedemo: native ${n.toFixed(1)} µs/frame (best of 3); the page cold ${c.toFixed(1)} µs/frame ` +
+              `(median of 3 fresh browsers, ${(c / n).toFixed(2)}x), warm ${w.toFixed(1)} µs/frame (best, ${(w / n).toFixed(2)}x)`);
 }
 
 // ---- CPU in live play ------------------------------------------------------------------
