@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "datadir.h"
+#include "platform/language.h"
 
 #ifndef QUORVANE_VERSION
 #define QUORVANE_VERSION "0"
@@ -25,6 +26,7 @@ std::string UsageText() {
          "      --hash-log FILE    write one line per refresh: the tick and a hash of the screen\n"
          "      --shot-at TICK:FILE  a PNG of the screen at refresh TICK, from 1 (repeatable)\n"
          "      --timedemo         with --headless and --input: print frames and time per frame\n"
+         "      --language LANG    the menus' language: fi (the original, the default) or en\n"
          "      --fullscreen       start in desktop fullscreen (Alt+Enter toggles)\n"
          "      --windowed         start in a window\n"
          "      --scale N          initial window size: N times 320x240\n"
@@ -42,7 +44,7 @@ std::string UsageText() {
          "\n"
          "Settings: $XDG_CONFIG_HOME/quorvane/quorvane.conf (~/.config/quorvane/quorvane.conf),\n"
          "key = value lines: fullscreen, scale, aspect, integer-scale, present,\n"
-         "pause-on-focus-loss; KEY = KEY rewires a key (A = Left); pad-INPUT = KEY, pause or\n"
+         "pause-on-focus-loss, language; KEY = KEY rewires a key (A = Left); pad-INPUT = KEY, pause or\n"
          "none maps a controller input (a b x y back guide start left-stick right-stick\n"
          "left-shoulder right-shoulder up down left right). The command line wins.\n"
          "\n"
@@ -134,6 +136,9 @@ Options ParseCommandLine(int argc, char** argv) {
     } else if (arg == "--timedemo") {
       noValue();
       o.timedemo = true;
+    } else if (arg == "--language") {
+      o.language = host::FindLanguage(value());
+      if (!o.language) Bad("--language wants fi or en");
     } else if (arg == "--fullscreen") {
       noValue();
       o.window.fullscreen = true;

@@ -22,6 +22,7 @@ struct Options {
   std::string hashLog;
   std::vector<host::ShotAt> shots;
   bool timedemo = false;
+  std::optional<uint8_t> language;  // --language fi|en (platform/language.h)
   WindowOptions window;
 };
 

@@ -11,6 +11,7 @@
 #include "gfx/screen.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "platform/language.h"
 #include "platform/session/script.h"
 #include "platform/session/session.h"
 #include "platform/signals.h"
@@ -43,6 +44,17 @@ int main(int argc, char** argv) {
     }
   }
   config.clock = config.script.clock;
+  // The menus' language: the script's or --language; the two naming different
+  // ones is a mistake, not a choice. A script that names none plays in
+  // Finnish, as recordings made before there was a choice.
+  if (config.script.language && options.language && *config.script.language != *options.language) {
+    std::fprintf(stderr, "quorvane: --language %s, but %s is a run in %s\n",
+                 std::string(host::LanguageName(*options.language)).c_str(), options.input.c_str(),
+                 std::string(host::LanguageName(*config.script.language)).c_str());
+    return 2;
+  }
+  config.language = config.script.language ? config.script.language : options.language;
+  if (!config.language && !options.input.empty()) config.language = 0;
   // Outputs that can't be written are found before the machine starts.
   if (const std::string bad = host::session::CheckOutputs(config); !bad.empty()) {
     std::fprintf(stderr, "quorvane: %s\n", bad.c_str());

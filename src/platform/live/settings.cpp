@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/language.h"
+
 namespace host {
 namespace {
 
@@ -145,6 +147,11 @@ WindowSettings ParseSettings(std::string_view text, std::vector<std::string>* wa
         s.present = value;
       else
         warn("present wants vsync or dos-rate");
+    } else if (key == "language") {
+      if (const std::optional<uint8_t> language = FindLanguage(Lower(value)))
+        s.language = *language;
+      else
+        warn("language wants fi or en");
     } else if (key.starts_with("pad-")) {
       const std::optional<PadInput> input = FindPadInput(std::string_view(key).substr(4));
       const std::optional<PadAction> action = ParsePadAction(value);

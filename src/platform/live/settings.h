@@ -12,6 +12,7 @@
 //   integer-scale = no         # yes or no
 //   present = vsync            # vsync or dos-rate
 //   pause-on-focus-loss = yes  # yes or no: hold the game while another window has the focus
+//   language = fi              # the menus' language: fi (the original) or en
 //   A = Left                   # a key of the keyboard wired to another key (script key names)
 //   pad-a = Enter              # a controller input to a key name, "pause" or "none"
 //
@@ -41,6 +42,7 @@ struct WindowSettings {
   bool integerScale = false;
   std::string present = "vsync";
   bool pauseOnFocusLoss = true;
+  uint8_t language = 0;  // platform/language.h
   KeyRemap keys;
   PadMapping pad = DefaultPadMapping();
   bool operator==(const WindowSettings&) const = default;

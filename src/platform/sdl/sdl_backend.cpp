@@ -55,6 +55,7 @@ struct WindowState {
   bool integerScale = false;
   bool vsync = true;
   bool pauseOnFocusLoss = true;
+  uint8_t language = 0;  // the saved one, for a run that names none
   KeyRemap keys;
   PadMapping pad = DefaultPadMapping();
 };
@@ -66,6 +67,7 @@ WindowState SettingsFrom(const WindowOptions& o) {
   const host::WindowSettings saved = LoadSettings(path, &warnings);
   for (const std::string& w : warnings) std::fprintf(stderr, "quorvane: %s: %s, ignored\n", path.c_str(), w.c_str());
   s.pauseOnFocusLoss = o.pauseOnFocusLoss.value_or(saved.pauseOnFocusLoss);
+  s.language = saved.language;
   s.keys = saved.keys;
   s.pad = saved.pad;
   s.fullscreen = o.fullscreen.value_or(saved.fullscreen);
@@ -633,6 +635,7 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
     return NoWindow(failure);
   }
   if (!config.clock) config.clock = LocalTimeOfDay();
+  if (!config.language) config.language = settings.language;
   return std::make_unique<SdlBackend>(
       settings, window, renderer,
       SDL_Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, baseWidth * scale, baseHeight * scale});

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "platform/language.h"
+
 namespace host {
 namespace {
 
@@ -106,6 +108,13 @@ Script ParseScript(std::string_view text, std::string_view fileName) {
       auto c = ParseClock(rest);
       if (!c) fail("clock wants HH:MM:SS.CC");
       script.clock = c;
+    } else if (command == "language") {
+      // The menus' language is fixed before the machine starts: nothing but the
+      // clock may come before it.
+      if (script.language) fail("language given twice");
+      if (tick != 0 || !script.actions.empty()) fail("language must come before any wait, key or shot");
+      script.language = FindLanguage(rest);
+      if (!script.language) fail("language wants fi or en");
     } else if (command == "wait") {
       auto n = ParseCount(rest);
       if (!n) fail("wait wants a number of ticks");

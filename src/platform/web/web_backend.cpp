@@ -101,6 +101,7 @@ struct PageSettings {
   LayoutOptions layout;
   KeyRemap keys;
   bool pauseOnFocusLoss = true;
+  uint8_t language = 0;  // the saved one, for a run that names none
 };
 
 std::string SavedSettingsText();
@@ -281,6 +282,7 @@ PageSettings SettingsFrom(const WindowOptions& o) {
   settings.layout.integerScale = o.integerScale.value_or(saved.integerScale);
   settings.keys = saved.keys;
   settings.pauseOnFocusLoss = saved.pauseOnFocusLoss;
+  settings.language = saved.language;
   return settings;
 }
 
@@ -292,7 +294,9 @@ std::unique_ptr<Backend> MakeWebBackend(bool headless, const WindowOptions& opti
     config.clock = TimeOfDay{static_cast<uint8_t>(t / 360000), static_cast<uint8_t>(t / 6000 % 60),
                              static_cast<uint8_t>(t / 100 % 60), static_cast<uint8_t>(t % 100)};
   }
-  return std::make_unique<WebBackend>(!headless, SettingsFrom(options));
+  PageSettings settings = SettingsFrom(options);
+  if (!headless && !config.language) config.language = settings.language;
+  return std::make_unique<WebBackend>(!headless, std::move(settings));
 }
 
 }  // namespace host
