@@ -40,6 +40,8 @@ TEST(CommandLine, RefusedWithTheReasonAndExit2) {
       {{"--shot-at", "5:"}, "quorvane: --shot-at wants TICK:FILE"},
       {{"--shot-at", "0:shot.png"}, "quorvane: --shot-at wants a TICK of 1 or more: the first refresh is tick 1"},
       {{"--scale", "17"}, "quorvane: --scale wants a number 1..16"},
+      {{"--language", "sv"}, "quorvane: --language wants fi or en"},
+      {{"--language="}, "quorvane: --language wants fi or en"},
       {{"--timedemo", "--headless"}, "quorvane: --timedemo needs --headless and --input"},
       {{"--data-dir", "nowhere"}, "quorvane: --data-dir 'nowhere': no such directory", false},
       {{"--data-dir", "QUORVA.INI"}, "quorvane: --data-dir 'QUORVA.INI': not a directory", false},

@@ -59,6 +59,10 @@ TEST(Settings, EachBadLineIsReportedAndSkippedAndTheRestApplies) {
          s.pad[static_cast<int>(host::PadInput::Y)] = {host::PadAction::Pause, 0};
          s.pad[static_cast<int>(host::PadInput::LeftShoulder)] = {host::PadAction::Key, host::keys::Tab};
        }},
+      {"language = en\nlanguage = sv\n",
+       {"line 2: language wants fi or en"},
+       [](WindowSettings& s) { s.language = 1; }},
+      {"language = EN\nlanguage = fi\n", {}, [](WindowSettings&) {}},
       {"\x01\x02\xff\nscale = 3\0\n"sv,
        {"line 1: expected key = value", "line 2: scale wants auto or a number 1..16"},
        [](WindowSettings&) {}},
