@@ -262,6 +262,13 @@
   };
   square.addEventListener('change', layout);
   integer.addEventListener('change', layout);
+  // A run's language is fixed before it starts: the choice is saved for the next start.
+  const language = $('language');
+  language.value = /^\s*language\s*=\s*en\b/m.test(saved) ? 'en' : 'fi';
+  language.addEventListener('change', () => {
+    if (ready) Module._quorvane_language(language.value === 'en' ? 1 : 0);
+    stage.focus();
+  });
 
   // The player's own files, read here and kept in this tab only (never sent anywhere).
   const kDataKey = 'quorvane.data', kReplayKey = 'quorvane.replay';

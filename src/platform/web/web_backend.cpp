@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/cp437.h"
+#include "platform/language.h"
 #include "platform/live/frame.h"
 #include "platform/live/keypos.h"
 #include "platform/live/pacer.h"
@@ -334,6 +335,14 @@ EMSCRIPTEN_KEEPALIVE void quorvane_hold(int reason, int on) {
 
 EMSCRIPTEN_KEEPALIVE void quorvane_layout(int square, int integerScale) {
   if (host::page) host::page->SetLayout(square != 0, integerScale != 0);
+}
+
+// The menus' language chosen in the page (0 Finnish, 1 English): kept with the
+// saved settings for the next start, since a run's language is fixed before it starts.
+EMSCRIPTEN_KEEPALIVE void quorvane_language(int language) {
+  const std::string text =
+      host::WithSetting(host::SavedSettingsText(), "language", host::LanguageName(language == 1 ? 1 : 0));
+  js_save_settings(text.c_str());
 }
 
 // The display began a frame (requestAnimationFrame): the next refresh presents.
