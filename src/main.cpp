@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   // ones is a mistake, not a choice. A script that names none plays in
   // Finnish, as recordings made before there was a choice.
   if (config.script.language && options.language && *config.script.language != *options.language) {
-    std::fprintf(stderr, "quorvane: --language %s, but %s is a run in %s\n",
+    std::fprintf(stderr, "quorvane: --language %s, but the input script %s is a run in %s\n",
                  std::string(host::LanguageName(*options.language)).c_str(), options.input.c_str(),
                  std::string(host::LanguageName(*config.script.language)).c_str());
     return 2;

@@ -84,7 +84,7 @@ TEST(Recording, ARunInEnglishReplaysInEnglishToItsOwnHashLog) {
     const std::string replayHashes = support::ReadFile(second.path / "replay.hash");
     if (r.sameHashes) EXPECT_TRUE(replayHashes == liveHashes);
     if (r.exitCode == 2) {
-      EXPECT_EQ(again.err, "quorvane: --language fi, but script.txt is a run in en\n");
+      EXPECT_EQ(again.err, "quorvane: --language fi, but the input script script.txt is a run in en\n");
       EXPECT_EQ(again.out, "");
     }
   }
