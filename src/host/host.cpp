@@ -419,6 +419,8 @@ const Machine& GetMachine() { return machine; }
 
 void Configure(Config c) { config = std::move(c); }
 
+uint8_t MenuLanguage() { return config.language.value_or(0); }
+
 void Start(std::unique_ptr<Backend> b) {
   backend = std::move(b);
   stopCode = 0;
