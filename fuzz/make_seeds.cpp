@@ -113,14 +113,14 @@ int main(int argc, char** argv) {
   auto text = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
   Write(dir / "settings" / "edited.conf",
         text("# mine\nfullscreen = no   # Alt+Enter\r\nscale = 3\naspect=none\ninteger-scale = yes\n"
-             "present = dos-rate\npause-on-focus-loss = no\nA = Left\nd = Right\npad-a = Space\n"
+             "present = dos-rate\npause-on-focus-loss = no\nlanguage = en\nA = Left\nd = Right\npad-a = Space\n"
              "pad-start = none\npad-back = pause\n"));
   Write(dir / "settings" / "bom.conf", text("\xEF\xBB\xBFscale = 2\r\nA = Left\r\n"));
   Write(dir / "settings" / "bad.conf",
         text("scale = 0\nscale 3\ncolour = red\npad-z = Enter\nq = up down\nfullscreen ="));
   // Input scripts: every command, a recording's shape, and overlapping holds.
   Write(dir / "script" / "commands.txt",
-        text("clock 08:15:00.00\n# a comment\nwait 5\npress Space\nhold Left 10\ntype Ab1 #x\n"
+        text("clock 08:15:00.00\nlanguage en\n# a comment\nwait 5\npress Space\nhold Left 10\ntype Ab1 #x\n"
              "down Apostrophe 132\nup Apostrophe\nshot a.png\nwait 3\n"));
   Write(dir / "script" / "recording.txt",
         text("clock 23:59:59.99\nwait 140\ndown Enter\nup Enter\nwait 1\ndown LShift\ndown A 65\n"

@@ -5,12 +5,15 @@
 // give a script the host can play: actions in tick order, none past the
 // timeline's end, no more than the bound, key edges with a key that has a
 // script name and a character of 0..255 or none, repeats only of key-downs,
-// shots with a file name, and a start clock of a real time of day.
+// shots with a file name, a start clock of a real time of day, and a
+// language the menus have.
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "machine.h"
+#include "platform/language.h"
 #include "platform/session/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -42,5 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const host::TimeOfDay& t = *script.clock;
     fuzz::Check(t.hours < 24 && t.minutes < 60 && t.seconds < 60 && t.hundredths < 100, "a clock no day has");
   }
+  if (script.language) fuzz::Check(*script.language < std::size(host::kLanguageNames), "a language the menus lack");
   return 0;
 }

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "cli.h"
 #include "datadir.h"
@@ -11,6 +13,7 @@
 #include "gfx/screen.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "platform/language.h"
 #include "platform/session/script.h"
 #include "platform/session/session.h"
 #include "platform/signals.h"
@@ -66,6 +69,19 @@ int main(int argc, char** argv) {
     }
   }
   config.clock = config.script.clock;
+  // The menus' language: the script's or --language; the two naming different
+  // ones is a mistake, not a choice. A script that names none plays in
+  // Finnish, as recordings made before there was a choice.
+  const std::string* named = options.window.Find("language");
+  const std::optional<uint8_t> language = named ? host::FindLanguage(*named) : std::nullopt;
+  if (config.script.language && language && *config.script.language != *language) {
+    std::fprintf(stderr, "quorvane: --language %s, but the input script %s is a run in %s\n",
+                 std::string(host::LanguageName(*language)).c_str(), options.input.c_str(),
+                 std::string(host::LanguageName(*config.script.language)).c_str());
+    return 2;
+  }
+  config.language = config.script.language ? config.script.language : language;
+  if (!config.language && !options.input.empty()) config.language = 0;
   // Outputs that can't be written are found before the machine starts.
   if (const std::string bad = host::session::CheckOutputs(config); !bad.empty()) {
     std::fprintf(stderr, "quorvane: %s\n", bad.c_str());

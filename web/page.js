@@ -123,6 +123,7 @@
       quorvane.settings = settings;
       square.checked = settings.aspect === 'none';
       integer.checked = settings['integer-scale'];
+      language.value = settings.language;
       layoutClass();
     },
     loadSettings() {
@@ -397,7 +398,7 @@
     $('more').setAttribute('aria-expanded', String(!$('panel').hidden));
   });
 
-  // The boxes show the settings in effect, as the program reads them (QuorvanePage.settings).
+  // The boxes and the select show the settings in effect, as the program reads them (QuorvanePage.settings).
   const square = $('square'), integer = $('integer');
   const layoutClass = () => document.body.classList.toggle('square', square.checked);
   const layout = () => {
@@ -407,6 +408,12 @@
   };
   square.addEventListener('change', layout);
   integer.addEventListener('change', layout);
+  // A run's language is fixed before it starts: the choice is saved for the next start.
+  const language = $('language');
+  language.addEventListener('change', () => {
+    if (ready) Module._quorvane_language(language.value === 'en' ? 1 : 0);
+    stage.focus();
+  });
 
   // The player's own files, read here and kept in this tab only (never sent anywhere).
   const kDataKey = 'quorvane.data', kReplayKey = 'quorvane.replay';

@@ -5,6 +5,7 @@
 
 #include "game/levels.h"
 #include "game/state.h"
+#include "game/texts.h"
 #include "gfx/draw.h"
 #include "gfx/text.h"
 #include "gfx/textinput.h"
@@ -60,7 +61,7 @@ void CodeEntry() {
   gfx::FillBox(43, 63, 273, 80, 7, gfx::VgaScreen);
   gfx::DrawRect(43, 63, 273, 80, 74, gfx::VgaScreen);
   gfx::DrawRect(44, 64, 272, 79, 63, gfx::VgaScreen);
-  gfx::OutText("Anna koodi: ", 2, gfx::VgaScreen);
+  gfx::OutText(MenuText(Text::CodePrompt), 2, gfx::VgaScreen);
   gfx::SetTextPos(180, 65);
   gfx::SetTextColor(78);
   const std::string typed = gfx::ReadTextLine(2, gfx::VgaScreen, 4);

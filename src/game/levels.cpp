@@ -7,6 +7,7 @@
 #include "game/motion.h"
 #include "game/play.h"
 #include "game/state.h"
+#include "game/texts.h"
 #include "gfx/draw.h"
 #include "gfx/screen.h"
 #include "gfx/text.h"
@@ -120,7 +121,7 @@ constexpr std::array<CeilingLine, 60> MakeCeilingTable() {
 
 constexpr std::array<CeilingLine, 60> kCeiling = MakeCeilingTable();
 
-void ShowIntroLine(uint16_t labelY, const char* label, uint16_t valueY, const std::string& value) {
+void ShowIntroLine(uint16_t labelY, std::string_view label, uint16_t valueY, const std::string& value) {
   gfx::SetTextPos(10, labelY);
   gfx::SetTextGradient(50, 32);
   gfx::OutText(label, 2, gfx::VgaScreen);
@@ -140,8 +141,8 @@ void SetUpLevel() {
   const bool defined = LevelNumber >= 1 && LevelNumber <= 9;
   const std::string number = defined ? std::to_string(LevelNumber) : std::string();
   const std::string code = defined ? std::to_string(LevelCodes[LevelNumber - 1]) : std::string();
-  ShowIntroLine(20, "Kentta:", 25, number);
-  ShowIntroLine(40, "Salasana:", 45, code);
+  ShowIntroLine(20, MenuText(Text::IntroLevel), 25, number);
+  ShowIntroLine(40, MenuText(Text::IntroCode), 45, code);
 
   // Only Enter leaves the intro; the entry is read afresh on every pass, and
   // each pass lets a refresh go by so the wait never spins.

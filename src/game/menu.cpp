@@ -12,6 +12,7 @@
 #include "game/play.h"
 #include "game/results.h"
 #include "game/state.h"
+#include "game/texts.h"
 #include "gfx/palette.h"
 #include "gfx/pcx.h"
 #include "gfx/text.h"
@@ -25,15 +26,8 @@ int16_t ConfigValues[4];
 
 namespace {
 
-// Item texts, top to bottom, in code page 437 ("Säädöt" is item 4).
-constexpr std::string_view kMenuItems[5] = {
-    "Uusi Yritys",
-    "Aloita uusi peli",
-    "Salasana",
-    "S\x84\x84"
-    "d\x94t",
-    "Lopeta peli",
-};
+// Item texts, top to bottom.
+constexpr Text kMenuItems[5] = {Text::ItemRetry, Text::ItemNewGame, Text::ItemCode, Text::ItemOptions, Text::ItemQuit};
 
 // The title picture stays until a key; which key does not matter.
 void WaitForAnyKey() {
@@ -199,7 +193,7 @@ void DrawMainMenu(gfx::PageHandle page) {
       gfx::SetTextGradient(247, 241);
     }
     if (unavailable) gfx::SetTextGradient(196, 192);
-    gfx::OutText(kMenuItems[k - 1], 4, page);
+    gfx::OutText(MenuText(kMenuItems[k - 1]), 4, page);
     if (underCursor) {
       gfx::SetTextStyle(gfx::StyleBold, 0);
       gfx::SetTextGradient(187, 191);

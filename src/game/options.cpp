@@ -5,6 +5,7 @@
 
 #include "game/menu.h"
 #include "game/state.h"
+#include "game/texts.h"
 #include "gfx/pcx.h"
 #include "gfx/text.h"
 
@@ -14,27 +15,18 @@ int16_t OptionsCursor;
 
 namespace {
 
-// Labels in the ROM 8x16 font, code page 437 ("Keräily", "Päävalikkoon").
-constexpr std::string_view kLabels[4] = {
-    "Vaikeus aste: ",
-    "Ker\x84ily: ",
-    "Vertical Retrace: ",
-    "Takaisin P\x84\x84valikkoon ",
-};
+// Labels in the ROM 8x16 font; the last one ends with a blank.
+constexpr Text kLabels[4] = {Text::LabelDifficulty, Text::LabelCollect, Text::LabelRetrace, Text::LabelBack};
 constexpr uint16_t kLabelY[4] = {10, 30, 50, 70};
 constexpr uint16_t kValueY[3] = {15, 35, 55};
 
-// Characters 30 and 31 are the ROM font's triangles standing for Up and Down.
-constexpr std::string_view kHint = "\x1E ja \x1F valitsee, Enter vaihtaa";
-static_assert(kHint.size() == 30);
-
-std::string_view OnOff(bool on) { return on ? "P\x84\x84ll\x84" : "Pois p\x84\x84lt\x84"; }
+std::string_view OnOff(bool on) { return MenuText(on ? Text::ValueOn : Text::ValueOff); }
 
 std::string_view Difficulty() {
   switch (StartLength) {
-    case 10: return "Helppo";
-    case 40: return "Keskitaso";
-    case 70: return "Vaikea";
+    case 10: return MenuText(Text::ValueEasy);
+    case 40: return MenuText(Text::ValueMedium);
+    case 70: return MenuText(Text::ValueHard);
     default: return "";  // any other length shows no value
   }
 }
@@ -45,7 +37,7 @@ void DrawOptions() {
     gfx::SetTextGradient(40, 31);
     gfx::SetTextPos(10, kLabelY[row - 1]);
     if (row == OptionsCursor) gfx::SetTextStyle(gfx::StyleBold, 1);
-    gfx::OutText(kLabels[row - 1], 2, gfx::DrawPage);
+    gfx::OutText(MenuText(kLabels[row - 1]), 2, gfx::DrawPage);
     if (row == OptionsCursor) gfx::SetTextStyle(gfx::StyleBold, 0);
     if (row == 4) continue;
     gfx::SetTextPos(180, kValueY[row - 1]);
@@ -55,7 +47,7 @@ void DrawOptions() {
   }
   gfx::SetTextPos(10, 100);
   gfx::SetTextGradient(50, 40);
-  gfx::OutText(kHint, 1, gfx::DrawPage);
+  gfx::OutText(MenuText(Text::OptionsHint), 1, gfx::DrawPage);
   gfx::CopyPage(gfx::DrawPage, gfx::VgaScreen);
 }
 

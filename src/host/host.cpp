@@ -309,6 +309,11 @@ void SetTimeOfDayAtStart(TimeOfDay t) {
   machine.timeOfDayAtStart = ((t.hours * 60U + t.minutes) * 60U + t.seconds) * 100U + t.hundredths;
 }
 
+uint8_t MenuLanguage() { return machine.menuLanguage; }
+
+void SetMenuLanguage(uint8_t language) { machine.menuLanguage = language;
+}
+
 void ResetMachine() {
   machine = Machine{};
   ++powerOns;

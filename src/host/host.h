@@ -95,6 +95,10 @@ std::string DataFile(std::string_view name);  // path of a game file in the data
 inline constexpr int kExitNoInput = 66;  // EX_NOINPUT of sysexits.h
 [[noreturn]] void ExitMissingDataFile(std::string_view name);
 
+// ---- The run's language ---------------------------------------------------------
+
+uint8_t MenuLanguage();  // 0 Finnish (the original), 1 English: chosen before the machine starts
+
 // ---- Process exit -----------------------------------------------------------------
 
 // Thrown by Exit and caught by main(): unwinding leaves the machine in order.

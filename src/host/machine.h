@@ -50,6 +50,7 @@ struct BiosKeyboard {
 struct Machine {
   uint64_t now = 0;               // logical time in units (host.h)
   uint32_t timeOfDayAtStart = 0;  // the real-time clock at time 0, in hundredths since midnight
+  uint8_t menuLanguage = 0;       // MenuLanguage: 0 Finnish, 1 English, fixed for the run
   uint8_t mode = 3;               // the video mode last set
   uint8_t display[kDisplayMemorySize] = {};
   uint8_t dac[256][3] = {};
@@ -84,6 +85,8 @@ void SetMachineHooks(MachineHooks* hooks);
 
 // Sets the real-time clock: GetTimeOfDay gives `start` at time 0.
 void SetTimeOfDayAtStart(TimeOfDay start);
+// Sets the language MenuLanguage answers for the run (0 Finnish, 1 English).
+void SetMenuLanguage(uint8_t language);
 
 // The machine's keyboard line: a key went down or up. `character` is the BIOS
 // character the player's layout gives (-1: take it from the US layout).

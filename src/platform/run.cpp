@@ -157,6 +157,7 @@ void Configure(Config c) {
 void Start(std::unique_ptr<Backend> b) {
   SetMachineHooks(&run);
   SetTimeOfDayAtStart(config.clock.value_or(TimeOfDay{0, 0, 0, 0}));
+  SetMenuLanguage(config.language.value_or(0));
   backend = std::move(b);
   stopCode = 0;
   running = true;

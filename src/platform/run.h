@@ -47,6 +47,9 @@ struct Config {
   std::string hashLog;        // --hash-log FILE
   std::string record;         // --record FILE
   std::vector<ShotAt> shots;  // --shot-at TICK:FILE
+  // The menus' language (host::MenuLanguage): the script's or --language; else
+  // the saved setting live, Finnish headless.
+  std::optional<uint8_t> language;
 };
 
 // Exit statuses of the run's own beside the program's: a display lost while

@@ -53,6 +53,8 @@ TEST(CommandLine, RefusedWithTheReasonAndExit2) {
       {{"--shot-at", "5:"}, "quorvane: --shot-at wants TICK:FILE"},
       {{"--shot-at", "0:shot.png"}, "quorvane: --shot-at wants a TICK of 1 or more: the first refresh is tick 1"},
       {{"--scale", "17"}, "quorvane: --scale wants auto or a number 1..16, not '17'"},
+      {{"--language", "sv"}, "quorvane: --language wants fi or en, not 'sv'"},
+      {{"--language="}, "quorvane: --language wants fi or en, not ''"},
       {{"--timedemo", "--headless"}, "quorvane: --timedemo needs --headless and --input"},
       {{"--data-dir", "nowhere"}, "quorvane: --data-dir 'nowhere': no such directory", false},
       {{"--data-dir", "QUORVA.INI"}, "quorvane: --data-dir 'QUORVA.INI': not a directory", false},
@@ -135,6 +137,8 @@ TEST(CommandLine, TakesASettingsValueByTheSameRuleAsTheFile) {
       {"fullscreen", "maybe", nullptr, "yes or no, not 'maybe'"},
       {"integer-scale", "y", nullptr, "yes or no, not 'y'"},
       {"pause-on-focus-loss", "oFF", "no"},
+      {"language", "EN", "en"},
+      {"language", "sv", nullptr, "fi or en, not 'sv'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = [" + c.value + "]");

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "game/texts.h"
 #include "gfx/draw.h"
 #include "gfx/pcx.h"
 #include "gfx/screen.h"
@@ -277,39 +278,40 @@ Picture WithCodeBox(Picture pic) {
   return pic;
 }
 
+// Every text of every menu language, where and how the game draws it.
 std::vector<Text> EveryText() {
   std::vector<Text> texts;
-  const char* const items[] = {"Uusi Yritys", "Aloita uusi peli", "Salasana", "S\x84\x84\x64\x94t", "Lopeta peli"};
-  for (int k = 0; k < 5; ++k) {
-    const int y = 84 + 16 * k;
-    texts.push_back({"menu.pcx", 40, y, items[k], 4, 187, 191});
-    texts.push_back({"menu.pcx", 40, y, items[k], 4, 188, 191});
-    texts.push_back({"menu.pcx", 40, y, items[k], 4, 247, 241, true});
+  for (size_t language = 0; language < game::kLanguageCount; ++language) {
+    auto text = [&](game::Text id) { return std::string(game::kMenuTexts[static_cast<size_t>(id)].text[language]); };
+    const game::Text items[] = {game::Text::ItemRetry, game::Text::ItemNewGame, game::Text::ItemCode,
+                                game::Text::ItemOptions, game::Text::ItemQuit};
+    for (int k = 0; k < 5; ++k) {
+      const int y = 84 + 16 * k;
+      texts.push_back({"menu.pcx", 40, y, text(items[k]), 4, 187, 191});
+      texts.push_back({"menu.pcx", 40, y, text(items[k]), 4, 188, 191});
+      texts.push_back({"menu.pcx", 40, y, text(items[k]), 4, 247, 241, true});
+    }
+    texts.push_back({"menu.pcx", 40, 84, text(items[0]), 4, 196, 192});
+    texts.push_back({"menu.pcx", 48, 65, text(game::Text::CodePrompt), 2, 153, 159, false, true});
+
+    const game::Text labels[] = {game::Text::LabelDifficulty, game::Text::LabelCollect, game::Text::LabelRetrace,
+                                 game::Text::LabelBack};
+    for (int r = 0; r < 4; ++r)
+      for (bool bold : {false, true})
+        texts.push_back({"zazid2.pcx", 10, 10 + 20 * r, text(labels[r]), 2, 40, 31, bold});
+    for (game::Text value : {game::Text::ValueEasy, game::Text::ValueMedium, game::Text::ValueHard})
+      texts.push_back({"zazid2.pcx", 180, 15, text(value), 1, 7, 7});
+    for (int y : {35, 55})
+      for (game::Text value : {game::Text::ValueOn, game::Text::ValueOff})
+        texts.push_back({"zazid2.pcx", 180, y, text(value), 1, 7, 7});
+    texts.push_back({"zazid2.pcx", 10, 100, text(game::Text::OptionsHint), 1, 50, 40});
+    texts.push_back({"", 10, 20, text(game::Text::IntroLevel), 2, 50, 32});
+    texts.push_back({"", 10, 40, text(game::Text::IntroCode), 2, 50, 32});
   }
-  texts.push_back({"menu.pcx", 40, 84, items[0], 4, 196, 192});
-  texts.push_back({"menu.pcx", 48, 65, "Anna koodi: ", 2, 153, 159, false, true});
   for (const char* typed : {"0123_", "4567_", "89_", "3071"})
     texts.push_back({"menu.pcx", 180, 65, typed, 2, 78, 78, false, true});
-
-  const char* const labels[] = {"Vaikeus aste: ", "Ker\x84ily: ", "Vertical Retrace: ", "Takaisin P\x84\x84valikkoon "};
-  for (int r = 0; r < 4; ++r)
-    for (bool bold : {false, true}) texts.push_back({"zazid2.pcx", 10, 10 + 20 * r, labels[r], 2, 40, 31, bold});
-  const struct {
-    int y;
-    const char* value;
-  } values[] = {{15, "Helppo"},
-                {15, "Keskitaso"},
-                {15, "Vaikea"},
-                {35, "P\x84\x84ll\x84"},
-                {35, "Pois p\x84\x84lt\x84"},
-                {55, "P\x84\x84ll\x84"},
-                {55, "Pois p\x84\x84lt\x84"}};
-  for (const auto& v : values) texts.push_back({"zazid2.pcx", 180, v.y, v.value, 1, 7, 7});
-  texts.push_back({"zazid2.pcx", 10, 100, "\x1e ja \x1f valitsee, Enter vaihtaa", 1, 50, 40});
   texts.push_back({"zazid2.pcx", 10, 20, "        Quorvane By: -ZeZ-", 2, 118, 124});
 
-  texts.push_back({"", 10, 20, "Kentta:", 2, 50, 32});
-  texts.push_back({"", 10, 40, "Salasana:", 2, 50, 32});
   for (const char* digit : {"1", "2", "3", "4", "5", "6", "7", "8", "9"})
     texts.push_back({"", 100, 25, digit, 1, 11, 11});
   for (const char* code : {"3071", "6482", "2907", "5163", "7340", "4819", "1596", "6025", "8253"})

@@ -99,6 +99,7 @@ inline constexpr Gradient kItemUnavailable = {196, 196, 196, 195, 195, 195, 194,
                                               194, 194, 194, 193, 193, 193, 192, 192};
 inline constexpr Gradient kOptionLabel = {40, 39, 39, 38, 38, 37, 37, 36, 36, 35, 34, 34, 33, 33, 32, 32};
 inline constexpr Gradient kOptionHint = {50, 49, 49, 48, 48, 47, 46, 46, 45, 44, 44, 43, 42, 42, 41, 41};
+inline constexpr Gradient kIntroLabel = {50, 49, 48, 47, 46, 44, 43, 42, 41, 40, 39, 38, 36, 35, 34, 33};
 inline constexpr Gradient kCodeLabel = {153, 153, 154, 154, 154, 155, 155, 156, 156, 156, 157, 157, 158, 158, 158, 159};
 inline Gradient Flat(uint8_t colour) {
   Gradient g;
@@ -121,14 +122,18 @@ inline std::string Label(std::string_view what, std::string_view which) {
   return text;
 }
 
+// The lengths of the main menu's items in characters, top to bottom.
+using ItemLengths = std::array<int, 5>;
+inline constexpr ItemLengths kFinnishItems = {11, 16, 8, 6, 11};  // "Säädöt" is six characters
+
 // Main-menu item k (1..5) drawn with the solid fixture font: a block of
 // 8 x length columns (one more when bold) from x 40, rows 84 + 16 (k - 1) on,
 // each row in its gradient colour, the menu picture on both sides.
 // Returns "" when the shot shows exactly that, else the first difference.
-inline std::string CheckItem(const support::IndexedImage& shot, int k, bool bold, const Gradient& colours) {
-  static constexpr int kLengths[5] = {11, 16, 8, 6, 11};  // "Säädöt" is six characters
+inline std::string CheckItem(const support::IndexedImage& shot, int k, bool bold, const Gradient& colours,
+                             const ItemLengths& lengths = kFinnishItems) {
   const int top = 84 + 16 * (k - 1);
-  const int right = 40 + 8 * kLengths[k - 1] + (bold ? 1 : 0);  // first column after the block
+  const int right = 40 + 8 * lengths[k - 1] + (bold ? 1 : 0);  // first column after the block
   for (int r = 0; r < 16; ++r) {
     for (int x = 38; x <= right + 1; ++x) {
       const int want = x >= 40 && x < right ? colours[r] : kMenuColour;

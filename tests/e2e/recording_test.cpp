@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "datadir.h"
 #include "support/harness.h"
@@ -39,6 +41,65 @@ TEST(Recording, AHeadlessRecordingReplaysToTheSameRefreshes) {
   std::string replayHashes = support::ReadFile(second.path / "replay.hash");
   ASSERT_FALSE(liveHashes.empty());
   EXPECT_EQ(replayHashes.substr(0, liveHashes.size()), liveHashes);
+}
+
+// A run in English names its language in the recording, so that the replay
+// draws the same menus with no option given; a command line asking for the
+// other language is refused rather than giving a run that was never played.
+TEST(Recording, ARunInEnglishReplaysInEnglishToItsOwnHashLog) {
+  const std::string script =
+      "clock 09:00:00.00\n"
+      "wait 5\npress Space\nwait 160\npress Down\npress Down\npress Enter\nwait 10\npress Enter\n"
+      "press b\nwait 10\npress Up\npress Enter\nwait 10\ntype 2907\npress Enter\nwait 40\n"
+      // The intro, a moment of play, the results, back to the menu.
+      "hold Enter 2\nwait 10\nhold Esc 3\nwait 400\npress Space\nwait 20\npress Space\nwait 60\n";
+  support::RunOptions record;
+  record.extraArgs = {"--language", "en", "--record", "session.rec", "--hash-log", "live.hash"};
+  support::TempDir first;
+  const support::Run live = support::RunQuorvane(script, record, first);
+  ASSERT_EQ(live.exitCode, 3) << live.err;
+  const std::string recording = support::ReadFile(first.path / "session.rec");
+  EXPECT_EQ(recording.rfind("clock 09:00:00.00\nlanguage en\nwait ", 0), 0u) << recording;
+  const std::string liveHashes = support::ReadFile(first.path / "live.hash");
+  ASSERT_FALSE(liveHashes.empty());
+
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+    bool sameHashes;
+  } replays[] = {
+      {{}, 3, true},
+      {{"--language", "en"}, 3, true},
+      {{"--language", "fi"}, 2, false},
+  };
+  for (const auto& r : replays) {
+    SCOPED_TRACE(r.args.empty() ? "no option" : r.args[1]);
+    support::RunOptions replay;
+    replay.extraArgs = r.args;
+    replay.extraArgs.insert(replay.extraArgs.end(), {"--hash-log", "replay.hash"});
+    support::TempDir second;
+    // The recording ends at the last key; the live run's closing wait was 60.
+    const support::Run again = support::RunQuorvane(recording + "wait 60\n", replay, second);
+    EXPECT_EQ(again.exitCode, r.exitCode) << again.err;
+    const std::string replayHashes = support::ReadFile(second.path / "replay.hash");
+    if (r.sameHashes) {
+      EXPECT_TRUE(replayHashes == liveHashes);
+    }
+    if (r.exitCode == 2) {
+      EXPECT_EQ(again.err, "quorvane: --language fi, but the input script script.txt is a run in en\n");
+      EXPECT_EQ(again.out, "");
+    }
+  }
+
+  // The same keys in Finnish part from the English run at the first menu.
+  support::RunOptions finnish;
+  finnish.extraArgs = {"--hash-log", "fi.hash"};
+  support::TempDir third;
+  ASSERT_EQ(support::RunQuorvane(script, finnish, third).exitCode, 3);
+  const std::string finnishHashes = support::ReadFile(third.path / "fi.hash");
+  ASSERT_EQ(finnishHashes.size(), liveHashes.size());
+  EXPECT_FALSE(finnishHashes == liveHashes);
+  EXPECT_TRUE(finnishHashes.substr(0, 100) == liveHashes.substr(0, 100));  // the title is the same picture
 }
 
 TEST(Recording, ShotAtGivesTheSamePictureAsAScriptShot) {

@@ -52,6 +52,23 @@ TEST(InputScript, CommandsPlaceEdgesOnTheTimeline) {
   EXPECT_EQ(s.actions.back().file, "out.png");
 }
 
+TEST(InputScript, TheLanguageLineNamesTheMenusLanguage) {
+  const struct {
+    const char* text;
+    std::optional<uint8_t> language;
+  } cases[] = {
+      {"clock 10:00:00.00\nwait 5\npress Space\n", std::nullopt},  // a recording from before the choice: Finnish
+      {"clock 10:00:00.00\nlanguage en\nwait 5\npress Space\n", 1},
+      {"language fi   # the original\nwait 5\npress Space\n", 0},
+  };
+  for (const auto& c : cases) {
+    const host::Script s = host::ParseScript(c.text, "s.txt");
+    EXPECT_EQ(s.language, c.language) << c.text;
+    ASSERT_EQ(s.actions.size(), 2u) << c.text;  // the timeline goes on as before
+    EXPECT_EQ(s.actions[0].tick, 5u) << c.text;
+  }
+}
+
 TEST(InputScript, KeyNamesAreCaseInsensitiveAndCoverTheList) {
   for (const char* name : {"a",      "Z",     "0",    "9",   "Space", "enter",   "ESC",    "Backspace", "Tab", "LShift",
                            "RShift", "LCtrl", "LAlt", "Up",  "Down",  "Left",    "Right",  "Home",      "End", "PgUp",
@@ -86,6 +103,13 @@ TEST(InputScript, MalformedScriptsAreRefusedWithFileAndLine) {
       {"type \xc3\xa4\n", "s.txt:1: can't type '\xc3' on a US layout"},
       {"shot\n", "s.txt:1: shot wants a file name"},
       {"down a 256\n", "s.txt:1: down wants a key and an optional character code 0..255"},
+      // The language is fixed before the machine runs: after the clock, before time passes.
+      {"wait 1\nlanguage en\n", "s.txt:2: language must come before any wait, key or shot"},
+      {"down a\nlanguage en\n", "s.txt:2: language must come before any wait, key or shot"},
+      {"language en\nlanguage fi\n", "s.txt:2: language given twice"},
+      {"language\n", "s.txt:1: language wants fi or en"},
+      {"language EN\n", "s.txt:1: language wants fi or en"},
+      {"language en\nclock 00:00:00.00\n", "s.txt:2: clock must be the first command"},
   };
   for (const auto& c : cases) {
     try {

@@ -64,6 +64,10 @@ TEST(Settings, EachBadLineIsReportedAndSkippedAndTheRestApplies) {
          s.pad[static_cast<int>(host::PadInput::Y)] = {host::PadAction::Pause, 0};
          s.pad[static_cast<int>(host::PadInput::LeftShoulder)] = {host::PadAction::Key, host::keys::Tab};
        }},
+      {"language = en\nlanguage = sv\n",
+       {"line 2: language wants fi or en, not 'sv'"},
+       [](WindowSettings& s) { s.language = "en"; }},
+      {"language = EN\nlanguage = fi\n", {}, [](WindowSettings&) {}},
       {"\x01\x02\xff\nscale = 3\0\n"sv,
        {"line 1: expected key = value", "line 2: scale wants auto or a number 1..16, not '3\\x00'"},
        [](WindowSettings&) {}},
@@ -142,7 +146,7 @@ TEST(Settings, EveryRowRoundTripsThroughTheFile) {
   }
   EXPECT_EQ(host::SettingsJson(WindowSettings{}),
             R"({"fullscreen": false, "scale": "auto", "aspect": "4:3", "integer-scale": false, )"
-            R"("present": "vsync", "pause-on-focus-loss": true})");
+            R"("present": "vsync", "pause-on-focus-loss": true, "language": "fi"})");
 }
 
 // The README's sample file and the man page's FILES name every row, the

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -132,6 +134,26 @@ TEST_F(SdlBackendTest, RefreshesArePacedToTheRealClock) {
   const auto before = std::chrono::steady_clock::now();
   WaitMicroseconds(1000);
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count(), 0.0142);
+}
+
+// The saved language is the window's default for a run that names none; one
+// named by the script or the command line (main() sets it) stays.
+TEST(SdlBackend, ALiveRunTakesTheSavedLanguageUnlessTheRunNamesOne) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  support::TempDir temp;
+  fs::create_directories(temp.path / "quorvane");
+  setenv("XDG_CONFIG_HOME", temp.path.c_str(), 1);
+  std::ofstream(temp.path / "quorvane" / "quorvane.conf") << "language = en\n";
+  const struct { std::optional<uint8_t> named, taken; } cases[] = {{std::nullopt, 1}, {0, 0}, {1, 1}};
+  for (const auto& c : cases) {
+    Config config;
+    config.language = c.named;
+    WindowOptions window;
+    window.Set("scale", "1");
+    std::unique_ptr<Backend> backend = MakeSdlBackend(window, config);
+    ASSERT_NE(backend, nullptr) << SDL_GetError();
+    EXPECT_EQ(config.language, c.taken);
+  }
 }
 
 TEST(SdlBackend, NoDisplayGivesNoBackend) {

@@ -28,6 +28,7 @@ void FreshMachine(const std::string& script, const std::string& dataDir) {
     config.script = host::ParseScript(script, "test-script");
   }
   config.clock = config.script.clock;
+  config.language = config.script.language;
   host::RestartHeadless(config);
   gfx::InitGraphics();
   gfx::ReleaseDrawPage();

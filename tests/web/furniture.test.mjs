@@ -80,18 +80,19 @@ test('a key rewired in the saved settings is the other key in the tab, with the 
 // The page keeps no reading of its own of the settings text: what its boxes
 // show and how it pauses come from the program, with the command line on top.
 test('the settings in effect come from the program: the file\'s spellings, and ?args= over them', async () => {
-  const saved = '\ufeffinteger-scale = true\naspect = None\npause-on-focus-loss = yes\n';
+  const saved = '\ufeffinteger-scale = true\naspect = None\npause-on-focus-loss = yes\nlanguage = EN\n';
   for (const [args, pauses] of [[[], true], [['--no-pause-on-focus-loss'], false]]) {
     const page = await open(run.browser, argsUrl(run.server.url, args), { settings: saved });
     try {
       await waitForTick(page, 30);
       assert.deepEqual(await page.evaluate(() => window.quorvane.settings), {
         fullscreen: false, scale: 'auto', aspect: 'none', 'integer-scale': true, present: 'vsync',
-        'pause-on-focus-loss': pauses,
+        'pause-on-focus-loss': pauses, language: 'en',
       });
       assert.deepEqual(
           await page.evaluate(() => ['square', 'integer'].map((id) => document.getElementById(id).checked)),
           [true, true]);
+      assert.equal(await page.evaluate(() => document.getElementById('language').value), 'en');
       // The page loses the focus: held only when the settings say so.
       await page.evaluate(() => window.dispatchEvent(new Event('blur')));
       const heldAt = await tick(page);

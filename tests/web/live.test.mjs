@@ -91,6 +91,27 @@ test('keys by position from title to menu, a game, its end picture, the results 
   assertReplaysNatively(recording, liveLog).remove();
 });
 
+test('the menus\' language: the saved one shows in the panel, goes into the recording and replays natively; the panel saves a new one', async () => {
+  const page = await open(run.browser, argsUrl(run.server.url, ['--hash-log', 'live.hash']), { settings: 'language = en\n' });
+  await waitForTick(page, 30);
+  assert.equal(await page.evaluate(() => document.getElementById('language').value), 'en');
+  await press(page, 'Space');
+  await ticks(page, 170);
+  await press(page, 'Enter');           // New Game: level 1's intro, which waits for Enter
+  await ticks(page, 40);
+  const recording = await page.evaluate(() => window.quorvane.readFile('session.txt'));
+  const liveLog = await page.evaluate(() => window.quorvane.readFile('live.hash'));
+  assert.match(recording, /^clock \d\d:\d\d:\d\d\.\d\d\nlanguage en\n/);
+  // For the next start: the run under way keeps its language.
+  await page.select('#language', 'fi');
+  assert.match(await page.evaluate(() => localStorage.getItem('quorvane.conf')), /^language = fi$/m);
+  assert.deepEqual(page.errors, []);
+  // The saved text stays in the origin's storage: the tests after this one start without it.
+  await page.evaluate(() => localStorage.removeItem('quorvane.conf'));
+  await page.close();
+  assertReplaysNatively(recording, liveLog).remove();
+});
+
 test('the character a key gives comes from its KeyboardEvent.key: the layout\'s, none, or the keypad\'s 00h', async () => {
   const page = await open(run.browser, argsUrl(run.server.url, ['--hash-log', 'live.hash']));
   await waitForTick(page, 30);

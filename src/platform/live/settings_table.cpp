@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/language.h"
+
 namespace host {
 namespace {
 
@@ -49,6 +51,15 @@ constexpr SettingRow kSettingRows[] = {
      .flag = "--pause-on-focus-loss",
      .help = "hold the game (or not) while another window has the focus",
      .offFlag = "--no-pause-on-focus-loss"},
+    // A run's language is part of the run: a script's own, or this for one
+    // that names none (main.cpp); the file's only for runs without --input.
+    {.key = "language",
+     .field = &WindowSettings::language,
+     .choices = {kLanguageNames[0], kLanguageNames[1]},
+     .defaultValue = kLanguageNames[0],
+     .flag = "--language",
+     .valueName = "LANG",
+     .help = "the menus' language: fi (default: the original) or en; a recording keeps its own"},
 };
 
 bool SameName(std::string_view a, std::string_view b) {

@@ -7,10 +7,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 struct WindowOptions {
   std::vector<std::pair<std::string, std::string>> given;
   void Set(std::string key, std::string value) { given.emplace_back(std::move(key), std::move(value)); }
+  // The value given last for `key` (the one that wins), or null.
+  const std::string* Find(std::string_view key) const {
+    for (auto it = given.rbegin(); it != given.rend(); ++it)
+      if (it->first == key) return &it->second;
+    return nullptr;
+  }
 };

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/language.h"
 #include "platform/live/controls.h"
 #include "platform/live/live_core.h"
 #include "platform/live/settings.h"
@@ -50,6 +51,7 @@ struct WindowState {
   bool integerScale = false;
   bool vsync = true;
   bool pauseOnFocusLoss = true;
+  uint8_t language = 0;  // the saved one, for a run that names none
   KeyRemap keys;
   PadMapping pad = DefaultPadMapping();
 };
@@ -65,6 +67,7 @@ WindowState SettingsFrom(const WindowOptions& o) {
           .integerScale = s.integerScale,
           .vsync = s.present != "dos-rate",
           .pauseOnFocusLoss = s.pauseOnFocusLoss,
+          .language = FindLanguage(s.language).value_or(0),
           .keys = s.keys,
           .pad = s.pad};
 }
@@ -357,6 +360,7 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
     return NoWindow(failure);
   }
   if (!config.clock) config.clock = LocalTimeOfDay();
+  if (!config.language) config.language = settings.language;
   return std::make_unique<SdlBackend>(
       settings, window, renderer,
       SDL_Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, baseWidth * scale, baseHeight * scale});

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/language.h"
+
 namespace host {
 namespace {
 
@@ -118,6 +120,15 @@ void Clock(Parser& p, const Line& line) {
   p.script.clock = c;
 }
 
+// The menus' language is fixed before the machine starts: nothing but the
+// clock may come before it.
+void Language(Parser& p, const Line& line) {
+  if (p.script.language) p.Fail("language given twice");
+  if (p.tick != 0 || !p.script.actions.empty()) p.Fail("language must come before any wait, key or shot");
+  p.script.language = line.count == 1 ? FindLanguage(line.fields[0]) : std::nullopt;
+  if (!p.script.language) p.Fail("language wants fi or en");
+}
+
 void Wait(Parser& p, const Line& line) {
   auto n = line.count == 1 ? ParseCount(line.fields[0]) : std::nullopt;
   if (!n) p.Fail("wait wants a number of ticks");
@@ -190,8 +201,8 @@ struct Command {
   void (*run)(Parser&, const Line&);
 };
 constexpr Command kCommands[] = {
-    {"clock", Clock}, {"wait", Wait},     {"press", Press}, {"hold", Hold}, {"down", Down},
-    {"up", Up},       {"repeat", Repeat}, {"type", Type},   {"shot", Shot},
+    {"clock", Clock}, {"language", Language}, {"wait", Wait}, {"press", Press}, {"hold", Hold}, {"down", Down},
+    {"up", Up},       {"repeat", Repeat},     {"type", Type}, {"shot", Shot},
 };
 
 }  // namespace

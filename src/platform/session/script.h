@@ -4,6 +4,7 @@
 // ScriptError with "FILE:LINE: what is wrong" for a malformed script. One command
 // per line, '#' starts a comment:
 //   clock HH:MM:SS.CC   start time of day (first command only)
+//   language fi|en      the menus' language (before any wait, key or shot)
 //   wait N              N refresh ticks pass (N up to 100 000 000)
 //   press KEY           down now, up one tick later; the script goes on after that tick
 //   hold KEY N          down now, up N ticks later; the script goes on after that
@@ -39,6 +40,7 @@ struct ScriptAction {
 
 struct Script {
   std::optional<TimeOfDay> clock;
+  std::optional<uint8_t> language;    // 0 Finnish, 1 English (platform/language.h)
   std::vector<ScriptAction> actions;  // in tick order
   uint64_t endTick = 0;               // the tick the script's timeline reaches (a final wait counts)
 };

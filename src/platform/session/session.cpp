@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/live/screenshot.h"
+#include "platform/language.h"
 
 namespace host::session {
 namespace {
@@ -113,7 +114,10 @@ void Begin(const Config& config) {
     }
   if (record.file) {
     TimeOfDay t = GetTimeOfDay();
-    const int n = std::fprintf(record.file, "clock %02u:%02u:%02u.%02u\n", t.hours, t.minutes, t.seconds, t.hundredths);
+    int n = std::fprintf(record.file, "clock %02u:%02u:%02u.%02u\n", t.hours, t.minutes, t.seconds, t.hundredths);
+    // The replay must draw the same menus: a language other than the original is named.
+    if (n > 0 && config.language.value_or(0) != 0)
+      n = std::fprintf(record.file, "language %s\n", std::string(LanguageName(*config.language)).c_str());
     Check(record, n > 0 && std::fflush(record.file) == 0);
   }
   recordTick = 0;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/cp437.h"
+#include "platform/language.h"
 #include "platform/live/frame.h"
 #include "platform/live/keypos.h"
 #include "platform/live/live_core.h"
@@ -122,6 +123,7 @@ struct PageSettings {
   KeyRemap keys;
   bool pauseOnFocusLoss = true;
   PadMapping pad = DefaultPadMapping();
+  uint8_t language = 0;  // the saved one, for a run that names none
 };
 
 std::string SavedSettingsText();
@@ -289,7 +291,11 @@ PageSettings SettingsFrom(const WindowOptions& o) {
   // On stderr, which the page shows over the picture with a way back to the defaults.
   for (const std::string& w : warnings) std::fprintf(stderr, "quorvane: saved settings, %s\n", w.c_str());
   js_settings(SettingsJson(s).c_str());
-  return {{s.aspect == "none" ? Aspect::Square : Aspect::FourThree, s.integerScale}, s.keys, s.pauseOnFocusLoss, s.pad};
+  return {{s.aspect == "none" ? Aspect::Square : Aspect::FourThree, s.integerScale},
+          s.keys,
+          s.pauseOnFocusLoss,
+          s.pad,
+          FindLanguage(s.language).value_or(0)};
 }
 
 }  // namespace
@@ -302,7 +308,9 @@ std::unique_ptr<Backend> MakeWebBackend(bool headless, const WindowOptions& opti
     config.clock = TimeOfDay{static_cast<uint8_t>(t / 360000), static_cast<uint8_t>(t / 6000 % 60),
                              static_cast<uint8_t>(t / 100 % 60), static_cast<uint8_t>(t % 100)};
   }
-  return std::make_unique<WebBackend>(!headless, SettingsFrom(options));
+  PageSettings settings = SettingsFrom(options);
+  if (!headless && !config.language) config.language = settings.language;
+  return std::make_unique<WebBackend>(!headless, std::move(settings));
 }
 
 }  // namespace host
@@ -377,6 +385,14 @@ EMSCRIPTEN_KEEPALIVE void quorvane_hold(int reason, int on) {
 
 EMSCRIPTEN_KEEPALIVE void quorvane_layout(int square, int integerScale) {
   if (host::page) host::page->SetLayout(square != 0, integerScale != 0);
+}
+
+// The menus' language chosen in the page (0 Finnish, 1 English): kept with the
+// saved settings for the next start, since a run's language is fixed before it starts.
+EMSCRIPTEN_KEEPALIVE void quorvane_language(int language) {
+  const std::string text =
+      host::WithSetting(host::SavedSettingsText(), "language", host::LanguageName(language == 1 ? 1 : 0));
+  js_save_settings(text.c_str());
 }
 
 // The display began a frame (requestAnimationFrame): the next refresh presents.
