@@ -311,8 +311,7 @@ void SetTimeOfDayAtStart(TimeOfDay t) {
 
 uint8_t MenuLanguage() { return machine.menuLanguage; }
 
-void SetMenuLanguage(uint8_t language) { machine.menuLanguage = language;
-}
+void SetMenuLanguage(uint8_t language) { machine.menuLanguage = language; }
 
 void ResetMachine() {
   machine = Machine{};

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <mutex>
 
-#include "platform/live/screenshot.h"
 #include "platform/language.h"
+#include "platform/live/screenshot.h"
 
 namespace host::session {
 namespace {
