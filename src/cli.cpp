@@ -25,6 +25,10 @@ std::string UsageText() {
          "      --hash-log FILE    write one line per refresh: the tick and a hash of the screen\n"
          "      --shot-at TICK:FILE  a PNG of the screen at refresh TICK, from 1 (repeatable)\n"
          "      --timedemo         with --headless and --input: print frames and time per frame\n"
+         "      --video FILE       the picture as a video, one frame per refresh at 70.086 Hz:\n"
+         "                         .mkv lossless at 640x400, .mp4 (H.264) or .webm (VP9) at 1280x960\n"
+         "      --video-scale N    the video at N times 320x200 (1..8), shown at 4:3\n"
+         "      --video-size WxH   the video at W x H pixels, the 4:3 picture centred in it\n"
          "      --fullscreen       start in desktop fullscreen (Alt+Enter toggles)\n"
          "      --windowed         start in a window\n"
          "      --scale N          initial window size: N times 320x240\n"
@@ -131,6 +135,22 @@ Options ParseCommandLine(int argc, char** argv) {
       // time 0, inside no refresh, and the first one it reaches is tick 1.
       if (tick == 0) Bad("--shot-at wants a TICK of 1 or more: the first refresh is tick 1");
       o.shots.push_back({tick, v.substr(colon + 1)});
+    } else if (arg == "--video") {
+      o.video = nonEmpty("a file name");
+    } else if (arg == "--video-scale") {
+      std::string v = value();
+      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), o.videoScale);
+      if (ec != std::errc{} || p != v.data() + v.size() || o.videoScale < 1 || o.videoScale > 8)
+        Bad("--video-scale wants a number 1..8");
+    } else if (arg == "--video-size") {
+      std::string v = value();
+      const char* end = v.data() + v.size();
+      auto [x, ec] = std::from_chars(v.data(), end, o.videoWidth);
+      auto [p, ec2] =
+          x < end && *x == 'x' ? std::from_chars(x + 1, end, o.videoHeight) : std::from_chars(end, end, o.videoHeight);
+      if (ec != std::errc{} || ec2 != std::errc{} || p != end || o.videoWidth < 16 || o.videoHeight < 16 ||
+          o.videoWidth > 7680 || o.videoHeight > 4320)
+        Bad("--video-size wants WIDTHxHEIGHT, from 16x16 to 7680x4320");
     } else if (arg == "--timedemo") {
       noValue();
       o.timedemo = true;
@@ -165,6 +185,8 @@ Options ParseCommandLine(int argc, char** argv) {
     }
   }
   if (o.timedemo && (!o.headless || o.input.empty())) Bad("--timedemo needs --headless and --input");
+  if ((o.videoScale || o.videoWidth) && o.video.empty()) Bad("--video-scale and --video-size need --video");
+  if (o.videoScale && o.videoWidth) Bad("--video-scale and --video-size exclude each other");
   if (o.dataDir) {
     if (std::string problem = DataDirectoryProblem(*o.dataDir); !problem.empty())
       BadValue("--data-dir '" + *o.dataDir + "': " + problem);
