@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev libavformat-dev libavcodec-dev libswscale-dev)
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev libavformat-dev libavcodec-dev)
 TEST_PACKAGES=(clang clang-format shellcheck libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
                ffmpeg xvfb xfonts-base xdotool x11-xkb-utils desktop-file-utils appstream libxml2-utils emscripten chromium)
 WEB_PACKAGES=(emscripten python3)

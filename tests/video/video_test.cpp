@@ -194,6 +194,11 @@ TEST(Video, AVideoThatCantBeWrittenIsNamedWithItsReason) {
     const char* message;
   };
   const Case cases[] = {
+      {{"--video-scale", "2"}, 0, 2, "quorvane: --video-scale and --video-size need --video\n"},
+      {{"--video", "run.mkv", "--video-scale", "2", "--video-size", "640x480"},
+       0,
+       2,
+       "quorvane: --video-scale and --video-size exclude each other\n"},
       {{"--video", "gone/run.mkv"}, 0, 2, "quorvane: can't write --video gone/run.mkv: No such file or directory\n"},
       {{"--video", "."}, 0, 2, "quorvane: can't write --video .: Is a directory\n"},
       {{"--video", "run.avi"},
