@@ -347,7 +347,6 @@ std::string Prepare(State& s, const Settings& settings, const std::string& path)
 }  // namespace
 
 std::string Check(const Settings& settings) {
-  av_log_set_level(AV_LOG_QUIET);
   const Container* container = ContainerOf(settings.file);
   if (!container) return "the name must end in .mkv, .mp4 or .webm";
   if (!EncoderOf(*container)) {
@@ -363,6 +362,7 @@ std::string Check(const Settings& settings) {
 
 std::string Open(const Settings& settings, const std::string& path) {
   if (state) return "";
+  av_log_set_level(AV_LOG_QUIET);  // failures are told in the program's own words
   auto s = std::make_unique<State>();
   if (std::string why = Prepare(*s, settings, path); !why.empty()) {
     FreeAll(*s);
