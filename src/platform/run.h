@@ -44,9 +44,12 @@ struct Config {
   std::string startDir = ".";      // where relative shot files go
   std::optional<TimeOfDay> clock;  // start time of day; default: 0 headless, the real one live
   Script script;
-  std::string hashLog;        // --hash-log FILE
-  std::string record;         // --record FILE
-  std::vector<ShotAt> shots;  // --shot-at TICK:FILE
+  std::string hashLog;                  // --hash-log FILE
+  std::string record;                   // --record FILE
+  std::vector<ShotAt> shots;            // --shot-at TICK:FILE
+  std::string video;                    // --video FILE
+  int videoScale = 0;                   // --video-scale N
+  int videoWidth = 0, videoHeight = 0;  // --video-size WxH
 };
 
 // Exit statuses of the run's own beside the program's: a display lost while
