@@ -34,8 +34,10 @@ uint64_t recordTick = 0;
 std::vector<ShotAt> shots;
 std::string startDir;
 bool failed = false;
+#ifdef QUORVANE_HAVE_VIDEO
 std::string videoName;
-bool videoLive = false;
+bool videoLive = false;  // a live run's video never holds the machine up
+#endif
 
 std::string Resolve(const std::string& file) {
   return !file.empty() && file.front() == '/' ? file : startDir + "/" + file;
