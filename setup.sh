@@ -9,9 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev)
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev libavformat-dev libavcodec-dev)
 TEST_PACKAGES=(clang clang-format shellcheck libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-               xvfb xfonts-base xdotool x11-xkb-utils desktop-file-utils appstream libxml2-utils emscripten brotli chromium)
+               ffmpeg xvfb xfonts-base xdotool x11-xkb-utils desktop-file-utils appstream libxml2-utils emscripten brotli chromium)
 WEB_PACKAGES=(emscripten python3 gzip brotli)
 # npm comes with Debian's npm package, or with a nodejs that brings its own.
 command -v npm >/dev/null || TEST_PACKAGES+=(npm)

@@ -79,6 +79,26 @@ constexpr OptionRow kOptionRows[] = {
      }},
     {"--timedemo", 0, "", nullptr, "with --headless and --input: print frames and time per frame",
      [](Options& o, const std::string&) { o.timedemo = true; }},
+    {"--video", 0, "FILE", "a file name",
+     "the picture as a video, one frame per refresh at 70.086 Hz:\n"
+     ".mkv lossless at 640x400, .mp4 (H.264) or .webm (VP9) at 1280x960",
+     [](Options& o, const std::string& v) { o.video = v; }},
+    {"--video-scale", 0, "N", nullptr, "the video at N times 320x200 (1..8), shown at 4:3",
+     [](Options& o, const std::string& v) {
+       auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), o.videoScale);
+       if (ec != std::errc{} || p != v.data() + v.size() || o.videoScale < 1 || o.videoScale > 8)
+         Bad("--video-scale wants a number 1..8");
+     }},
+    {"--video-size", 0, "WxH", nullptr, "the video at W x H pixels, the 4:3 picture centred in it",
+     [](Options& o, const std::string& v) {
+       const char* end = v.data() + v.size();
+       auto [x, ec] = std::from_chars(v.data(), end, o.videoWidth);
+       auto [p, ec2] =
+           x < end && *x == 'x' ? std::from_chars(x + 1, end, o.videoHeight) : std::from_chars(end, end, o.videoHeight);
+       if (ec != std::errc{} || ec2 != std::errc{} || p != end || o.videoWidth < 16 || o.videoHeight < 16 ||
+           o.videoWidth > 7680 || o.videoHeight > 4320)
+         Bad("--video-size wants WIDTHxHEIGHT, from 16x16 to 7680x4320");
+     }},
 };
 
 // Every long option getopt_long is given: an option row, or a setting's flag
@@ -106,7 +126,7 @@ std::vector<Flag> Flags() {
 constexpr int kFirstFlag = 256;
 
 // One line of --help: the option in the left column, the help beside it (or
-// below, when the option is too wide).
+// below, when the option is too wide); a help's further lines go under its first.
 void AddHelpLine(std::string& out, char shortName, std::string_view flags, std::string_view help) {
   constexpr size_t kColumn = 25;
   std::string left = shortName ? std::string("  -") + shortName + ", " : std::string("      ");
@@ -117,7 +137,10 @@ void AddHelpLine(std::string& out, char shortName, std::string_view flags, std::
     left += '\n';
     left.append(kColumn, ' ');
   }
-  out.append(left).append(help).append("\n");
+  out.append(left);
+  for (size_t newline; (newline = help.find('\n')) != std::string_view::npos; help.remove_prefix(newline + 1))
+    out.append(help.substr(0, newline + 1)).append(kColumn, ' ');
+  out.append(help).append("\n");
 }
 
 // `text` wrapped at spaces into lines of at most `width` characters.
@@ -232,6 +255,8 @@ Options ParseCommandLine(int argc, char** argv) {
   }
   if (optind < argc) Bad("unexpected argument " + host::Shown(argv[optind]) + ": quorvane takes options only");
   if (o.timedemo && (!o.headless || o.input.empty())) Bad("--timedemo needs --headless and --input");
+  if ((o.videoScale || o.videoWidth) && o.video.empty()) Bad("--video-scale and --video-size need --video");
+  if (o.videoScale && o.videoWidth) Bad("--video-scale and --video-size exclude each other");
   if (o.dataDir) {
     if (std::string problem = DataDirectoryProblem(*o.dataDir); !problem.empty())
       BadValue("--data-dir '" + *o.dataDir + "': " + problem);

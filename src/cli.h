@@ -22,6 +22,9 @@ struct Options {
   std::string hashLog;
   std::vector<host::ShotAt> shots;
   bool timedemo = false;
+  std::string video;                    // --video FILE
+  int videoScale = 0;                   // --video-scale N
+  int videoWidth = 0, videoHeight = 0;  // --video-size WxH
   WindowOptions window;
 };
 

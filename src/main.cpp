@@ -60,6 +60,9 @@ int main(int argc, char** argv) {
   config.hashLog = options.hashLog;
   config.record = options.record;
   config.shots = options.shots;
+  config.video = options.video;
+  config.videoScale = options.videoScale;
+  config.videoWidth = options.videoWidth, config.videoHeight = options.videoHeight;
   if (!options.input.empty()) {
     try {
       config.script = host::LoadScript(options.input);

@@ -44,9 +44,12 @@ struct Config {
   std::string startDir = ".";      // where relative shot files go
   std::optional<TimeOfDay> clock;  // start time of day; default: 0 headless, the real one live
   Script script;
-  std::string hashLog;        // --hash-log FILE
-  std::string record;         // --record FILE
-  std::vector<ShotAt> shots;  // --shot-at TICK:FILE
+  std::string hashLog;                  // --hash-log FILE
+  std::string record;                   // --record FILE
+  std::vector<ShotAt> shots;            // --shot-at TICK:FILE
+  std::string video;                    // --video FILE
+  int videoScale = 0;                   // --video-scale N
+  int videoWidth = 0, videoHeight = 0;  // --video-size WxH
   // The menus' language (host::MenuLanguage): the script's or --language; else
   // the saved setting live, Finnish headless.
   std::optional<uint8_t> language;

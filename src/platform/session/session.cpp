@@ -12,6 +12,10 @@
 #include "platform/language.h"
 #include "platform/live/screenshot.h"
 
+#ifdef QUORVANE_HAVE_VIDEO
+#include "platform/session/video.h"
+#endif
+
 namespace host::session {
 namespace {
 
@@ -31,6 +35,10 @@ uint64_t recordTick = 0;
 std::vector<ShotAt> shots;
 std::string startDir;
 bool failed = false;
+#ifdef QUORVANE_HAVE_VIDEO
+std::string videoName;
+bool videoLive = false;  // a live run's video never holds the machine up
+#endif
 
 std::string Resolve(const std::string& file) {
   return !file.empty() && file.front() == '/' ? file : startDir + "/" + file;
@@ -88,6 +96,19 @@ bool Close(Output& out) {
   return ok;
 }
 
+#ifdef QUORVANE_HAVE_VIDEO
+video::Settings VideoSettings(const Config& config) {
+  return video::Settings{config.video, config.videoScale, config.videoWidth, config.videoHeight};
+}
+
+// After a video write failed: reported, and the video finished as far as it got.
+void VideoFailed(int error) {
+  int ignored = 0;
+  video::Close(ignored);
+  OutputFailed("the video " + videoName, error);
+}
+#endif
+
 }  // namespace
 
 std::string CheckOutputs(const Config& config) {
@@ -99,6 +120,15 @@ std::string CheckOutputs(const Config& config) {
     if (a.kind == ScriptAction::Shot)
       if (std::string why = WhyNotWritable(Resolve(a.file)); !why.empty())
         return "can't write " + a.file + ", a shot of the input script: " + why;
+  if (!config.video.empty()) {
+#ifdef QUORVANE_HAVE_VIDEO
+    std::string why = WhyNotWritable(Resolve(config.video));
+    if (why.empty()) why = video::Check(VideoSettings(config));
+    if (!why.empty()) return "can't write --video " + config.video + ": " + why;
+#else
+    return "can't write --video " + config.video + ": this build makes no videos";
+#endif
+  }
   if (std::string why = Open(hashLog, config.hashLog, "--hash-log"); !why.empty()) return why;
   return Open(record, config.record, "--record");
 }
@@ -121,6 +151,16 @@ void Begin(const Config& config) {
     Check(record, n > 0 && std::fflush(record.file) == 0);
   }
   recordTick = 0;
+#ifdef QUORVANE_HAVE_VIDEO
+  videoName = config.video;
+  if (!config.video.empty()) {
+    videoLive = CurrentBackend() && CurrentBackend()->Live();
+    if (std::string why = video::Open(VideoSettings(config), Resolve(config.video)); !why.empty()) {
+      std::fprintf(stderr, "quorvane: can't write --video %s: %s\n", config.video.c_str(), why.c_str());
+      failed = true;
+    }
+  }
+#endif
 }
 
 void OnRefresh(uint64_t tick) {
@@ -131,6 +171,9 @@ void OnRefresh(uint64_t tick) {
   }
   for (const ShotAt& s : shots)
     if (s.tick == tick) Shot(s.file);
+#ifdef QUORVANE_HAVE_VIDEO
+  if (int error = 0; !video::Frame(tick, videoLive, error)) VideoFailed(error);
+#endif
 }
 
 void OnKey(KeyCode key, bool down, int character, bool repeat) {
@@ -169,10 +212,20 @@ void OutputFailed(const std::string& what, int error) {
 bool End() {
   const bool hashesClosed = Close(hashLog);
   const bool recordClosed = Close(record);
-  return hashesClosed && recordClosed && !failed;
+  bool videoClosed = true;
+#ifdef QUORVANE_HAVE_VIDEO
+  if (int error = 0; !video::Close(error)) {
+    OutputFailed("the video " + videoName, error);
+    videoClosed = false;
+  }
+#endif
+  return hashesClosed && recordClosed && videoClosed && !failed;
 }
 
 void Abandon() {
+#ifdef QUORVANE_HAVE_VIDEO
+  video::Abandon();
+#endif
   std::unique_lock<std::mutex> lock(files, std::try_to_lock);
   if (!lock.owns_lock()) return;
   for (Output* out : {&hashLog, &record}) {
