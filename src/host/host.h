@@ -1,9 +1,9 @@
 // host.h — the PC the program runs on.
 //
 // Usage: the program (gfx, keyboard, game) talks to the machine only through the
-// services below; a backend (headless, or the SDL window) sits behind them and is
-// chosen once by main() with host::Start. Every service is a plain function with a
-// one-line contract.
+// services below. All of the machine's state is one value (host/machine.h); the
+// run around it (platform/run.h: headless, the window or the page) is started
+// once by main(). Every service is a plain function with a one-line contract.
 //
 // Logical time. The program's clock moves only inside the waits of this header
 // (WaitNextRefresh, WaitRetraceEnd, WaitMicroseconds and the blocking key reads).

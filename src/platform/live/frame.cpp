@@ -20,13 +20,13 @@ namespace {
 
 int RoundDiv(int64_t a, int64_t b) { return static_cast<int>((a + b / 2) / b); }
 
-// Row `a` blended with row `b`, byte by byte: (a * (256 - weight) + b * weight) / 256.
-// The same sum for every byte, in 16 bits, which the compiler does sixteen bytes at a time.
 // `n` pixels through the palette.
 WIDE_LOOP void LookUp(const uint8_t* in, size_t n, const uint32_t* palette, uint32_t* out) {
   for (size_t x = 0; x < n; ++x) out[x] = palette[in[x]];
 }
 
+// Row `a` blended with row `b`, byte by byte: (a * (256 - weight) + b * weight) / 256.
+// The same sum for every byte, in 16 bits, which the compiler does sixteen bytes at a time.
 WIDE_LOOP void BlendRow(const uint32_t* a, const uint32_t* b, size_t pixels, unsigned weight, uint32_t* out) {
   const uint8_t* pa = reinterpret_cast<const uint8_t*>(a);
   const uint8_t* pb = reinterpret_cast<const uint8_t*>(b);
