@@ -136,6 +136,12 @@ TEST(LiveCore, TheHostsKeysAreSwallowedWithTheirRepeatsAndReleases) {
   live.Key("Enter", true);  // without Alt: the program's
   live.Key("Enter", false);
   EXPECT_EQ(live.Take(), (Events{"+Enter", "-Enter"}));
+  // A key wired to LAlt is Alt, though the platform saw no Alt held.
+  live.Key("LAlt", true);
+  EXPECT_EQ(live.Key("Enter", true), KeyAction::ToggleFullscreen);
+  live.Key("Enter", false);
+  live.Key("LAlt", false);
+  EXPECT_EQ(live.Take(), (Events{"+LAlt", "-LAlt"}));
 
   // F12 held: one screenshot, however long.
   EXPECT_EQ(live.Key("F12", true), KeyAction::Screenshot);

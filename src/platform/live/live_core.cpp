@@ -39,7 +39,10 @@ KeyAction LiveCore::OnKey(const LiveKey& e) {
     repeatTiming_.KeyUp(e.key);
     physicalDown_.erase(e.key);
   }
-  const Hotkey hotkey = HotkeyOf(e.key, e.alt);
+  // Alt is the platform's Alt, or a key the player wired to one (the
+  // platform's modifiers know nothing of the wiring).
+  const bool alt = e.alt || physicalDown_.count(keys::LAlt) || physicalDown_.count(keys::RAlt);
+  const Hotkey hotkey = HotkeyOf(e.key, alt);
   if (e.down && (hotkey != Hotkey::None || swallowed_.count(e.key))) {
     swallowed_.insert(e.key);
     if (e.repeat) return KeyAction::Taken;
