@@ -156,6 +156,26 @@ TEST(SdlBackend, ALiveRunTakesTheSavedLanguageUnlessTheRunNamesOne) {
   }
 }
 
+// A window larger than the screen would have its title bar out of reach: the
+// largest scale that fits is used instead, with a line saying so.
+TEST(SdlBackend, AScaleLargerThanTheScreenIsCutToFit) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);  // a 1024x768 display
+  support::TempDir temp;
+  setenv("XDG_CONFIG_HOME", temp.path.c_str(), 1);
+  for (const auto& [scale, message] : {std::pair<const char*, std::string>{"3", ""},
+                                       {"16",
+                                        "quorvane: scale 16 (5120x3840) is larger than the screen's 1024x768; "
+                                        "the window opens at scale 3\n"}}) {
+    Config config;
+    WindowOptions window;
+    window.Set("scale", scale);
+    testing::internal::CaptureStderr();
+    std::unique_ptr<Backend> backend = MakeSdlBackend(window, config);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), message);
+    ASSERT_NE(backend, nullptr) << SDL_GetError();
+  }
+}
+
 TEST(SdlBackend, NoDisplayGivesNoBackend) {
   setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
   Config config;

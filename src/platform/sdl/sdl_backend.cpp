@@ -268,6 +268,20 @@ int DefaultScale(int baseWidth, int baseHeight) {
   return scale;
 }
 
+// The scale asked for, or the largest whole multiple that fits the desktop's
+// usable area when it doesn't (a window larger than the screen would have its
+// title bar, and so its move and close, out of reach), with a line saying so.
+int FittingScale(int asked, int baseWidth, int baseHeight) {
+  SDL_Rect usable{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return asked;
+  int fits = 1;
+  while (fits < asked && baseWidth * (fits + 1) <= usable.w && baseHeight * (fits + 1) <= usable.h) ++fits;
+  if (fits < asked)
+    std::fprintf(stderr, "quorvane: scale %d (%dx%d) is larger than the screen's %dx%d; the window opens at scale %d\n",
+                 asked, baseWidth * asked, baseHeight * asked, usable.w, usable.h, fits);
+  return fits;
+}
+
 // SDL's own software renderer: it draws into the window's surface anyway.
 bool SoftwareRenderer(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};
@@ -341,7 +355,8 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
   const int baseWidth = 320, baseHeight = settings.aspect == sdl::Aspect::FourThree ? 240 : 200;
-  const int scale = settings.scale > 0 ? settings.scale : DefaultScale(baseWidth, baseHeight);
+  const int scale =
+      settings.scale > 0 ? FittingScale(settings.scale, baseWidth, baseHeight) : DefaultScale(baseWidth, baseHeight);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_Window* window = SDL_CreateWindow("Quorvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, baseWidth * scale,
