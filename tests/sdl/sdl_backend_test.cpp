@@ -270,6 +270,11 @@ TEST(SdlBackend, WhichStopsShowAMessageBox) {
       {"the player closed the window", {66, "Can't find zazid2.pcx\n", 3, 0, true}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(StopMessageWanted(c.stop), c.wanted) << c.what;
+  // A missing data file's box names the folder searched; other stops keep their text.
+  EXPECT_EQ(sdl::StopMessageText(66, "Can't find menu.pcx\n", "/opt/q"),
+            "Can't find menu.pcx\n\nThe game's files were looked for in /opt/q. Start the game with --data-dir "
+            "pointing at the folder that holds them.");
+  EXPECT_EQ(sdl::StopMessageText(106, "Runtime error 106: bad number\n", "/opt/q"), "Runtime error 106: bad number");
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 // any code but 0) always shows its text; an orderly stop only when its text was
 // on the text screen for less than half a second (the credits stand for a second
 // and need no box); never when the player closed the window or nothing was
-// written.
+// written. StopMessageText gives the box's text: the stop's own, and for a
+// missing data file the folder that was searched, which the game's own line
+// ("Can't find menu.pcx") doesn't name.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace host::sdl {
@@ -27,6 +30,16 @@ inline constexpr uint64_t kReadableTicks = 35;  // half a second of refreshes
 inline bool StopMessageWanted(const StopState& s) {
   if (s.closedByPlayer || s.mode != 3 || s.message.find_first_not_of(" \n") == std::string_view::npos) return false;
   return s.code != 0 || s.ticksShown < kReadableTicks;
+}
+
+inline constexpr int kMissingDataFileCode = 66;  // host::kExitNoInput
+
+inline std::string StopMessageText(int code, std::string_view message, std::string_view dataDirectory) {
+  std::string text(message.substr(0, message.find_last_not_of(" \n") + 1));
+  if (code == kMissingDataFileCode)
+    text += "\n\nThe game's files were looked for in " + std::string(dataDirectory) +
+            ". Start the game with --data-dir pointing at the folder that holds them.";
+  return text;
 }
 
 }  // namespace host::sdl

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/live/live_core.h"
@@ -156,7 +157,12 @@ void Window::ShowStopMessage(int code, std::string_view message, bool closed) {
   if (isatty(STDOUT_FILENO) || EnvIs("CI", "true") || EnvIs("SDL_VIDEODRIVER", "dummy")) return;
   if (!StopMessageWanted({code, message, GetMachine().mode, Tick() - textSince_, closed})) return;
   SDL_ShowCursor(SDL_ENABLE);
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quorvane", std::string(message).c_str(), window_);
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::path(DataFile("QUORVA.INI")).parent_path();
+  if (std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, ec), ec); !ec)
+    folder = full;
+  const std::string text = StopMessageText(code, message, folder.string());
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quorvane", text.c_str(), window_);
 }
 
 }  // namespace host::sdl
