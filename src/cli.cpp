@@ -204,11 +204,17 @@ std::string UsageText() {
       "working directory when it holds QUORVA.INI; else from the installed\n"
       "share/quorvane beside the program's bin/ directory. Names match in any case.\n"
       "\n"
+      "Outputs replace their files only once the run has started (its first refresh):\n"
+      "until then each is written beside its file, which a failed start leaves as it\n"
+      "was. Two outputs on one file, or one on the input script or a data file, are\n"
+      "refused.\n"
+      "\n"
       "Exit status: 0 on an orderly end (quitting, a closed window, a stop signal),\n"
       "1 when no display can be opened or the connection to it is lost, 2 for a bad\n"
       "command line, input script or output file, 3 when the input script ran out,\n"
       "66 when a data file is missing or unreadable, 74 when an output failed to be\n"
-      "written, 100/106/203/215 after a runtime error of that number.\n";
+      "written or a stop came while its write was held up, 100/106/203/215 after a\n"
+      "runtime error of that number.\n";
   return out;
 }
 

@@ -85,8 +85,9 @@ int main(int argc, char** argv) {
   }
   config.language = config.script.language ? config.script.language : language;
   if (!config.language && !options.input.empty()) config.language = 0;
-  // Outputs that can't be written are found before the machine starts.
-  if (const std::string bad = host::session::CheckOutputs(config); !bad.empty()) {
+  // Outputs that can't be written are found before the machine starts. Their
+  // files are made beside the player's; nothing is replaced before the run starts.
+  if (const std::string bad = host::session::CheckOutputs(config, options.input); !bad.empty()) {
     std::fprintf(stderr, "quorvane: %s\n", bad.c_str());
     return 2;
   }
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
     backend = host::MakeSdlBackend(options.window, config);
 #endif
     if (!backend) {
+      host::session::Discard();
       std::fprintf(stderr, "no display available; use --headless to run without one\n");
       return 1;
     }

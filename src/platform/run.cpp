@@ -190,7 +190,8 @@ void AbandonRun(int code) {
     std::fflush(stdout);
     funlockfile(stdout);
   }
-  session::Abandon();
+  // An output that never took its line makes the end a failed output.
+  if (session::Abandon() && (code == 0 || code == 3)) code = kOutputFailedStatus;
   std::_Exit(code);
 }
 

@@ -74,9 +74,11 @@ bool Running();
 // The exit code of the stop under way (0 until Finish begins).
 int StopCode();
 // Ends the process at once, from any thread and any state, without unwinding
-// and without the backend's teardown: stdout and the run's logs are flushed
-// unless another thread is in the middle of writing them. For a stop that
-// can't wait for the program (a lost display, a signal while a read blocks).
+// and without the backend's teardown: stdout is flushed unless another thread
+// is in the middle of writing it; the run's logs are whole to their last line,
+// and when a write of one was held up the output is named and the code is
+// kOutputFailedStatus instead of 0. For a stop that can't wait for the
+// program (a lost display, a signal while a read or a write blocks).
 [[noreturn]] void AbandonRun(int code);
 
 // An orderly stop asked for from outside (window closed, SIGINT, SIGTERM): the

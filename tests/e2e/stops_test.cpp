@@ -18,68 +18,16 @@
 #include <regex>
 #include <thread>
 
+#include "e2e/spawn.h"
 #include "support/harness.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Runs quorvane headless in `dir` (its data directory too) with `args`.
-// stdout goes to `out`, or to a pipe nobody reads when `out` is empty;
-// `fileLimit` is the largest file it may write (ulimit -f).
-pid_t Spawn(const support::TempDir& dir, const std::vector<std::string>& args, const std::string& out,
-            rlim_t fileLimit = RLIM_INFINITY) {
-  int unread[2] = {-1, -1};
-  if (out.empty() && pipe(unread) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.path.c_str()) != 0) _exit(127);
-    const int o = out.empty() ? unread[1] : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = open((dir.path / ".stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
-    if (out.empty()) close(unread[0]);
-    const rlimit limit{fileLimit, fileLimit};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
-    std::vector<std::string> all = {support::QuorvaneBin().string(), "--headless", "--data-dir", dir.path.string()};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  if (out.empty()) close(unread[0]), close(unread[1]);
-  return pid;
-}
-
-// The exit status of `pid` once it ends, or -1 when it is still going after
-// `limit` (it is then killed).
-int AwaitEnd(pid_t pid, std::chrono::milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (Clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Every line of a hash log is whole: a tick and a 16-digit hash.
-bool WholeLines(const std::string& log) {
-  static const std::regex line("[0-9]+ [0-9a-f]{16}\n");
-  for (size_t at = 0; at < log.size();) {
-    const size_t end = log.find('\n', at);
-    if (end == std::string::npos || !std::regex_match(log.substr(at, end - at + 1), line)) return false;
-    at = end + 1;
-  }
-  return true;
-}
+using spawn::AwaitEnd;
+using spawn::Spawn;
+using spawn::WholeLines;
 
 const std::string kLongWait = "wait 100000000\n";
 
@@ -271,6 +219,7 @@ TEST(Stops, OutputsThatCantBeWrittenAreNamedWithTheirReason) {
        "wait 5\npress Space\nwait 400\n",
        74,
        "quorvane: can't write the hash log /dev/full: No space left on device\n"},
+      {{"--shot-at", "5:/dev/full"}, "wait 400\n", 74, "quorvane: can't write /dev/full: No space left on device\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? c.script : c.args[0] + " " + c.args[1]);

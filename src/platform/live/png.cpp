@@ -1,7 +1,11 @@
 #include "platform/live/png.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 
 #ifdef QUORVANE_HAVE_ZLIB
@@ -112,11 +116,27 @@ std::vector<uint8_t> EncodePng(PngKind kind, int width, int height, const uint8_
   return png;
 }
 
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
+bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, int* error) {
+  // The errno of the call that failed, taken there: a later call (a close
+  // after a failed write) may leave errno as anything.
+  auto fail = [error](int e) {
+    if (error) *error = e;
+    return false;
+  };
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(errno);
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int e = errno;
+      ::close(fd);
+      return fail(e);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) return fail(errno);
+  return true;
 }
 
 }  // namespace host

@@ -23,6 +23,7 @@ std::vector<uint8_t> EncodePng(PngKind kind, int width, int height, const uint8_
 // zlib stream of stored deflate blocks (with its Adler-32).
 uint32_t Crc32(const uint8_t* data, size_t size);
 std::vector<uint8_t> StoredZlibStream(const uint8_t* data, size_t size);
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);  // false on any failure
+// False on any failure, with the errno of the call that failed in `error`.
+bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, int* error = nullptr);
 
 }  // namespace host

@@ -1,6 +1,7 @@
 // Screenshots and the state hash.
 #include "platform/live/screenshot.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -16,19 +17,24 @@ namespace {
 uint8_t Expand6To8ForPng(uint8_t v) { return static_cast<uint8_t>((v * 255 + 31) / 63); }
 }  // namespace
 
-bool WriteScreenshot(const std::string& path) {
+bool WriteScreenshot(const std::string& path, int* error) {
+  // A picture that could not be encoded is one zlib had no memory for.
+  auto write = [&](const std::vector<uint8_t>& png) {
+    if (png.empty() && error) *error = ENOMEM;
+    return !png.empty() && WriteFileBytes(path, png, error);
+  };
   const Machine& m = GetMachine();
   if (m.mode == 3) {
     std::vector<uint8_t> rgb(static_cast<size_t>(kTextPixelWidth) * kTextPixelHeight * 3);
     RenderTextScreen(m, rgb.data(), /*cursorOn=*/false);
     std::vector<uint8_t> png = EncodePng(PngKind::Rgb, kTextPixelWidth, kTextPixelHeight, rgb.data());
-    return !png.empty() && WriteFileBytes(path, png);
+    return write(png);
   }
   std::vector<uint8_t> palette(768);
   for (int i = 0; i < 256; ++i)
     for (int c = 0; c < 3; ++c) palette[i * 3 + c] = Expand6To8ForPng(m.dac[i][c]);
   std::vector<uint8_t> png = EncodePng(PngKind::Indexed, 320, 200, m.display, palette);
-  return !png.empty() && WriteFileBytes(path, png);
+  return write(png);
 }
 
 uint64_t StateHash() {

@@ -13,7 +13,8 @@ namespace host {
 // The current state as a hash (display and DAC in mode 19, the text screen in mode 3).
 uint64_t StateHash();
 // Writes what the screen shows as a PNG: indexed 320x200 in mode 19, the rendered
-// text screen in mode 3. Returns false when the file can't be written.
-bool WriteScreenshot(const std::string& path);
+// text screen in mode 3. Returns false when the file can't be written, with
+// the reason's errno in `error`.
+bool WriteScreenshot(const std::string& path, int* error = nullptr);
 
 }  // namespace host

@@ -13,6 +13,8 @@
 #include <optional>
 #include <variant>
 
+#include "platform/session/replace_file.h"
+
 namespace host {
 namespace {
 
@@ -129,80 +131,33 @@ ReadResult ReadBounded(const std::string& path, std::string& text, int* error = 
   return result;
 }
 
-// The file a settings path stands for: the end of its chain of symbolic links
-// (a settings file kept with the player's dotfiles is a link to it). Empty,
-// with errno set, for a chain that loops or can't be read.
-std::string FinalTarget(const std::string& path) {
-  namespace fs = std::filesystem;
-  fs::path at(path);
-  for (int hops = 0; hops < 40; ++hops) {  // the kernel's own bound on a chain
-    struct stat st {};
-    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at.string();  // a file, or none yet
-    std::string link(static_cast<size_t>(st.st_size) + 1, '\0');
-    const ssize_t n = ::readlink(at.c_str(), link.data(), link.size());
-    if (n < 0) return {};
-    link.resize(static_cast<size_t>(n));
-    at = at.parent_path() / fs::path(link);  // a relative link is relative to its own folder
-  }
-  errno = ELOOP;
-  return {};
-}
-
 std::string Errno(int error) { return std::strerror(error); }
-
-// 0 when the player left the file writable for us, else the errno of the
-// refusal. The write bits are asked first: as root, access() says yes to a
-// file the player marked read-only.
-int WriteRefusal(const std::string& file, const struct stat& st) {
-  if ((st.st_mode & 0222) == 0) return EACCES;
-  return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
-}
 
 // Writes `text` to a new file beside `file` with `st`'s mode and owner (a new
 // file's mode when `st` is null), flushed to the disk, then renames it over
 // `file` and flushes the folder: after a crash the file is the old one or the
 // new one, never a part. "" or what went wrong.
 std::string ReplaceFile(const std::string& file, std::string_view text, const struct stat* st) {
-  namespace fs = std::filesystem;
-  const std::string temporary = file + ".tmp." + std::to_string(getpid());
-  ::unlink(temporary.c_str());  // one left by a process that had our id and crashed
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st ? 0600 : 0666);
-  if (fd < 0) return "can't write in the folder of " + file + ": " + Errno(errno);
+  Replacement r;
   std::string problem;
+  if (CreateReplacement(file, st, r, &problem) != 0) return problem;
+  const std::string temporary = r.temporary;
   auto fail = [&](const std::string& what) {
     if (problem.empty()) problem = what + ": " + Errno(errno);
   };
-  if (st) {
-    // The owner first: a chown may clear the set-id bits the chmod then puts back.
-    if (::fchown(fd, st->st_uid, st->st_gid) != 0) {
-      // Not root: we may give the file only our own owner and our groups. A
-      // replacement that changes hands is refused rather than made.
-      struct stat made {};
-      if (errno != EPERM || ::fstat(fd, &made) != 0 || made.st_uid != st->st_uid || made.st_gid != st->st_gid)
-        fail("can't give the new " + file + " its owner");
-    }
-    if (problem.empty() && ::fchmod(fd, st->st_mode & 07777) != 0) fail("can't give the new " + file + " its mode");
-  }
   for (size_t done = 0; problem.empty() && done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    const ssize_t n = ::write(r.fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) fail("can't write " + temporary);
     if (n > 0) done += static_cast<size_t>(n);
   }
-  if (problem.empty() && ::fsync(fd) != 0) fail("can't write " + temporary);
-  if (::close(fd) != 0) fail("can't write " + temporary);
-  if (problem.empty() && ::rename(temporary.c_str(), file.c_str()) != 0) fail("can't replace " + file);
-  if (!problem.empty()) {
-    ::unlink(temporary.c_str());
-    return problem;
-  }
-  // The rename is done; a folder that can't be flushed loses nothing now.
-  const std::string folder = fs::path(file).parent_path().empty() ? "." : fs::path(file).parent_path().string();
-  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return "";
+  if (problem.empty() && ::fsync(r.fd) != 0) fail("can't write " + temporary);
+  if (::close(r.fd) != 0) fail("can't write " + temporary);
+  r.fd = -1;
+  if (problem.empty())
+    if (const int error = CommitReplacement(r); error != 0) errno = error, fail("can't replace " + file);
+  if (!problem.empty()) DiscardReplacement(r);
+  return problem;
 }
 
 }  // namespace

@@ -1,16 +1,21 @@
 #include "platform/session/session.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
+#include "host/datafile.h"
 #include "platform/language.h"
 #include "platform/live/screenshot.h"
+#include "platform/session/replace_file.h"
 
 #ifdef QUORVANE_HAVE_VIDEO
 #include "platform/session/video.h"
@@ -19,26 +24,39 @@
 namespace host::session {
 namespace {
 
-// An output file and the name the player gave it, for the messages.
+// An output file of the run. Until the run has started it is a replacement
+// beside the player's file (which stays as it was); at the first refresh it
+// is renamed over it. A FIFO or a device is written where it is.
 struct Output {
-  std::FILE* file = nullptr;
-  std::string name;
-  const char* what = "";  // "the hash log", "the recording"
+  const char* what;    // "the hash log", "the recording", "the video"
+  const char* option;  // "--hash-log", "--record", "--video"
+  std::string name;    // as the player gave it, for the messages
+  std::string path;    // where it is written: the replacement or the FIFO/device
+  Replacement replacement;
+  int fd = -1;
+  bool inPlace = false;
 };
 
-// Guards the files against Abandon from another thread; the run's own thread
-// is the only one that writes.
+// Guards the outputs' files against Abandon from another thread; the run's
+// own thread is the only one that writes. Never held across a call that may
+// block (opening a FIFO, a write).
 std::mutex files;
-Output hashLog{nullptr, "", "the hash log"};
-Output record{nullptr, "", "the recording"};
+Output hashLog{"the hash log", "--hash-log", "", "", {}, -1};
+Output record{"the recording", "--record", "", "", {}, -1};
+Output videoOut{"the video", "--video", "", "", {}, -1};
+// The output whose write is under way, for Abandon to name when it never returns.
+std::atomic<const Output*> writing = nullptr;
+bool started = false;  // the first refresh has come: the outputs replaced their files
 uint64_t recordTick = 0;
 std::vector<ShotAt> shots;
 std::string startDir;
 bool failed = false;
 #ifdef QUORVANE_HAVE_VIDEO
-std::string videoName;
 bool videoLive = false;  // a live run's video never holds the machine up
 #endif
+
+// The game's own files in the data directory: an output must not land on one.
+constexpr const char* kDataFiles[] = {"QUORVA.INI", "bold.fnt", "alku2.pcx", "menu.pcx", "zazid2.pcx", "loppu.pcx"};
 
 std::string Resolve(const std::string& file) {
   return !file.empty() && file.front() == '/' ? file : startDir + "/" + file;
@@ -46,17 +64,36 @@ std::string Resolve(const std::string& file) {
 
 std::string Describe(int error) { return std::strerror(error); }
 
+// Written where it is rather than replaced: what can't be renamed over (a
+// FIFO, a device, a socket) and the kernel's own files (/dev/stdout, /proc/self/fd/N).
+bool WrittenInPlace(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return true;
+  return path.starts_with("/dev/") || path.starts_with("/proc/");
+}
+
+// The file an output at `path` lands on: the end of its links when it is replaced.
+std::string Landing(const std::string& path) {
+  if (WrittenInPlace(path)) return path;
+  const std::string file = FinalTarget(path);
+  return file.empty() ? path : file;
+}
+
 // Why a file could not be created or replaced at `path`, or "" when it could
 // (as far as can be told without creating it).
 std::string WhyNotWritable(const std::string& path) {
+  const std::string file = WrittenInPlace(path) ? path : FinalTarget(path);
+  if (file.empty()) return Describe(errno);
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
+  if (::stat(file.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return Describe(EISDIR);
-    if (::access(path.c_str(), W_OK) != 0) return Describe(errno);
-    return "";
+    if (const int refusal = WriteRefusal(file, st)) return Describe(refusal);
+    if (!S_ISREG(st.st_mode)) return "";
+  } else if (errno != ENOENT) {
+    return Describe(errno);
   }
-  if (errno != ENOENT) return Describe(errno);
-  const std::string folder = std::filesystem::path(path).parent_path().string();
+  // A new file, or the replacement of one, is made in the folder.
+  const std::string folder = std::filesystem::path(file).parent_path().string();
   const char* parent = folder.empty() ? "." : folder.c_str();
   if (::stat(parent, &st) != 0) return Describe(errno);
   if (!S_ISDIR(st.st_mode)) return Describe(ENOTDIR);
@@ -64,36 +101,201 @@ std::string WhyNotWritable(const std::string& path) {
   return "";
 }
 
-// Opens `out` for `name` (nothing when no name); the message of a failure, or "".
-std::string Open(Output& out, const std::string& name, const char* option) {
-  if (name.empty() || out.file) return "";
-  out.name = name;
-  out.file = std::fopen(Resolve(name).c_str(), "w");
-  if (!out.file) return std::string("can't write ") + option + " " + name + ": " + Describe(errno);
-  // Line by line: whoever watches the run sees each refresh's line as it is made.
-  std::setvbuf(out.file, nullptr, _IOLBF, BUFSIZ);
+// ---- outputs that would destroy what they land on ----
+
+// A file as the collision checks see it: its device and inode when it exists
+// (links and hard links found out), else the path it would be made at.
+struct Identity {
+  bool exists = false, regular = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::string path;
+};
+
+Identity IdentityOf(const std::string& path) {
+  Identity id;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0)
+    id.exists = true, id.regular = S_ISREG(st.st_mode), id.dev = st.st_dev, id.ino = st.st_ino;
+  std::error_code ec;
+  id.path = std::filesystem::weakly_canonical(path, ec).string();
+  if (ec) id.path = path;
+  return id;
+}
+
+bool Same(const Identity& a, const Identity& b) {
+  if (a.exists != b.exists) return false;
+  return a.exists ? a.dev == b.dev && a.ino == b.ino : a.path == b.path;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// One output of the run as the checks name it.
+struct Named {
+  std::string shown;  // "--hash-log h.txt", "b.png, a shot of the input script"
+  Identity id;
+  std::string landing;  // the file it writes
+  bool shot = false;
+};
+
+// The first collision among `outputs`, the input script and the data files, or "".
+std::string Collision(const std::vector<Named>& outputs, const std::string& input, const std::string& dataDir) {
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const Named& a = outputs[i];
+    // FIFOs and devices are shared as the player asks; a later shot of one
+    // name replaces an earlier one, as a camera would.
+    if (a.id.exists && !a.id.regular) continue;
+    for (size_t j = 0; j < i; ++j) {
+      const Named& b = outputs[j];
+      if (Same(a.id, b.id) && !(a.shot && b.shot)) return b.shown + " and " + a.shown + " are the same file";
+    }
+    if (!input.empty() && Same(a.id, IdentityOf(Resolve(input)))) return a.shown + " would write over the input script";
+    const Identity folder = IdentityOf(std::filesystem::path(a.landing).parent_path().string());
+    const Identity data = IdentityOf(Resolve(dataDir));
+    for (const char* name : kDataFiles) {
+      const std::optional<std::filesystem::path> found = FindIgnoringCase(Resolve(dataDir), name);
+      const bool onIt =
+          (found && Same(a.id, IdentityOf(found->string()))) ||
+          (Same(folder, data) && EqualIgnoringCase(std::filesystem::path(a.landing).filename().string(), name));
+      if (onIt) return a.shown + " would write over " + name + ", a file of the game's data";
+    }
+  }
   return "";
 }
 
-// After a write to `out`: a failure is reported and the output given up.
-void Check(Output& out, bool ok) {
-  if (ok && !std::ferror(out.file)) return;
-  const int error = errno;
+// ---- opening, starting and closing ----
+
+// Makes `out`'s file for `name` (nothing when no name): the replacement beside
+// a file to be replaced now, a FIFO or a device only when `inPlace`. The
+// message of a failure, or "".
+std::string Open(Output& out, const std::string& name, bool inPlace) {
+  if (name.empty() || out.fd >= 0 || !out.replacement.temporary.empty()) return "";
+  const std::string path = Resolve(name);
+  if (WrittenInPlace(path) != inPlace) return "";
+  auto refused = [&](int error) {
+    return std::string("can't write ") + out.option + " " + name + ": " + Describe(error);
+  };
+  if (inPlace) {
+    // Not under the lock: opening a FIFO waits for its reader.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return refused(errno);
+    std::lock_guard<std::mutex> lock(files);
+    out.name = name, out.path = path, out.fd = fd, out.inPlace = true;
+    return "";
+  }
+  const std::string file = FinalTarget(path);
+  if (file.empty()) return refused(errno);
+  struct stat st {};
+  const bool exists = ::stat(file.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return refused(EISDIR);
+  if (exists)
+    if (const int refusal = WriteRefusal(file, st)) return refused(refusal);
   std::lock_guard<std::mutex> lock(files);
-  std::fclose(out.file);
-  out.file = nullptr;
+  if (const int error = CreateReplacement(file, exists ? &st : nullptr, out.replacement, nullptr))
+    return refused(error);
+  out.name = name, out.path = out.replacement.temporary, out.fd = out.replacement.fd, out.inPlace = false;
+  out.replacement.fd = -1;  // the output's own from now on
+  return "";
+}
+
+// Every output's file made, the replacements first (quick, under the lock for
+// Abandon), then the FIFOs and devices (whose opening may wait).
+std::string OpenAll(const Config& config) {
+  for (bool inPlace : {false, true}) {
+    for (Output* out : {&hashLog, &record})
+      if (std::string why = Open(*out, out == &hashLog ? config.hashLog : config.record, inPlace); !why.empty())
+        return why;
+#ifdef QUORVANE_HAVE_VIDEO
+    // The video's container is opened by FFmpeg at the start: here only its
+    // replacement is made. A FIFO is left to FFmpeg, as a reader takes a
+    // closed writer for the end.
+    if (config.video.empty() || !videoOut.path.empty()) continue;
+    if (inPlace) {
+      std::lock_guard<std::mutex> lock(files);
+      videoOut.name = config.video, videoOut.path = Resolve(config.video), videoOut.inPlace = true;
+    } else if (std::string why = Open(videoOut, config.video, false); !why.empty()) {
+      return why;
+    } else if (videoOut.fd >= 0) {
+      std::lock_guard<std::mutex> lock(files);
+      ::close(videoOut.fd);
+      videoOut.fd = -1;
+    }
+#endif
+  }
+  return "";
+}
+
+// The run has started: each replacement goes over the player's file.
+void Commit() {
+  started = true;
+  for (Output* out : {&hashLog, &record, &videoOut}) {
+    std::unique_lock<std::mutex> lock(files);
+    if (out->replacement.temporary.empty()) continue;
+    if (const int error = CommitReplacement(out->replacement); error != 0) {
+      // The old file stays; the new one is given up.
+      DiscardReplacement(out->replacement);
+      if (out->fd >= 0) ::close(out->fd);
+      out->fd = -1;
+      lock.unlock();
+#ifdef QUORVANE_HAVE_VIDEO
+      if (out == &videoOut) {
+        int ignored = 0;
+        video::Close(ignored);
+      }
+#endif
+      OutputFailed(std::string(out->what) + " " + out->name, error);
+    }
+  }
+}
+
+// Writes `text` (whole lines) to `out` with one write, so that an end at any
+// moment leaves its file at a line boundary. A failure is reported and the
+// output given up.
+void Write(Output& out, std::string_view text) {
+  if (out.fd < 0) return;
+  int error = 0;
+  writing = &out;
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(out.fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = errno;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  writing = nullptr;
+  if (error == 0) return;
+  {
+    std::lock_guard<std::mutex> lock(files);
+    ::close(out.fd);
+    out.fd = -1;
+  }
   OutputFailed(std::string(out.what) + " " + out.name, error);
 }
 
 bool Close(Output& out) {
-  if (!out.file) return true;
   std::lock_guard<std::mutex> lock(files);
-  const bool written = !std::ferror(out.file);
-  const bool ok = std::fclose(out.file) == 0 && written;
+  DiscardReplacement(out.replacement);  // the run never started: the player's file stays
+  if (out.fd < 0) return true;
+  const int fd = out.fd;
+  out.fd = -1;
+  if (::close(fd) == 0) return true;
   const int error = errno;
-  out.file = nullptr;
-  if (!ok) OutputFailed(std::string(out.what) + " " + out.name, error);
-  return ok;
+  OutputFailed(std::string(out.what) + " " + out.name, error);
+  return false;
+}
+
+// Lines are short: a tick, a hash, a key's name.
+template <typename... Args>
+std::string Line(const char* format, Args... args) {
+  char line[128];
+  const int n = std::snprintf(line, sizeof line, format, args...);
+  return std::string(line, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
 #ifdef QUORVANE_HAVE_VIDEO
@@ -105,70 +307,88 @@ video::Settings VideoSettings(const Config& config) {
 void VideoFailed(int error) {
   int ignored = 0;
   video::Close(ignored);
-  OutputFailed("the video " + videoName, error);
+  OutputFailed("the video " + videoOut.name, error);
 }
 #endif
 
 }  // namespace
 
-std::string CheckOutputs(const Config& config) {
+std::string CheckOutputs(const Config& config, const std::string& input) {
   startDir = config.startDir;
-  for (const ShotAt& s : config.shots)
+  std::vector<Named> outputs;
+  auto add = [&](std::string shown, const std::string& file, bool shot) {
+    const std::string landing = Landing(Resolve(file));
+    outputs.push_back(Named{std::move(shown), IdentityOf(landing), landing, shot});
+  };
+  for (const ShotAt& s : config.shots) {
     if (std::string why = WhyNotWritable(Resolve(s.file)); !why.empty())
       return "can't write --shot-at " + s.file + ": " + why;
+    add("--shot-at " + s.file, s.file, true);
+  }
   for (const ScriptAction& a : config.script.actions)
-    if (a.kind == ScriptAction::Shot)
+    if (a.kind == ScriptAction::Shot) {
       if (std::string why = WhyNotWritable(Resolve(a.file)); !why.empty())
         return "can't write " + a.file + ", a shot of the input script: " + why;
+      add(a.file + ", a shot of the input script", a.file, true);
+    }
   if (!config.video.empty()) {
 #ifdef QUORVANE_HAVE_VIDEO
     std::string why = WhyNotWritable(Resolve(config.video));
     if (why.empty()) why = video::Check(VideoSettings(config));
     if (!why.empty()) return "can't write --video " + config.video + ": " + why;
+    add("--video " + config.video, config.video, false);
 #else
     return "can't write --video " + config.video + ": this build makes no videos";
 #endif
   }
-  if (std::string why = Open(hashLog, config.hashLog, "--hash-log"); !why.empty()) return why;
-  return Open(record, config.record, "--record");
+  for (const auto& [option, file] : {std::pair{"--hash-log", config.hashLog}, std::pair{"--record", config.record}}) {
+    if (file.empty()) continue;
+    if (std::string why = WhyNotWritable(Resolve(file)); !why.empty())
+      return std::string("can't write ") + option + " " + file + ": " + why;
+    add(std::string(option) + " " + file, file, false);
+  }
+  if (std::string why = Collision(outputs, input, config.dataDir); !why.empty()) return why;
+  std::string why = OpenAll(config);
+  if (!why.empty()) Discard();
+  return why;
 }
 
 void Begin(const Config& config) {
   startDir = config.startDir;
   shots = config.shots;
   failed = false;
-  for (const std::string& why : {Open(hashLog, config.hashLog, "--hash-log"), Open(record, config.record, "--record")})
-    if (!why.empty()) {
-      std::fprintf(stderr, "quorvane: %s\n", why.c_str());
-      failed = true;
-    }
-  if (record.file) {
+  started = false;
+  if (std::string why = OpenAll(config); !why.empty()) {
+    std::fprintf(stderr, "quorvane: %s\n", why.c_str());
+    failed = true;
+  }
+  if (record.fd >= 0) {
     TimeOfDay t = GetTimeOfDay();
-    int n = std::fprintf(record.file, "clock %02u:%02u:%02u.%02u\n", t.hours, t.minutes, t.seconds, t.hundredths);
+    std::string lines = Line("clock %02u:%02u:%02u.%02u\n", t.hours, t.minutes, t.seconds, t.hundredths);
     // The replay must draw the same menus: a language other than the original is named.
-    if (n > 0 && config.language.value_or(0) != 0)
-      n = std::fprintf(record.file, "language %s\n", std::string(LanguageName(*config.language)).c_str());
-    Check(record, n > 0 && std::fflush(record.file) == 0);
+    if (config.language.value_or(0) != 0) lines += "language " + std::string(LanguageName(*config.language)) + "\n";
+    Write(record, lines);
   }
   recordTick = 0;
 #ifdef QUORVANE_HAVE_VIDEO
-  videoName = config.video;
-  if (!config.video.empty()) {
+  if (!videoOut.path.empty()) {
     videoLive = CurrentBackend() && CurrentBackend()->Live();
-    if (std::string why = video::Open(VideoSettings(config), Resolve(config.video)); !why.empty()) {
+    if (std::string why = video::Open(VideoSettings(config), videoOut.path); !why.empty()) {
       std::fprintf(stderr, "quorvane: can't write --video %s: %s\n", config.video.c_str(), why.c_str());
       failed = true;
+      std::lock_guard<std::mutex> lock(files);
+      DiscardReplacement(videoOut.replacement);
+      videoOut.path.clear();
     }
   }
 #endif
 }
 
 void OnRefresh(uint64_t tick) {
-  if (hashLog.file) {
-    const int n = std::fprintf(hashLog.file, "%llu %016llx\n", static_cast<unsigned long long>(tick),
-                               static_cast<unsigned long long>(StateHash()));
-    Check(hashLog, n > 0);
-  }
+  if (!started) Commit();
+  if (hashLog.fd >= 0)
+    Write(hashLog,
+          Line("%llu %016llx\n", static_cast<unsigned long long>(tick), static_cast<unsigned long long>(StateHash())));
   for (const ShotAt& s : shots)
     if (s.tick == tick) Shot(s.file);
 #ifdef QUORVANE_HAVE_VIDEO
@@ -177,28 +397,25 @@ void OnRefresh(uint64_t tick) {
 }
 
 void OnKey(KeyCode key, bool down, int character, bool repeat) {
-  if (!record.file) return;
+  if (record.fd < 0) return;
   std::string_view name = KeyName(key);
   if (name.empty()) return;
   uint64_t tick = Tick();
-  bool ok = true;
-  if (tick > recordTick)
-    ok &= std::fprintf(record.file, "wait %llu\n", static_cast<unsigned long long>(tick - recordTick)) > 0;
+  std::string lines;
+  if (tick > recordTick) lines = Line("wait %llu\n", static_cast<unsigned long long>(tick - recordTick));
   recordTick = tick;
   // A typematic repeat keeps its mark: replayed as a fresh down it would toggle
   // CapsLock or NumLock where the live run did not.
   const char* edge = !down ? "up" : repeat ? "repeat" : "down";
-  if (character >= 0)
-    ok &= std::fprintf(record.file, "%s %.*s %d\n", edge, static_cast<int>(name.size()), name.data(), character) > 0;
-  else
-    ok &= std::fprintf(record.file, "%s %.*s\n", edge, static_cast<int>(name.size()), name.data()) > 0;
-  // Flushed at once: the recording is whole up to the last key whatever ends the run.
-  Check(record, ok && std::fflush(record.file) == 0);
+  lines.append(edge).append(" ").append(name);
+  lines += character >= 0 ? Line(" %d\n", character) : "\n";
+  // Written at once: the recording is whole up to the last key whatever ends the run.
+  Write(record, lines);
 }
 
 void Shot(const std::string& file) {
-  errno = 0;
-  if (!WriteScreenshot(Resolve(file))) OutputFailed(file, errno);
+  int error = 0;
+  if (!WriteScreenshot(Resolve(file), &error)) OutputFailed(file, error);
 }
 
 void OutputFailed(const std::string& what, int error) {
@@ -215,25 +432,47 @@ bool End() {
   bool videoClosed = true;
 #ifdef QUORVANE_HAVE_VIDEO
   if (int error = 0; !video::Close(error)) {
-    OutputFailed("the video " + videoName, error);
+    OutputFailed("the video " + videoOut.name, error);
     videoClosed = false;
   }
+  Close(videoOut);
+  videoOut.path.clear();
 #endif
   return hashesClosed && recordClosed && videoClosed && !failed;
 }
 
-void Abandon() {
+void Discard() {
+#ifdef QUORVANE_HAVE_VIDEO
+  int ignored = 0;
+  video::Close(ignored);
+#endif
+  for (Output* out : {&hashLog, &record, &videoOut}) {
+    std::lock_guard<std::mutex> lock(files);
+    DiscardReplacement(out->replacement);
+    if (out->fd >= 0) ::close(out->fd);
+    out->fd = -1;
+    out->path.clear();
+  }
+}
+
+bool Abandon() {
 #ifdef QUORVANE_HAVE_VIDEO
   video::Abandon();
 #endif
-  std::unique_lock<std::mutex> lock(files, std::try_to_lock);
-  if (!lock.owns_lock()) return;
-  for (Output* out : {&hashLog, &record}) {
-    if (out->file && ftrylockfile(out->file) == 0) {
-      std::fflush(out->file);
-      funlockfile(out->file);
-    }
+  bool gaveUp = false;
+  if (const Output* out = writing.load()) {
+    // Its last line is whole or not there: each is one write.
+    const std::string message = std::string("quorvane: gave up on ") + out->what + " " + out->name + ": " +
+                                (out->inPlace ? "its reader took no more" : "its writes never ended") + "\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, message.data(), message.size());
+    gaveUp = true;
   }
+  // A run that never started leaves the player's files as they were.
+  std::unique_lock<std::mutex> lock(files, std::try_to_lock);
+  if (lock.owns_lock())
+    for (Output* out : {&hashLog, &record, &videoOut})
+      if (!out->replacement.temporary.empty()) ::unlink(out->replacement.temporary.c_str());
+  return gaveUp;
 }
 
 }  // namespace host::session

@@ -2,13 +2,22 @@
 // hash log and the screenshots asked for on the command line or in the script.
 //
 // Usage: main() calls CheckOutputs before the machine starts: a file that can't
-// be written is a bad command line, named in the message it returns ("" when
-// all is well). The run (platform/run.cpp) calls Begin at start (it opens
-// whatever CheckOutputs did not), OnRefresh at the start of every refresh,
-// OnKey for every key event the machine gets, Shot for a shot of the script,
-// and End at the end. A write that fails later is reported once on stderr, that output is
-// given up, and End answers false. Abandon flushes the open files from any
-// thread without waiting on one that is busy, for an end without unwinding.
+// be written, two outputs on one file, or an output on the input script or on
+// a data file is a bad command line, named in the message it returns ("" when
+// all is well); Discard when the run then can't start after all. The run
+// (platform/run.cpp) calls Begin at start (it opens whatever CheckOutputs did
+// not), OnRefresh at the start of every refresh, OnKey for every key event the
+// machine gets, Shot for a shot of the script, and End at the end. A write
+// that fails later is reported once on stderr, that output is given up, and
+// End answers false. Abandon is for an end without unwinding, from any thread.
+//
+// The player's files are replaced only once the run has started: until the
+// first refresh each output is written to a file beside its own (FILE.tmp.PID,
+// through links to the file at their end, with the old file's mode), renamed
+// over it then. A run that ends sooner (a bad start, no display, a data file
+// missing at start-up, a stop) leaves every file as it was. FIFOs, devices and
+// the files of /dev and /proc are written where they are. Each line goes out
+// with one write, so an end at any moment leaves an output at a line boundary.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +28,10 @@
 
 namespace host::session {
 
-std::string CheckOutputs(const Config& config);
+// `input`: the --input script, which no output may write over.
+std::string CheckOutputs(const Config& config, const std::string& input);
+// The outputs closed and their replacements removed: the run did not start.
+void Discard();
 void Begin(const Config& config);
 void OnRefresh(uint64_t tick);
 void OnKey(KeyCode key, bool down, int character, bool repeat);
@@ -27,6 +39,9 @@ void Shot(const std::string& file);
 // An output of the run failed (`what` names it); the run ends with kOutputFailed.
 void OutputFailed(const std::string& what, int error);
 bool End();
-void Abandon();
+// Removes the replacements of a run that had not started. True when an output
+// was being written and never returned (a FIFO whose reader stopped reading):
+// it is named on stderr, and the run's end is a failed output.
+bool Abandon();
 
 }  // namespace host::session
