@@ -6,13 +6,13 @@
 
 #include "cli.h"
 #include "datadir.h"
-#include "game/menu.h"
 #include "game/play.h"
-#include "gfx/screen.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/session/script.h"
 #include "platform/session/session.h"
+#include "platform/session/state.h"
+#include "program.h"
 #include "platform/signals.h"
 #ifdef QUORVANE_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
@@ -34,14 +34,42 @@ int main(int argc, char** argv) {
   config.hashLog = options.hashLog;
   config.record = options.record;
   config.shots = options.shots;
-  if (!options.input.empty()) {
-    try {
-      config.script = host::LoadScript(options.input);
-    } catch (const host::ScriptError& e) {
-      std::fprintf(stderr, "%s\n", e.what());
+  try {
+    if (!options.loadState.empty()) {
+      // The state's events first, then the input script's, its ticks counted
+      // from the state's end; the state's clock is the run's.
+      config.script = host::LoadScript(options.loadState);
+      config.fastForward = true;
+      config.stateName = options.loadState;
+      if (!config.script.state) {
+        std::fprintf(stderr, "quorvane: can't load %s: %s\n", options.loadState.c_str(),
+                     host::CheckState(config.script, config.dataDir).c_str());
+        return 2;
+      }
+    }
+    if (!options.input.empty()) {
+      host::Script input = host::LoadScript(options.input);
+      if (options.loadState.empty()) {
+        config.script = std::move(input);
+        config.stateName = options.input;
+      } else {
+        const uint64_t from = config.script.endTick;
+        for (host::ScriptAction& a : input.actions) {
+          a.tick += from;
+          config.script.actions.push_back(std::move(a));
+        }
+        config.script.endTick = from + input.endTick;
+      }
+    }
+  } catch (const host::ScriptError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 2;
+  }
+  if (config.script.state)
+    if (const std::string why = host::CheckState(config.script, config.dataDir); !why.empty()) {
+      std::fprintf(stderr, "quorvane: can't load %s: %s\n", config.stateName.c_str(), why.c_str());
       return 2;
     }
-  }
   config.clock = config.script.clock;
   // Outputs that can't be written are found before the machine starts.
   if (const std::string bad = host::session::CheckOutputs(config); !bad.empty()) {
@@ -67,16 +95,10 @@ int main(int argc, char** argv) {
   }
 #endif
 
-  gfx::InitGraphics();
   host::Configure(config);
   host::Start(std::move(backend));
   const auto wallStart = std::chrono::steady_clock::now();
-  int code = 0;
-  try {
-    game::RunProgram();
-  } catch (const host::ProcessExit& stop) {
-    code = stop.code;
-  }
+  const int code = RunProgramLoop();
   if (options.timedemo) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const uint32_t frames = game::PlayFrames;

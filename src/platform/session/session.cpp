@@ -102,6 +102,29 @@ std::string CheckOutputs(const Config& config) {
   return Open(record, config.record, "--record");
 }
 
+namespace {
+
+void WriteClock(TimeOfDay t) {
+  const int n = std::fprintf(record.file, "clock %02u:%02u:%02u.%02u\n", t.hours, t.minutes, t.seconds, t.hundredths);
+  Check(record, n > 0 && std::fflush(record.file) == 0);
+}
+
+void Empty(Output& out) {
+  struct stat st {};
+  if (!out.file || std::fflush(out.file) != 0 || ::fstat(fileno(out.file), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (::ftruncate(fileno(out.file), 0) != 0) return;
+  std::rewind(out.file);
+}
+
+}  // namespace
+
+void Rewind(TimeOfDay clock) {
+  Empty(hashLog);
+  Empty(record);
+  if (record.file) WriteClock(clock);
+  recordTick = 0;
+}
+
 void Begin(const Config& config) {
   startDir = config.startDir;
   shots = config.shots;
@@ -111,11 +134,7 @@ void Begin(const Config& config) {
       std::fprintf(stderr, "quorvane: %s\n", why.c_str());
       failed = true;
     }
-  if (record.file) {
-    TimeOfDay t = GetTimeOfDay();
-    const int n = std::fprintf(record.file, "clock %02u:%02u:%02u.%02u\n", t.hours, t.minutes, t.seconds, t.hundredths);
-    Check(record, n > 0 && std::fflush(record.file) == 0);
-  }
+  if (record.file) WriteClock(GetTimeOfDay());
   recordTick = 0;
 }
 
