@@ -129,7 +129,8 @@ int main(int argc, char** argv) {
   // Save states: a whole one, one cut short, one whose end is not the timeline's.
   fs::create_directories(dir / "state");
   const std::string header = "state-version 1.1.0\nstate-data 0123456789abcdef\nclock 12:00:00.00\n";
-  Write(dir / "state" / "whole.txt", text(header + "wait 5\ndown Enter 13\nwait 1\nup Enter\nstate-end 6 00ff00ff00ff00ff\n"));
+  Write(dir / "state" / "whole.txt",
+        text(header + "wait 5\ndown Enter 13\nwait 1\nup Enter\nstate-end 6 00ff00ff00ff00ff\n"));
   Write(dir / "state" / "cut.txt", text(header + "wait 5\ndown Enter\n"));
   Write(dir / "state" / "offend.txt", text(header + "wait 5\nstate-end 4 00ff00ff00ff00ff\n"));
   // QUORVA.INI: the shapes a player's file takes, and the edges of the read.

@@ -12,8 +12,8 @@
 #include "platform/session/script.h"
 #include "platform/session/session.h"
 #include "platform/session/state.h"
-#include "program.h"
 #include "platform/signals.h"
+#include "program.h"
 #ifdef QUORVANE_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
 #endif

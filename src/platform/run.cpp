@@ -47,7 +47,7 @@ const std::string& Fingerprint() {
   if (dataFingerprint.empty()) dataFingerprint = DataFingerprint(config.dataDir);
   return dataFingerprint;
 }
-bool stopAsked = false;       // the exit under way is one asked for from outside
+bool stopAsked = false;  // the exit under way is one asked for from outside
 
 // A state to run the program again on, from its start.
 struct Restore {

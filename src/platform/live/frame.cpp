@@ -410,8 +410,8 @@ std::vector<Rect> FrameRenderer::Render(const Machine& m, bool cursorOn, bool pa
   overlay_ = std::string(overlay);
   const Rect& p = layout_.picture;
   auto drawOverlay = [&] {
-    const OverlayBand band = DrawOverlayLine(pixels + static_cast<size_t>(p.y) * pitch + p.x, p.w, p.h, pitch,
-                                             format_.opaque, overlay);
+    const OverlayBand band =
+        DrawOverlayLine(pixels + static_cast<size_t>(p.y) * pitch + p.x, p.w, p.h, pitch, format_.opaque, overlay);
     return Rect{p.x, p.y + band.y, p.w, band.h};
   };
   if (full_) {

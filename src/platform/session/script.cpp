@@ -190,9 +190,8 @@ void Shot(Parser& p, const Line& line) {
 // ---- a save state's header and end ----
 
 bool IsHex(std::string_view s) {
-  return s.size() == 16 && std::all_of(s.begin(), s.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-         });
+  return s.size() == 16 &&
+         std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 void StateVersion(Parser& p, const Line& line) {

@@ -54,7 +54,7 @@ struct StateMark {
 
 struct Script {
   std::optional<TimeOfDay> clock;
-  std::optional<StateMark> state;  // a save state's: all three of its commands were there
+  std::optional<StateMark> state;     // a save state's: all three of its commands were there
   std::vector<ScriptAction> actions;  // in tick order
   uint64_t endTick = 0;               // the tick the script's timeline reaches (a final wait counts)
 };

@@ -66,8 +66,8 @@ std::string DataFingerprint(const std::string& dataDir) {
     // Only a regular file is read: a FIFO must keep its bytes for the program.
     const std::optional<std::filesystem::path> path = FindIgnoringCase(dataDir, name);
     struct stat st {};
-    std::FILE* in = path && ::stat(path->c_str(), &st) == 0 && S_ISREG(st.st_mode) ? std::fopen(path->c_str(), "rb")
-                                                                                   : nullptr;
+    std::FILE* in =
+        path && ::stat(path->c_str(), &st) == 0 && S_ISREG(st.st_mode) ? std::fopen(path->c_str(), "rb") : nullptr;
     if (!in) {
       mix("\xffmissing", 8);
       continue;
