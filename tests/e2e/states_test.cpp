@@ -71,7 +71,6 @@ host::Config DemoConfig() {
   return c;
 }
 
-
 // The demo's state at `tick`, saved from a run of the demo in this process.
 std::string DemoStateAt(uint64_t tick) {
   support::TempDir dir;
@@ -90,9 +89,10 @@ TEST(SaveStates, TheDemoRunsTwiceInOneProcessToTheCommittedLogAfterAnotherSessio
   {
     support::TempDir dir;
     host::Config other;
-    other.script = host::ParseScript("clock 23:59:59.00\nwait 300\npress Enter\nwait 200\npress Enter\nwait 400\n"
-                                     "hold Left 90\nwait 300\n",
-                                     "other.txt");
+    other.script = host::ParseScript(
+        "clock 23:59:59.00\nwait 300\npress Enter\nwait 200\npress Enter\nwait 400\n"
+        "hold Left 90\nwait 300\n",
+        "other.txt");
     RunHere(other, nullptr, dir);
   }
   for (int round = 0; round < 2; ++round) {
