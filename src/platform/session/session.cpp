@@ -133,6 +133,38 @@ std::string CheckOutputs(const Config& config) {
   return Open(record, config.record, "--record");
 }
 
+namespace {
+
+// The recording's first lines: its clock and, when it isn't the original
+// Finnish, the language (the replay must draw the same menus).
+void WriteHead(TimeOfDay t, uint8_t language) {
+  int n = std::fprintf(record.file, "clock %02u:%02u:%02u.%02u\n", t.hours, t.minutes, t.seconds, t.hundredths);
+  if (n > 0 && language != 0)
+    n = std::fprintf(record.file, "language %s\n", std::string(LanguageName(language)).c_str());
+  Check(record, n > 0 && std::fflush(record.file) == 0);
+}
+
+void Empty(Output& out) {
+  struct stat st {};
+  if (!out.file || std::fflush(out.file) != 0 || ::fstat(fileno(out.file), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (::ftruncate(fileno(out.file), 0) != 0) return;
+  std::rewind(out.file);
+}
+
+}  // namespace
+
+void Rewind(TimeOfDay clock, uint8_t language) {
+  Empty(hashLog);
+  Empty(record);
+  if (record.file) WriteHead(clock, language);
+  recordTick = 0;
+#ifdef QUORVANE_HAVE_VIDEO
+  // The video ends at the load, finished so that it plays: encoding the replay
+  // again would hold a live load up for as long as the encoder takes.
+  if (int error = 0; !video::Close(error)) OutputFailed("the video " + videoName, error);
+#endif
+}
+
 void Begin(const Config& config) {
   startDir = config.startDir;
   shots = config.shots;
@@ -142,14 +174,7 @@ void Begin(const Config& config) {
       std::fprintf(stderr, "quorvane: %s\n", why.c_str());
       failed = true;
     }
-  if (record.file) {
-    TimeOfDay t = GetTimeOfDay();
-    int n = std::fprintf(record.file, "clock %02u:%02u:%02u.%02u\n", t.hours, t.minutes, t.seconds, t.hundredths);
-    // The replay must draw the same menus: a language other than the original is named.
-    if (n > 0 && config.language.value_or(0) != 0)
-      n = std::fprintf(record.file, "language %s\n", std::string(LanguageName(*config.language)).c_str());
-    Check(record, n > 0 && std::fflush(record.file) == 0);
-  }
+  if (record.file) WriteHead(GetTimeOfDay(), config.language.value_or(0));
   recordTick = 0;
 #ifdef QUORVANE_HAVE_VIDEO
   videoName = config.video;
