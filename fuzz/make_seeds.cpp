@@ -126,6 +126,14 @@ int main(int argc, char** argv) {
         text("clock 23:59:59.99\nwait 140\ndown Enter\nup Enter\nwait 1\ndown LShift\ndown A 65\n"
              "up A\nup LShift\nwait 100000000\n"));
   Write(dir / "script" / "holds.txt", text("hold Up 30\nhold Down 2\npress KpEnter\r\nhold Esc 0\n"));
+  // Save states: a whole one, one in English, one cut short, one whose end is not the timeline's.
+  fs::create_directories(dir / "state");
+  const std::string header = "state-version 1.1.0\nstate-data 0123456789abcdef\nclock 12:00:00.00\n";
+  Write(dir / "state" / "whole.txt",
+        text(header + "wait 5\ndown Enter 13\nwait 1\nup Enter\nstate-end 6 00ff00ff00ff00ff\n"));
+  Write(dir / "state" / "english.txt", text(header + "language en\nwait 3\nstate-end 3 00ff00ff00ff00ff\n"));
+  Write(dir / "state" / "cut.txt", text(header + "wait 5\ndown Enter\n"));
+  Write(dir / "state" / "offend.txt", text(header + "wait 5\nstate-end 4 00ff00ff00ff00ff\n"));
   // QUORVA.INI: the shapes a player's file takes, and the edges of the read.
   for (const auto& [name, content] :
        std::initializer_list<std::pair<const char*, std::string>>{{"dos.ini", "1\r\n0\r\n0\r\n0\r\n"},

@@ -16,7 +16,7 @@ set -eu
 
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-36}
-targets=${*:-pcx_fuzz font_fuzz settings_fuzz script_fuzz ini_fuzz}
+targets=${*:-pcx_fuzz font_fuzz settings_fuzz script_fuzz state_fuzz ini_fuzz}
 
 if [ -n "${FUZZ_BUILD_DIR:-}" ]; then
   build=$FUZZ_BUILD_DIR
@@ -27,7 +27,7 @@ else
 fi
 # Only what the fuzzing needs, so that a half-finished game elsewhere in the tree
 # doesn't stop it.
-cmake --build "$build" --target pcx_fuzz font_fuzz settings_fuzz script_fuzz ini_fuzz fuzz_seeds
+cmake --build "$build" --target pcx_fuzz font_fuzz settings_fuzz script_fuzz state_fuzz ini_fuzz fuzz_seeds
 
 status=0
 for target in $targets; do
@@ -36,6 +36,7 @@ for target in $targets; do
     font_fuzz) kind=font; max_len=5000 ;;
     settings_fuzz) kind=settings; max_len=4096 ;;
     script_fuzz) kind=script; max_len=4096 ;;
+    state_fuzz) kind=state; max_len=4096 ;;
     ini_fuzz) kind=ini; max_len=70000 ;;  # past the 64 KiB the read looks at
     *) echo "run.sh: no target $target" >&2; exit 2 ;;
   esac

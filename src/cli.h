@@ -17,6 +17,7 @@
 struct Options {
   bool headless = false;
   std::string input;
+  std::string loadState;
   std::optional<std::string> dataDir;
   std::string record;
   std::string hashLog;

@@ -8,15 +8,15 @@
 
 #include "cli.h"
 #include "datadir.h"
-#include "game/menu.h"
 #include "game/play.h"
-#include "gfx/screen.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/language.h"
 #include "platform/session/script.h"
 #include "platform/session/session.h"
+#include "platform/session/state.h"
 #include "platform/signals.h"
+#include "program.h"
 #ifdef QUORVANE_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
 #endif
@@ -63,31 +63,73 @@ int main(int argc, char** argv) {
   config.video = options.video;
   config.videoScale = options.videoScale;
   config.videoWidth = options.videoWidth, config.videoHeight = options.videoHeight;
-  if (!options.input.empty()) {
-    try {
-      config.script = host::LoadScript(options.input);
-    } catch (const host::ScriptError& e) {
-      std::fprintf(stderr, "%s\n", e.what());
+  try {
+    if (!options.loadState.empty()) {
+      // The state's events first, then the input script's, its ticks counted
+      // from the state's end; the state's clock is the run's.
+      config.script = host::LoadScript(options.loadState);
+      config.fastForward = true;
+      config.stateName = options.loadState;
+      if (!config.script.state) {
+        std::fprintf(stderr, "quorvane: can't load %s: %s\n", options.loadState.c_str(),
+                     host::CheckState(config.script, config.dataDir).c_str());
+        return 2;
+      }
+    }
+    if (!options.input.empty()) {
+      host::Script input = host::LoadScript(options.input);
+      if (options.loadState.empty()) {
+        config.script = std::move(input);
+        config.stateName = options.input;
+      } else {
+        // The input goes on in the state's menus; a state that names no
+        // language is Finnish.
+        if (input.language && *input.language != config.script.language.value_or(0)) {
+          std::fprintf(stderr, "quorvane: the input script %s is a run in %s, but the state %s is in %s\n",
+                       options.input.c_str(), std::string(host::LanguageName(*input.language)).c_str(),
+                       options.loadState.c_str(),
+                       std::string(host::LanguageName(config.script.language.value_or(0))).c_str());
+          return 2;
+        }
+        const uint64_t from = config.script.endTick;
+        for (host::ScriptAction& a : input.actions) {
+          a.tick += from;
+          config.script.actions.push_back(std::move(a));
+        }
+        config.script.endTick = from + input.endTick;
+      }
+    }
+  } catch (const host::ScriptError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 2;
+  }
+  if (config.script.state)
+    if (const std::string why = host::CheckState(config.script, config.dataDir); !why.empty()) {
+      std::fprintf(stderr, "quorvane: can't load %s: %s\n", config.stateName.c_str(), why.c_str());
       return 2;
     }
-  }
   config.clock = config.script.clock;
   // The menus' language: the script's or --language; the two naming different
   // ones is a mistake, not a choice. A script that names none plays in
-  // Finnish, as recordings made before there was a choice.
+  // Finnish, as recordings made before there was a choice; a state that names
+  // none is Finnish whatever --language says, or its hash could not hold.
+  if (config.script.state && !config.script.language) config.script.language = 0;
   const std::string* named = options.window.Find("language");
   const std::optional<uint8_t> language = named ? host::FindLanguage(*named) : std::nullopt;
   if (config.script.language && language && *config.script.language != *language) {
-    std::fprintf(stderr, "quorvane: --language %s, but the input script %s is a run in %s\n",
-                 std::string(host::LanguageName(*language)).c_str(), options.input.c_str(),
+    std::fprintf(stderr, "quorvane: --language %s, but the %s %s is a run in %s\n",
+                 std::string(host::LanguageName(*language)).c_str(),
+                 options.loadState.empty() ? "input script" : "state", config.stateName.c_str(),
                  std::string(host::LanguageName(*config.script.language)).c_str());
     return 2;
   }
   config.language = config.script.language ? config.script.language : language;
-  if (!config.language && !options.input.empty()) config.language = 0;
+  if (!config.language && (!options.input.empty() || !options.loadState.empty())) config.language = 0;
   // Outputs that can't be written are found before the machine starts. Their
   // files are made beside the player's; nothing is replaced before the run starts.
-  if (const std::string bad = host::session::CheckOutputs(config, options.input); !bad.empty()) {
+  if (const std::string bad =
+          host::session::CheckOutputs(config, options.input.empty() ? options.loadState : options.input);
+      !bad.empty()) {
     std::fprintf(stderr, "quorvane: %s\n", bad.c_str());
     return 2;
   }
@@ -112,16 +154,10 @@ int main(int argc, char** argv) {
   }
 #endif
 
-  gfx::InitGraphics();
   host::Configure(config);
   host::Start(std::move(backend));
   const auto wallStart = std::chrono::steady_clock::now();
-  int code = 0;
-  try {
-    game::RunProgram();
-  } catch (const host::ProcessExit& stop) {
-    code = stop.code;
-  }
+  const int code = RunProgramLoop();
   if (options.timedemo) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const uint32_t frames = game::PlayFrames;

@@ -21,6 +21,12 @@
 
 namespace game {
 
+void ResetProgram() {
+  ResetState();
+  gfx::ResetState();
+  keyboard::ResetState();
+}
+
 int16_t MenuCursor;
 int16_t ConfigValues[4];
 

@@ -22,6 +22,10 @@ extern int16_t MenuCursor;
 extern int16_t ConfigValues[4];
 
 [[noreturn]] void RunProgram();
+// Every global of the program (game/, gfx/, keyboard/) back to its start value,
+// before RunProgram runs again in the same process on a machine powered on
+// afresh. The blocks the old run held are the machine's to take back.
+void ResetProgram();
 void StartUp();
 void ReadConfiguration();
 [[noreturn]] void MainMenu();

@@ -3,12 +3,14 @@
 // down after each string.
 #include "gfx/text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "gfx/draw.h"
+#include "gfx/palette.h"
 #include "host/host.h"
 #include "host/romfont.h"
 
@@ -31,6 +33,22 @@ uint8_t* FontData = nullptr;  // the block of the last LoadFont; nullptr after F
 // reserved for good; we keep them reserved too (so the heap fills up the same
 // way), but hand them back at the next FreeFont instead of losing them.
 std::vector<void*> OrphanedFonts;
+
+}  // namespace
+
+void ResetState() {
+  std::memset(TextColors, 15, sizeof TextColors);
+  std::memset(TextStyles, 0, sizeof TextStyles);
+  TextCursorX = TextCursorY = 0;
+  RomFont8x8 = RomFont8x16 = nullptr;
+  FontData = nullptr;
+  OrphanedFonts.clear();
+  std::memset(RowOffset, 0, sizeof RowOffset);
+  std::fill(std::begin(detail::OffscreenPages), std::end(detail::OffscreenPages), nullptr);
+  std::memset(SavedPalette, 0, sizeof SavedPalette);
+}
+
+namespace {
 
 // The runtime's overflow check on an unsigned 16-bit coordinate sum.
 uint16_t Sum(uint16_t a, size_t b) {

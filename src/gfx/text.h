@@ -24,6 +24,10 @@ extern uint8_t TextStyles[4];
 extern uint16_t TextCursorX;
 extern uint16_t TextCursorY;
 
+// Every global of gfx/ back to its start value (text, screen and palette); the
+// blocks they pointed at are forgotten, not freed.
+void ResetState();
+
 void GetRomFonts();
 void DrawGlyph(uint16_t x, uint16_t y, uint8_t code, uint8_t kind, PageHandle page);
 void OutText(std::string_view text, uint8_t kind, PageHandle page);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <unordered_set>
 
 #include "host/cp437.h"
 #include "host/datafile.h"
@@ -19,6 +20,9 @@ MachineHooks* hooks = &noHooks;
 // Counts power-ons. A block carries the count of the machine that handed it
 // out, so that one freed after a reset leaves the new machine's heap alone.
 size_t powerOns = 0;
+// Every block handed out and not yet given back, of any power-on, so that a
+// restart of the program can take back what the old run still held.
+std::unordered_set<void*> liveBlocks;
 
 void DefaultPalette() {
   // The VGA BIOS's mode-19 table: the 16 text colours, a grey ramp, then nine
@@ -268,6 +272,7 @@ void* AllocateBlock(size_t bytes) {
   block[0] = bytes;
   block[1] = powerOns;
   machine.memoryInUse += bytes;
+  liveBlocks.insert(block);
   return block + 2;
 }
 
@@ -275,6 +280,7 @@ void FreeBlock(void* p) {
   if (p == nullptr) return;
   auto* block = static_cast<size_t*>(p) - 2;
   if (block[1] == powerOns) machine.memoryInUse -= block[0];
+  liveBlocks.erase(block);
   std::free(block);
 }
 
@@ -316,6 +322,12 @@ void SetMenuLanguage(uint8_t language) { machine.menuLanguage = language; }
 void ResetMachine() {
   machine = Machine{};
   ++powerOns;
+}
+
+void PowerCycle() {
+  for (void* block : liveBlocks) std::free(block);
+  liveBlocks.clear();
+  ResetMachine();
 }
 
 void SetMemoryLimit(size_t bytes) { machine.memoryLimit = bytes; }

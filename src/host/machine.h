@@ -83,6 +83,11 @@ class MachineHooks {
 // The hooks the machine calls from now on (nullptr: none).
 void SetMachineHooks(MachineHooks* hooks);
 
+// Takes back every block still handed out (the program that held them must
+// forget them) and powers the machine on afresh: for a program started again
+// from the beginning in the same process.
+void PowerCycle();
+
 // Sets the real-time clock: GetTimeOfDay gives `start` at time 0.
 void SetTimeOfDayAtStart(TimeOfDay start);
 // Sets the language MenuLanguage answers for the run (0 Finnish, 1 English).

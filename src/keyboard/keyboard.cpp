@@ -10,6 +10,11 @@ namespace {
 host::KeyInterruptHandler SavedKeyVector = nullptr;
 }
 
+void ResetState() {
+  ClearKeyTable();
+  SavedKeyVector = nullptr;
+}
+
 void ClearKeyTable() {
   for (auto& entry : KeyTable) entry = 0;
 }

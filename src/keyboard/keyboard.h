@@ -15,6 +15,9 @@ namespace keyboard {
 // the entry afresh.
 extern volatile uint8_t KeyTable[128];
 
+// KeyTable and the saved vector back to their start values.
+void ResetState();
+
 inline constexpr uint8_t kScanEsc = 1;
 inline constexpr uint8_t kScanEnter = 28;
 inline constexpr uint8_t kScanLeft = 75;

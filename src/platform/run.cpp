@@ -9,8 +9,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
+#include "platform/live/screenshot.h"
 #include "platform/session/session.h"
+#include "platform/session/state.h"
 #include "platform/testing.h"
 
 namespace host {
@@ -34,7 +38,86 @@ bool stdoutGone = false;      // a write failed: nothing more goes there
 bool stdoutTerminal = false;  // stdout was a terminal when the run began
 std::string stopMessage;      // text written since the last clear, for a message box
 
+// ---- the timeline and save states ----
+std::vector<ScriptAction> timeline;  // every key event the machine has been given, in order
+TimeOfDay startClock{0, 0, 0, 0};
+std::string dataFingerprint;  // of the data set, read when a state is first saved or loaded
+
+const std::string& Fingerprint() {
+  if (dataFingerprint.empty()) dataFingerprint = DataFingerprint(config.dataDir);
+  return dataFingerprint;
+}
+bool stopAsked = false;  // the exit under way is one asked for from outside
+
+// A state to run the program again on, from its start.
+struct Restore {
+  Script script;     // with its end mark
+  std::string name;  // for the notices; "" for the old timeline put back
+  std::optional<Script> fallback;
+  std::string notice;  // shown once the replay has come out (a refusal's, for the old timeline)
+};
+std::optional<Restore> pendingLoad;
+
+// The replay under way of a script with a state's end mark.
+struct Replay {
+  StateMark mark;
+  std::string name;
+  std::optional<Script> fallback;  // the timeline to put back when the state is refused
+  std::string notice;
+};
+std::optional<Replay> replay;
+bool fastForward = false;  // no presenting, no pacing, no live keys until the replay's end
+
 bool Headless() { return !backend || !backend->Live(); }
+
+void Notice(const std::string& line) {
+  if (backend) backend->Notice(line);
+}
+
+// A state refused after its replay began: the old timeline back, or, with none
+// (the command line), the end of the run with status 2.
+[[noreturn]] void Refuse(Replay r, const std::string& reason) {
+  const std::string line = "Can't load " + r.name + ": " + reason;
+  if (!r.fallback) {
+    std::fprintf(stderr, "quorvane: %s\n", line.c_str());
+    Exit(2);
+  }
+  pendingLoad = Restore{std::move(*r.fallback), "", std::nullopt, line};
+  throw ProcessRestart{};
+}
+
+// The replay has reached its state's end: the hash decides.
+void FinishReplay() {
+  Replay r = std::move(*replay);
+  replay.reset();
+  fastForward = false;
+  const uint64_t hash = StateHash();
+  if (hash != r.mark.hash) {
+    char why[96];
+    std::snprintf(why, sizeof why, "tick %llu comes out as %016llx, not %016llx",
+                  static_cast<unsigned long long>(r.mark.endTick), static_cast<unsigned long long>(hash),
+                  static_cast<unsigned long long>(r.mark.hash));
+    if (r.name.empty()) r.name = "the input script's state";
+    Refuse(std::move(r), why);
+  }
+  if (!r.notice.empty()) Notice(r.notice);
+}
+
+// The session as it stands, to go back to if a load is refused: the timeline
+// before this refresh, the input script's events from it on.
+Script CurrentTimeline() {
+  Script s;
+  s.clock = startClock;
+  s.language = MenuLanguage();
+  const uint64_t now = Tick();
+  for (const ScriptAction& a : timeline)
+    if (a.tick < now) s.actions.push_back(a);
+  for (const ScriptAction& a : config.script.actions)
+    if (a.tick >= now) s.actions.push_back(a);
+  s.endTick = std::max(now, config.script.endTick);
+  s.state = StateMark{ProgramVersion(), Fingerprint(), now, StateHash()};
+  return s;
+}
 
 // The script is over once its last action has run and its last tick has come.
 bool ScriptExhausted() { return nextAction >= config.script.actions.size() && Tick() >= config.script.endTick; }
@@ -90,8 +173,9 @@ void RunScriptActions() {
 class Run final : public MachineHooks {
  public:
   void RefreshBegins(uint64_t tick) override {
+    if (replay && tick >= replay->mark.endTick) FinishReplay();
     session::OnRefresh(tick);
-    if (backend) backend->Refresh(tick);
+    if (backend && !fastForward) backend->Refresh(tick);
     // The backend's events are handed over here and nowhere else: a recording
     // keeps only an event's tick, and a replay delivers a tick's events at its
     // first host call, which is this one. Delivered at any later call, a key
@@ -100,16 +184,20 @@ class Run final : public MachineHooks {
     // so what arrived meanwhile is delivered as soon as before; only an event
     // that arrives during the tick's own work waits for the next refresh.
     RunScriptActions();
-    if (backend) backend->Poll();
+    if (backend && !fastForward) backend->Poll();
     Pump();
+    if (pendingLoad) throw ProcessRestart{};
     if (Headless() && ScriptExhausted() && tick - lastInputTick >= kNoInputLimitTicks) InputEnded();
   }
 
   // Script events that are due and a requested stop.
   void Pump() override {
+    // A state that ends at tick 0 is checked at the first host call.
+    if (replay && Tick() >= replay->mark.endTick) FinishReplay();
     RunScriptActions();
     if (quitRequested) {
       quitRequested = 0;
+      stopAsked = true;
       Exit(0);
     }
   }
@@ -121,6 +209,13 @@ class Run final : public MachineHooks {
 
   void KeyDelivered(KeyCode key, bool down, int character, bool repeat) override {
     lastInputTick = Tick();
+    ScriptAction a;
+    a.tick = Tick();
+    a.kind = down ? ScriptAction::KeyDown : ScriptAction::KeyUp;
+    a.key = key;
+    a.character = character;
+    a.repeat = repeat;
+    timeline.push_back(a);
     session::OnKey(key, down, character, repeat);
   }
 
@@ -156,8 +251,18 @@ void Configure(Config c) {
 
 void Start(std::unique_ptr<Backend> b) {
   SetMachineHooks(&run);
-  SetTimeOfDayAtStart(config.clock.value_or(TimeOfDay{0, 0, 0, 0}));
+  startClock = config.clock.value_or(TimeOfDay{0, 0, 0, 0});
+  SetTimeOfDayAtStart(startClock);
   SetMenuLanguage(config.language.value_or(0));
+  timeline.clear();
+  dataFingerprint.clear();
+  pendingLoad.reset();
+  replay.reset();
+  stopAsked = false;
+  if (config.script.state)
+    replay = Replay{*config.script.state, config.stateName, std::nullopt,
+                    config.fastForward ? "Loaded " + config.stateName : ""};
+  fastForward = replay && config.fastForward;
   backend = std::move(b);
   stopCode = 0;
   running = true;
@@ -200,7 +305,132 @@ int StopCode() { return stopCode; }
 void RequestQuit() { quitRequested = 1; }
 bool QuitRequested() { return quitRequested != 0; }
 
+std::string CurrentState() {
+  const Script s = CurrentTimeline();
+  std::vector<ScriptAction> events;
+  for (const ScriptAction& a : timeline)
+    if (a.tick < s.state->endTick) events.push_back(a);
+  return FormatState(startClock, MenuLanguage(), events, s.state->endTick, s.state->hash, Fingerprint());
+}
+
+void QuickSave() {
+  std::string why;
+  const std::optional<SavedSlot> slot = SaveStateSlot(StatesDirectory(), CurrentState(), &why);
+  Notice(slot ? "State " + std::to_string(slot->number) + " saved" : "Can't save the state: " + why);
+}
+
+namespace {
+
+// The whole file, up to a script's largest size.
+bool ReadStateFile(const std::string& path, std::string* text, std::string* why) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  char piece[65536];
+  size_t n;
+  while (text->size() <= kMaxScriptBytes && (n = std::fread(piece, 1, sizeof piece, f)) > 0) text->append(piece, n);
+  const bool failed = std::ferror(f) != 0;
+  const int error = errno;
+  std::fclose(f);
+  if (failed) *why = std::strerror(error);
+  if (text->size() > kMaxScriptBytes) *why = "too large for a save state";
+  return why->empty();
+}
+
+std::string Load(const std::string& text, const std::string& name, const std::string& done) {
+  Script s;
+  try {
+    s = ParseScript(text, name);
+  } catch (const ScriptError& e) {
+    return "Can't load " + std::string(e.what());
+  }
+  if (const std::string why = CheckState(s, config.dataDir); !why.empty()) return "Can't load " + name + ": " + why;
+  pendingLoad = Restore{std::move(s), name, CurrentTimeline(), done};
+  return "";
+}
+
+}  // namespace
+
+std::string LoadStateText(const std::string& text, const std::string& name) {
+  std::string notice = Load(text, name, "Loaded " + name);
+  if (!notice.empty()) Notice(notice);
+  return notice;
+}
+
+std::string LoadStateFile(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  std::string text, why;
+  std::string notice =
+      ReadStateFile(path, &text, &why) ? Load(text, name, "Loaded " + name) : "Can't load " + name + ": " + why;
+  if (!notice.empty()) Notice(notice);
+  return notice;
+}
+
+void QuickLoad() {
+  const std::optional<SavedSlot> slot = NewestStateSlot(StatesDirectory());
+  if (!slot) {
+    Notice("No saved state to load");
+    return;
+  }
+  const std::string name = "state " + std::to_string(slot->number);
+  std::string text, why;
+  std::string notice = ReadStateFile(slot->file.string(), &text, &why)
+                           ? Load(text, name, "State " + std::to_string(slot->number) + " loaded")
+                           : "Can't load " + name + ": " + why;
+  if (!notice.empty()) Notice(notice);
+}
+
+bool RestartPending() { return pendingLoad.has_value(); }
+
+bool RestartRun() {
+  if (!pendingLoad) return false;
+  Restore r = std::move(*pendingLoad);
+  pendingLoad.reset();
+  config.script = std::move(r.script);
+  startClock = config.script.clock.value_or(TimeOfDay{0, 0, 0, 0});
+  config.clock = startClock;
+  // A state names its language when it isn't the original Finnish.
+  config.language = config.script.language.value_or(0);
+  nextAction = 0;
+  lastInputTick = 0;
+  timeline.clear();
+  replay = Replay{*config.script.state, r.name, std::move(r.fallback), std::move(r.notice)};
+  fastForward = true;
+  PowerCycle();
+  // The machine powered on afresh has forgotten what it was set to.
+  SetMachineHooks(&run);
+  SetTimeOfDayAtStart(startClock);
+  SetMenuLanguage(*config.language);
+  session::Rewind(startClock, *config.language);
+  return true;
+}
+
+bool RestartAfterExit(int& code) {
+  // A load whose replay ended the program before its end is refused; the
+  // program's own exit stands otherwise.
+  if (!replay || stopAsked || !fastForward) return false;
+  Replay r = std::move(*replay);
+  replay.reset();
+  fastForward = false;
+  const std::string line = "Can't load " + (r.name.empty() ? std::string("the state") : r.name) +
+                           ": the program ends at tick " + std::to_string(Tick()) + ", before the state's end";
+  if (!r.fallback) {
+    std::fprintf(stderr, "quorvane: %s\n", line.c_str());
+    code = 2;
+    return false;
+  }
+  pendingLoad = Restore{std::move(*r.fallback), "", std::nullopt, line};
+  return RestartRun();
+}
+
 void ResetRun() {
+  timeline.clear();
+  pendingLoad.reset();
+  replay.reset();
+  fastForward = false;
+  stopAsked = false;
   nextAction = 0;
   lastInputTick = 0;
   quitRequested = 0;

@@ -32,6 +32,9 @@ class Backend {
   virtual void Poll() {}                  // at the start of each refresh: the OS's events into DeliverKey
   virtual void Refresh(uint64_t tick) {}  // a refresh has begun: present, pace
   virtual void Shutdown(int code, std::string_view message) {}  // message: the stop's text, if any
+  // A one-line message for the player ("State 3 saved", "Can't load ..."): a
+  // live backend shows it over the picture for a few seconds.
+  virtual void Notice(std::string_view line) {}
 };
 
 struct ShotAt {
@@ -53,6 +56,11 @@ struct Config {
   // The menus' language (host::MenuLanguage): the script's or --language; else
   // the saved setting live, Finnish headless.
   std::optional<uint8_t> language;
+  // --load-state: the script starts with the state's events, which the run
+  // replays flat out (no presenting, no pacing, no live keys) up to the
+  // state's end, where it compares the state hash before going on.
+  bool fastForward = false;
+  std::string stateName;  // the state's file, for the messages
 };
 
 // Exit statuses of the run's own beside the program's: a display lost while
@@ -87,5 +95,45 @@ void RequestQuit();
 // A stop has been asked for and the program has not reached it yet (a backend
 // holding the machine, paused, lets go then).
 bool QuitRequested();
+
+// ---- save states (platform/session/state.h) ----
+//
+// The run keeps every key event the machine has been given (the timeline). A
+// save is the timeline up to the refresh under way; a load runs the program
+// again from its start on the state's timeline: the run throws ProcessRestart
+// from inside a refresh, main's loop (program.h) catches it, resets the
+// program's globals and calls RestartRun, and the run replays the state flat
+// out to its end, checks the hash and goes on live. A state whose hash does not
+// come out, or whose replay ends the program early, is refused and the old
+// timeline is replayed the same way, so the game goes on as it was. A script
+// with a state's end mark is checked at that refresh too: on the command line
+// a mismatch ends the run with exit status 2.
+
+// Thrown from inside a host wait: the program must start again (RestartRun).
+struct ProcessRestart {};
+
+// The session as a save state ending at the refresh under way.
+std::string CurrentState();
+// F5: the session into a new slot; the notice says which, or why not.
+void QuickSave();
+// F9: loads the newest slot.
+void QuickLoad();
+// Loads a state from a file or from its text (the page's upload), named in
+// the notices. A state that is refused at once (unreadable, not a state,
+// another version or data set) leaves the run alone; else the program
+// restarts at the end of this refresh. Returns the notice.
+std::string LoadStateFile(const std::string& path);
+std::string LoadStateText(const std::string& text, const std::string& name);
+// A load waits for the program to leave the refresh: a backend holding the
+// machine (paused) lets go then.
+bool RestartPending();
+// After ProcessRestart (or a ProcessExit while a load replays): powers the
+// machine on afresh for the timeline to replay. False: nothing to restart, the
+// exit stands.
+bool RestartRun();
+// After a ProcessExit with `code`: true when the exit came from a load's
+// replay and the old timeline now replays instead; false when it stands
+// (`code` becomes 2 for a state of the command line that ended early).
+bool RestartAfterExit(int& code);
 
 }  // namespace host

@@ -389,7 +389,7 @@ void FrameRenderer::Draw(uint32_t* pixels, int pitch, int first, int last, int l
 }
 
 std::vector<Rect> FrameRenderer::Render(const Machine& m, bool cursorOn, bool paused, uint32_t* pixels, int pitch,
-                                        int width, int height, const LayoutOptions& options) {
+                                        int width, int height, const LayoutOptions& options, std::string_view overlay) {
   if (!pixels || width <= 0 || height <= 0) return {};
   const bool changed = source_.Capture(m, cursorOn, NarrowText(width, height, options));
   if (width != width_ || height != height_ || !(options == options_) || source_.Width() != sourceWidth_ ||
@@ -405,7 +405,15 @@ std::vector<Rect> FrameRenderer::Render(const Machine& m, bool cursorOn, bool pa
   // The pause sign covers the whole picture: any change under it draws it all.
   if (paused != paused_ || (paused && changed)) full_ = true;
   paused_ = paused;
+  // A notice that comes, goes or changes: everything again, so that no trace is left.
+  if (overlay != overlay_) full_ = true;
+  overlay_ = std::string(overlay);
   const Rect& p = layout_.picture;
+  auto drawOverlay = [&] {
+    const OverlayBand band =
+        DrawOverlayLine(pixels + static_cast<size_t>(p.y) * pitch + p.x, p.w, p.h, pitch, format_.opaque, overlay);
+    return Rect{p.x, p.y + band.y, p.w, band.h};
+  };
   if (full_) {
     full_ = false;
     // Black bars around the picture; the picture itself is drawn over once.
@@ -415,6 +423,7 @@ std::vector<Rect> FrameRenderer::Render(const Machine& m, bool cursorOn, bool pa
     FillRows(pixels, pitch, p.x + p.w, p.y, width - p.x - p.w, p.h, format_.opaque);
     Draw(pixels, pitch, 0, p.h - 1, 0, p.w - 1);
     if (paused) DrawPauseSign(pixels + static_cast<size_t>(p.y) * pitch + p.x, p.w, p.h, pitch, format_.opaque);
+    if (!overlay.empty()) drawOverlay();
     return {Rect{0, 0, width, height}};
   }
   if (!changed) return {};
@@ -429,6 +438,12 @@ std::vector<Rect> FrameRenderer::Render(const Machine& m, bool cursorOn, bool pa
     const int l = static_cast<int>(left - columns_.begin()), r = static_cast<int>(end - columns_.begin()) - 1;
     Draw(pixels, pitch, first, last, l, r);
     rects.push_back(Rect{p.x + l, p.y + first, r - l + 1, last - first + 1});
+  }
+  // What was drawn may have gone over the notice's band: the band again.
+  if (!overlay.empty() && !rects.empty()) {
+    const int band = std::min(p.h, 12 * std::max(1, p.h / 200));
+    Draw(pixels, pitch, p.h - band, p.h - 1, 0, p.w - 1);
+    rects.push_back(drawOverlay());
   }
   return rects;
 }

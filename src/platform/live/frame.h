@@ -31,6 +31,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/machine.h"
@@ -157,8 +159,9 @@ class FrameRenderer {
   explicit FrameRenderer(const PixelFormat& format) : format_(format), source_(format) {}
   // Draws what changed into `pixels` (width x height, rows `pitch` pixels
   // apart) and returns the rectangles it wrote; empty when nothing changed.
+  // `overlay`: the host's notice line over the bottom of the picture (DrawOverlayLine), "" for none.
   std::vector<Rect> Render(const Machine& machine, bool cursorOn, bool paused, uint32_t* pixels, int pitch, int width,
-                           int height, const LayoutOptions& options);
+                           int height, const LayoutOptions& options, std::string_view overlay = {});
   void Invalidate() { full_ = true; }  // the output lost its pixels: draw it all again
   const PictureLayout& Layout() const { return layout_; }
 
@@ -171,6 +174,7 @@ class FrameRenderer {
   SourcePicture source_;
   bool full_ = true;
   bool paused_ = false;
+  std::string overlay_;
   int width_ = 0, height_ = 0, sourceWidth_ = 0, sourceHeight_ = 0;
   LayoutOptions options_;
   PictureLayout layout_{};

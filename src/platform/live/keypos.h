@@ -28,9 +28,10 @@ enum class KeyText {
 KeyText TextKindOf(KeyCode key);
 
 // The host's own keys: Alt+Enter toggles fullscreen, F12 takes a screenshot,
-// Pause holds the whole machine. Their presses and releases are never
+// Pause holds the whole machine, F5 saves a state and F9 loads the newest
+// (the program acts on no function key). Their presses and releases are never
 // delivered to the program.
-enum class Hotkey { None, ToggleFullscreen, Screenshot, Pause };
+enum class Hotkey { None, ToggleFullscreen, Screenshot, Pause, SaveState, LoadState };
 Hotkey HotkeyOf(KeyCode key, bool alt);
 
 }  // namespace host

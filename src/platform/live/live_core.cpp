@@ -50,6 +50,8 @@ KeyAction LiveCore::OnKey(const LiveKey& e) {
       case Hotkey::Pause: TogglePause(); return KeyAction::Taken;
       case Hotkey::ToggleFullscreen: return KeyAction::ToggleFullscreen;
       case Hotkey::Screenshot: return KeyAction::Screenshot;
+      case Hotkey::SaveState: return KeyAction::SaveState;
+      case Hotkey::LoadState: return KeyAction::LoadState;
       case Hotkey::None: return KeyAction::Taken;
     }
   }

@@ -19,7 +19,7 @@
 //   losing the focus or being minimised pauses too unless pauseOnFocusLoss is
 //   off; a hidden page always pauses. While paused no key event reaches the
 //   program and no refresh passes; the pad is held; pacing starts afresh after.
-// - The host's keys (keypos.h HotkeyOf: Pause, Alt+Enter, F12) never reach the
+// - The host's keys (keypos.h HotkeyOf: Pause, Alt+Enter, F12, F5, F9) never reach the
 //   program, nor their repeats, nor their releases, even when Alt is let go first.
 // - On resume every key the program has down that is not physically down at
 //   that moment is let go for it. A key pressed during the pause was never the
@@ -56,6 +56,8 @@ enum class KeyAction : uint8_t {
   Taken = 1,  // the game's or the host's: nothing more to do
   ToggleFullscreen = 2,
   Screenshot = 3,
+  SaveState = 4,  // the run saves a state (host::QuickSave)
+  LoadState = 5,  // the run loads the newest (host::QuickLoad)
 };
 
 // When a picture is due.
@@ -113,6 +115,10 @@ class LiveCore {
   // stack (the browser's Asyncify) sees every caller.
   template <typename Hooks>
   void Refresh(uint64_t tick, Hooks& hooks) {
+    // A refresh that doesn't follow the last one (a state loaded, replayed
+    // flat out): pacing starts afresh from it.
+    if (tick != lastTick_ + 1) pacer_.Restart();
+    lastTick_ = tick;
     // The picture goes out first, so that a present that waits for the
     // display's vertical blank waits in place of the sleep below.
     if (!Hold(hooks) && FrameDue(now_())) Present(hooks, false);
@@ -163,6 +169,7 @@ class LiveCore {
   Pacer pacer_;
   FrameClock frames_;
   bool displayFrame_ = true;
+  uint64_t lastTick_ = 0;
   std::set<KeyCode> swallowed_;     // keys down whose events the program never gets
   std::set<KeyCode> programDown_;   // keys the program has been given as down
   std::set<KeyCode> physicalDown_;  // keys down by the platform's events

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace host {
 
@@ -37,5 +38,14 @@ class PauseState {
 // (the alpha channel), and writes "PAUSED" in white over the middle in the ROM's
 // 8x8 font, scaled by whole steps to about a tenth of the height.
 void DrawPauseSign(uint32_t* pixels, int width, int height, int pitch, uint32_t opaque);
+
+// The host's one-line notice ("State 3 saved"): a dimmed band across the
+// bottom of the picture with `text` in white in the ROM's 8x8 font, scaled
+// like the pause sign, cut to fit. Returns the band's rows as a rectangle of
+// the `width` x `height` pixels. Like the sign, only the backend's output sees it.
+struct OverlayBand {
+  int y = 0, h = 0;
+};
+OverlayBand DrawOverlayLine(uint32_t* pixels, int width, int height, int pitch, uint32_t opaque, std::string_view text);
 
 }  // namespace host

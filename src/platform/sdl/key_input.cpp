@@ -13,7 +13,7 @@ KeyInput::KeyInput(LiveCore& core, const KeyRemap& remap, Actions actions)
 
 void KeyInput::Send(KeyCode key, bool down, int character, bool repeat) {
   const KeyAction action = core_.OnKey({key, down, character, repeat, alt_, time_});
-  if (action == KeyAction::ToggleFullscreen || action == KeyAction::Screenshot) actions_(action);
+  if (action != KeyAction::Leave && action != KeyAction::Taken) actions_(action);
 }
 
 void KeyInput::OnKeyDown(const SDL_KeyboardEvent& key) {

@@ -58,7 +58,7 @@ class SurfacePresenter final : public Presenter {
     std::vector<Rect> rects;
     if (staging_) {
       // Not 32 bits of 8-bit channels: drawn in ARGB, converted by the blit.
-      rects = frame_->Render(machine, cursorOn, paused_, staged_.data(), width_, width_, height_, options_);
+      rects = frame_->Render(machine, cursorOn, paused_, staged_.data(), width_, width_, height_, options_, overlay_);
       for (const Rect& r : rects) {
         SDL_Rect from = ToSdl(r), to = ToSdl(r);
         SDL_BlitSurface(staging_, &from, surface, &to);
@@ -66,7 +66,7 @@ class SurfacePresenter final : public Presenter {
     } else {
       if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
       rects = frame_->Render(machine, cursorOn, paused_, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4,
-                             width_, height_, options_);
+                             width_, height_, options_, overlay_);
       if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     }
     if (rects.empty()) return false;
@@ -130,7 +130,7 @@ class TexturePresenter final : public Presenter {
     updated_.clear();
     int outW = 0, outH = 0;
     if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return false;
-    if (paused_) return PresentPaused(machine, cursorOn, redraw, outW, outH);
+    if (paused_ || !overlay_.empty()) return PresentPaused(machine, cursorOn, redraw, outW, outH);
     if (pauseFrame_) {
       // Back from the pause: the picture's texture is brought up to date whole.
       pauseFrame_.reset();
@@ -197,13 +197,13 @@ class TexturePresenter final : public Presenter {
 
   // The paused picture: the dimmed picture and its sign are drawn by the CPU
   // at the output's size (the machine stands still, so that is once) and
-  // shown as they are.
+  // shown as they are. A notice line is drawn the same way for its few seconds.
   bool PresentPaused(const Machine& machine, bool cursorOn, bool redraw, int outW, int outH) {
     if (!pauseFrame_) pauseFrame_ = std::make_unique<FrameRenderer>(kArgb8888);
     if (redraw) pauseFrame_->Invalidate();
     pausePixels_.resize(static_cast<size_t>(outW) * outH);
     std::vector<Rect> rects =
-        pauseFrame_->Render(machine, cursorOn, true, pausePixels_.data(), outW, outW, outH, options_);
+        pauseFrame_->Render(machine, cursorOn, paused_, pausePixels_.data(), outW, outW, outH, options_, overlay_);
     bool fresh = false;
     if (!EnsureTexture(pauseTexture_, SDL_TEXTUREACCESS_STREAMING, outW, outH, SDL_ScaleModeNearest, fresh))
       return false;

@@ -26,6 +26,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -43,12 +44,15 @@ class Presenter {
   // False when the window was left as it was.
   virtual bool Present(const Machine& machine, bool cursorOn, bool redraw) = 0;
   void SetPaused(bool paused) { paused_ = paused; }
+  // The host's notice line over the picture ("" for none), drawn by the CPU.
+  void SetOverlay(const std::string& line) { overlay_ = line; }
   // What the last Present handed on: rectangles of the window (surface path)
   // or of the picture's texture (texture path); empty when nothing.
   const std::vector<Rect>& Updated() const { return updated_; }
 
  protected:
   bool paused_ = false;
+  std::string overlay_;
   std::vector<Rect> updated_;
 };
 

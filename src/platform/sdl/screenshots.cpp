@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -61,16 +62,19 @@ std::optional<std::filesystem::path> ReserveScreenshot(const std::filesystem::pa
   return std::nullopt;
 }
 
-void TakeScreenshot() {
+std::string TakeScreenshot() {
   const std::filesystem::path dir = ScreenshotDirectory();
   std::optional<std::filesystem::path> file = ReserveScreenshot(dir);
+  errno = 0;
   if (!file || !WriteScreenshot(file->string())) {
+    const int error = errno;
     std::fprintf(stderr, "quorvane: can't save a screenshot in %s\n", dir.c_str());
     std::error_code ec;
     if (file) std::filesystem::remove(*file, ec);
-    return;
+    return std::string("Screenshot failed: ") + (error ? std::strerror(error) : "can't write in " + dir.string());
   }
   std::fprintf(stderr, "quorvane: screenshot %s (tick %llu)\n", file->c_str(), static_cast<unsigned long long>(Tick()));
+  return "Screenshot " + file->filename().string() + " saved";
 }
 
 }  // namespace host::sdl

@@ -12,11 +12,13 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace host::sdl {
 
 std::filesystem::path ScreenshotDirectory();
 std::optional<std::filesystem::path> ReserveScreenshot(const std::filesystem::path& directory);
-void TakeScreenshot();
+// The notice for the window: where the picture went, or why it didn't.
+std::string TakeScreenshot();
 
 }  // namespace host::sdl

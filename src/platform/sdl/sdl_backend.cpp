@@ -131,6 +131,11 @@ class SdlBackend final : public Backend {
     core_.Refresh(tick, hooks);
   }
 
+  void Notice(std::string_view line) override {
+    window_->Notice(line);
+    window_->Redraw();
+  }
+
   void Shutdown(int code, std::string_view message) override {
     window_->NoteText(Tick());
     // The last picture stays in the window, behind the message box if one comes.
@@ -158,7 +163,7 @@ class SdlBackend final : public Backend {
       backend.window_->UpdatePointer(paused, Seconds());
       if (paused && backend.window_->RedrawWanted()) backend.window_->Present(tick, true);
     }
-    bool Stopping() const { return backend.closed_ || QuitRequested(); }
+    bool Stopping() const { return backend.closed_ || QuitRequested() || RestartPending(); }
   };
 
   void TakeEvents() {
@@ -168,7 +173,9 @@ class SdlBackend final : public Backend {
 
   void OnAction(KeyAction action) {
     if (action == KeyAction::ToggleFullscreen) window_->ToggleFullscreen();
-    if (action == KeyAction::Screenshot) sdl::TakeScreenshot();
+    if (action == KeyAction::Screenshot) window_->Notice(sdl::TakeScreenshot());
+    if (action == KeyAction::SaveState) QuickSave();
+    if (action == KeyAction::LoadState) QuickLoad();
   }
 
   void UpdateDisplayRate() {

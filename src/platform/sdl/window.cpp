@@ -79,14 +79,26 @@ bool Window::Present(uint64_t tick, bool paused) {
   // Nothing to show in a minimized window, and a present there may wait long
   // for a display frame that never comes.
   if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return false;
+  if (!notice_.empty() && SDL_GetTicks64() >= noticeUntil_) {
+    notice_.clear();
+    presenter_->SetOverlay(notice_);
+  }
   const bool presented = presenter_->Present(GetMachine(), LiveCore::CursorOn(tick), redraw_);
   redraw_ = false;
   return presented;
 }
 
+void Window::Notice(std::string_view line) {
+  constexpr uint64_t kNoticeMilliseconds = 3000;
+  notice_ = std::string(line);
+  noticeUntil_ = SDL_GetTicks64() + kNoticeMilliseconds;
+  presenter_->SetOverlay(notice_);
+}
+
 void Window::ResetDevice() {
   presenter_ = MakePresenter();
   presenter_->SetPaused(paused_);
+  presenter_->SetOverlay(notice_);
   redraw_ = true;
 }
 
@@ -107,7 +119,10 @@ void Window::ToggleFullscreen() {
   // The player changed a setting in the window: it is kept for the next run.
   const SaveResult saved = SaveSetting(SettingsPath(), "fullscreen", fullscreen_ ? "yes" : "no");
   static std::string told;  // a file's fault is told once, not at every Alt+Enter
-  if (!saved.saved && saved.reason != told) std::fprintf(stderr, "quorvane: %s\n", saved.message.c_str());
+  if (!saved.saved && saved.reason != told) {
+    std::fprintf(stderr, "quorvane: %s\n", saved.message.c_str());
+    Notice("Setting not saved: " + saved.reason);
+  }
   if (!saved.saved) told = saved.reason;
 }
 

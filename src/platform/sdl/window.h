@@ -40,6 +40,8 @@ class Window {
   // The refresh rate of the window's display, when it says.
   std::optional<int> DisplayRate() const;
   void ToggleFullscreen();
+  // A notice line over the picture for a few seconds (the run's, a screenshot's, a setting's).
+  void Notice(std::string_view line);
 
   void PointerMoved(double now);
   void ShowPointer() { SDL_ShowCursor(SDL_ENABLE); }
@@ -67,6 +69,8 @@ class Window {
   double pointerMoved_ = 0;
   TextCell text_[kTextRows][kTextColumns];
   uint64_t textSince_ = 0;
+  std::string notice_;
+  uint64_t noticeUntil_ = 0;  // SDL_GetTicks64
 };
 
 }  // namespace host::sdl

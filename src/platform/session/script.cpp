@@ -74,8 +74,10 @@ class Parser {
   explicit Parser(std::string_view fileName) : fileName_(fileName) {}
 
   Script script;
-  uint64_t tick = 0;   // where the timeline has got to
-  bool first = false;  // the line is the script's first command
+  uint64_t tick = 0;              // where the timeline has got to
+  bool timelineStarted = false;   // a command other than the state header has been read
+  bool stateEnded = false;        // state-end has been read: nothing may follow
+  std::optional<StateMark> mark;  // the state header as far as it is read
 
   void StartLine(int number) { lineNumber_ = number; }
 
@@ -114,7 +116,7 @@ class Parser {
 // ---- the commands, one function each ----
 
 void Clock(Parser& p, const Line& line) {
-  if (!p.first) p.Fail("clock must be the first command");
+  if (p.timelineStarted) p.Fail("clock must be the first command");
   auto c = line.count == 1 ? ParseClock(line.fields[0]) : std::nullopt;
   if (!c) p.Fail("clock wants HH:MM:SS.CC");
   p.script.clock = c;
@@ -196,13 +198,60 @@ void Shot(Parser& p, const Line& line) {
   p.Add(std::move(a));
 }
 
+// ---- a save state's header and end ----
+
+bool IsHex(std::string_view s) {
+  return s.size() == 16 &&
+         std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+void StateVersion(Parser& p, const Line& line) {
+  if (p.timelineStarted) p.Fail("state-version belongs to the state's header, before clock and every event");
+  if (p.mark) p.Fail("a second state-version");
+  if (line.count != 1) p.Fail("state-version wants the program's version");
+  p.mark = StateMark{};
+  p.mark->version = std::string(line.fields[0].substr(0, 40));
+}
+
+void StateData(Parser& p, const Line& line) {
+  if (p.timelineStarted || !p.mark || !p.mark->data.empty()) p.Fail("state-data belongs after state-version");
+  if (line.count != 1 || !IsHex(line.fields[0])) p.Fail("state-data wants 16 hex digits");
+  p.mark->data = std::string(line.fields[0]);
+}
+
+void StateEnd(Parser& p, const Line& line) {
+  if (!p.mark || p.mark->data.empty()) p.Fail("state-end without state-version and state-data");
+  uint64_t tick = 0;
+  const std::string_view t = line.fields[0];
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), tick);
+  if (line.count != 2 || t.empty() || ec != std::errc{} || end != t.data() + t.size() || !IsHex(line.fields[1]))
+    p.Fail("state-end wants a tick and 16 hex digits");
+  if (tick != p.tick)
+    p.Fail("state-end " + std::to_string(tick) + " is not where the timeline ends (" + std::to_string(p.tick) + ")");
+  p.mark->endTick = tick;
+  std::from_chars(line.fields[1].data(), line.fields[1].data() + 16, p.mark->hash, 16);
+  p.stateEnded = true;
+}
+
 struct Command {
   std::string_view name;
   void (*run)(Parser&, const Line&);
+  bool header = false;  // a command of the state's header: the timeline hasn't started
 };
 constexpr Command kCommands[] = {
-    {"clock", Clock}, {"language", Language}, {"wait", Wait}, {"press", Press}, {"hold", Hold}, {"down", Down},
-    {"up", Up},       {"repeat", Repeat},     {"type", Type}, {"shot", Shot},
+    {"clock", Clock},
+    {"language", Language},
+    {"wait", Wait},
+    {"press", Press},
+    {"hold", Hold},
+    {"down", Down},
+    {"up", Up},
+    {"repeat", Repeat},
+    {"type", Type},
+    {"shot", Shot},
+    {"state-version", StateVersion, true},
+    {"state-data", StateData, true},
+    {"state-end", StateEnd, true},
 };
 
 }  // namespace
@@ -225,7 +274,6 @@ std::optional<TimeOfDay> ParseClock(std::string_view s) {
 
 Script ParseScript(std::string_view text, std::string_view fileName) {
   Parser p(fileName);
-  bool sawCommand = false;
   int lineNumber = 0;
   while (!text.empty()) {
     const size_t end = text.find('\n');
@@ -233,14 +281,19 @@ Script ParseScript(std::string_view text, std::string_view fileName) {
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     p.StartLine(++lineNumber);
     if (line.command.empty()) continue;
-    p.first = !sawCommand;
-    sawCommand = true;
+    if (p.stateEnded) p.Fail("nothing may follow state-end");
     const Command* command = std::find_if(std::begin(kCommands), std::end(kCommands),
                                           [&](const Command& c) { return c.name == line.command; });
     if (command == std::end(kCommands)) p.Fail("unknown command " + Quoted(line.command));
     command->run(p, line);
+    if (!command->header) p.timelineStarted = true;
+  }
+  if (p.mark && !p.stateEnded) {
+    p.StartLine(lineNumber);
+    p.Fail("the save state is cut short: it has no state-end line");
   }
   Script script = std::move(p.script);
+  if (p.stateEnded) script.state = p.mark;
   script.endTick = p.tick;
   // Edges of overlapping holds may come out of order; keep the order of equal ticks.
   std::stable_sort(script.actions.begin(), script.actions.end(),

@@ -14,6 +14,12 @@
 //                       same optional character); it doesn't toggle CapsLock or NumLock
 //   type TEXT           each character pressed and released in turn, one tick each
 //   shot FILE           a PNG of the screen as shown now
+// A save state (platform/session/state.h) is such a script with a header and
+// an end mark, which replays as any script does:
+//   state-version V     the program's version that wrote it    } before clock
+//   state-data HEX      the data set's fingerprint, 16 digits  } and every event
+//   state-end TICK HASH the refresh it ends at, which the timeline must have
+//                       reached, and StateHash() there; the last command
 #pragma once
 
 #include <cstdint>
@@ -38,9 +44,19 @@ struct ScriptAction {
   std::string file;     // for Shot
 };
 
+// A save state's header and end mark, as the script carries them.
+struct StateMark {
+  std::string version;  // state-version
+  std::string data;     // state-data, 16 lower-case hex digits
+  uint64_t endTick = 0;
+  uint64_t hash = 0;
+  bool operator==(const StateMark&) const = default;
+};
+
 struct Script {
   std::optional<TimeOfDay> clock;
   std::optional<uint8_t> language;    // 0 Finnish, 1 English (platform/language.h)
+  std::optional<StateMark> state;     // a save state's: all three of its commands were there
   std::vector<ScriptAction> actions;  // in tick order
   uint64_t endTick = 0;               // the tick the script's timeline reaches (a final wait counts)
 };

@@ -353,6 +353,39 @@ std::string CheckOutputs(const Config& config, const std::string& input) {
   return why;
 }
 
+namespace {
+
+// The recording's first lines: its clock and, when it isn't the original
+// Finnish, the language (the replay must draw the same menus).
+void WriteHead(TimeOfDay t, uint8_t language) {
+  std::string lines = Line("clock %02u:%02u:%02u.%02u\n", t.hours, t.minutes, t.seconds, t.hundredths);
+  if (language != 0) lines += "language " + std::string(LanguageName(language)) + "\n";
+  Write(record, lines);
+}
+
+// A regular file's output back to nothing, for the timeline to be written
+// again; a pipe or device goes on from where it is.
+void Empty(Output& out) {
+  struct stat st {};
+  if (out.fd < 0 || ::fstat(out.fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (::ftruncate(out.fd, 0) != 0) return;
+  ::lseek(out.fd, 0, SEEK_SET);
+}
+
+}  // namespace
+
+void Rewind(TimeOfDay clock, uint8_t language) {
+  Empty(hashLog);
+  Empty(record);
+  if (record.fd >= 0) WriteHead(clock, language);
+  recordTick = 0;
+#ifdef QUORVANE_HAVE_VIDEO
+  // The video ends at the load, finished so that it plays: encoding the replay
+  // again would hold a live load up for as long as the encoder takes.
+  if (int error = 0; !video::Close(error)) OutputFailed("the video " + videoOut.name, error);
+#endif
+}
+
 void Begin(const Config& config) {
   startDir = config.startDir;
   shots = config.shots;
@@ -362,13 +395,7 @@ void Begin(const Config& config) {
     std::fprintf(stderr, "quorvane: %s\n", why.c_str());
     failed = true;
   }
-  if (record.fd >= 0) {
-    TimeOfDay t = GetTimeOfDay();
-    std::string lines = Line("clock %02u:%02u:%02u.%02u\n", t.hours, t.minutes, t.seconds, t.hundredths);
-    // The replay must draw the same menus: a language other than the original is named.
-    if (config.language.value_or(0) != 0) lines += "language " + std::string(LanguageName(*config.language)) + "\n";
-    Write(record, lines);
-  }
+  if (record.fd >= 0) WriteHead(GetTimeOfDay(), config.language.value_or(0));
   recordTick = 0;
 #ifdef QUORVANE_HAVE_VIDEO
   if (!videoOut.path.empty()) {

@@ -38,6 +38,12 @@ void OnKey(KeyCode key, bool down, int character, bool repeat);
 void Shot(const std::string& file);
 // An output of the run failed (`what` names it); the run ends with kOutputFailed.
 void OutputFailed(const std::string& what, int error);
+// The run starts again from tick 0 (a state loaded): a hash log and a
+// recording that are regular files are emptied to be written afresh (the
+// recording from its clock line); a pipe or a FIFO just goes on with the new
+// timeline's lines, its ticks starting again from 0. A video ends there,
+// closed as at the end of the run.
+void Rewind(TimeOfDay clock, uint8_t language);
 bool End();
 // Removes the replacements of a run that had not started. True when an output
 // was being written and never returned (a FIFO whose reader stopped reading):

@@ -206,7 +206,11 @@ class WebBackend final : public Backend {
       if (!typed) return KeyAction::Taken;
       character = *typed;
     }
-    return core_.OnKey({key, down, character, repeat, alt, Seconds()});
+    const KeyAction action = core_.OnKey({key, down, character, repeat, alt, Seconds()});
+    // F5 and F9: the run's own save and load, into the page's file system for now.
+    if (action == KeyAction::SaveState) QuickSave();
+    if (action == KeyAction::LoadState) QuickLoad();
+    return action == KeyAction::SaveState || action == KeyAction::LoadState ? KeyAction::Taken : action;
   }
 
   // The page was hidden or shown, lost or regained the focus.
@@ -249,7 +253,7 @@ class WebBackend final : public Backend {
     }
     void Sleep(double until) { host::Sleep(until - Seconds()); }
     void Wait(double seconds) { host::Sleep(seconds); }
-    bool Stopping() const { return false; }
+    bool Stopping() const { return RestartPending(); }
   };
 
   // The BIOS character a key down gives: -1 for the US table's own word, or

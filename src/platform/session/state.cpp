@@ -1,0 +1,193 @@
+#include "platform/session/state.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "host/datafile.h"
+#include "host/keys.h"
+#include "platform/language.h"
+
+#ifndef QUORVANE_VERSION
+#define QUORVANE_VERSION "0"
+#endif
+
+namespace host {
+namespace {
+
+constexpr std::string_view kSlotStem = "state-", kSlotType = ".txt";
+
+// The number of a slot's file name, or 0 for a file that is none of ours.
+long long SlotNumber(const std::string& name) {
+  if (name.size() < kSlotStem.size() + 4 + kSlotType.size() || name.size() > kSlotStem.size() + 9 + kSlotType.size() ||
+      name.compare(0, kSlotStem.size(), kSlotStem) != 0 ||
+      name.compare(name.size() - kSlotType.size(), kSlotType.size(), kSlotType) != 0)
+    return 0;
+  const char* first = name.data() + kSlotStem.size();
+  const char* last = name.data() + name.size() - kSlotType.size();
+  long long n = 0;
+  const auto [end, error] = std::from_chars(first, last, n);
+  return error == std::errc{} && end == last && *first != '-' && *first != '+' ? n : 0;
+}
+
+long long HighestSlot(const std::filesystem::path& directory) {
+  std::error_code ec;
+  long long highest = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, ec))
+    highest = std::max(highest, SlotNumber(entry.path().filename().string()));
+  return highest;
+}
+
+std::filesystem::path SlotFile(const std::filesystem::path& directory, long long n) {
+  char name[40];
+  std::snprintf(name, sizeof name, "state-%04lld.txt", n);
+  return directory / name;
+}
+
+}  // namespace
+
+std::string ProgramVersion() { return QUORVANE_VERSION; }
+
+std::string DataFingerprint(const std::string& dataDir) {
+  // FNV-1a over each file's name, its length and its bytes.
+  uint64_t h = 1469598103934665603ULL;
+  auto mix = [&h](const void* data, size_t n) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
+  };
+  for (const char* name : kStateDataFiles) {
+    mix(name, std::strlen(name) + 1);
+    // Only a regular file is read: a FIFO must keep its bytes for the program.
+    const std::optional<std::filesystem::path> path = FindIgnoringCase(dataDir, name);
+    struct stat st {};
+    std::FILE* in =
+        path && ::stat(path->c_str(), &st) == 0 && S_ISREG(st.st_mode) ? std::fopen(path->c_str(), "rb") : nullptr;
+    if (!in) {
+      mix("\xffmissing", 8);
+      continue;
+    }
+    std::string bytes;
+    char piece[65536];
+    for (size_t n; (n = std::fread(piece, 1, sizeof piece, in)) > 0;) bytes.append(piece, n);
+    std::fclose(in);
+    const uint64_t size = bytes.size();
+    mix(&size, sizeof size);
+    mix(bytes.data(), bytes.size());
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return hex;
+}
+
+std::string FormatState(TimeOfDay clock, uint8_t language, const std::vector<ScriptAction>& events, uint64_t endTick,
+                        uint64_t hash, const std::string& data) {
+  std::string out = "# A Quorvane save state: the session's key events up to a refresh.\n";
+  out += "state-version " + ProgramVersion() + "\nstate-data " + data + "\n";
+  char line[96];
+  std::snprintf(line, sizeof line, "clock %02u:%02u:%02u.%02u\n", clock.hours, clock.minutes, clock.seconds,
+                clock.hundredths);
+  out += line;
+  if (language != 0) out.append("language ").append(LanguageName(language)).append("\n");
+  uint64_t at = 0;
+  auto waitTo = [&](uint64_t tick) {
+    // A wait is at most kMaxScriptCount ticks; a longer gap takes several.
+    while (tick > at) {
+      const uint64_t n = std::min<uint64_t>(tick - at, kMaxScriptCount);
+      out += "wait " + std::to_string(n) + "\n";
+      at += n;
+    }
+  };
+  for (const ScriptAction& a : events) {
+    if (a.kind == ScriptAction::Shot || a.tick >= endTick) continue;
+    const std::string_view name = KeyName(a.key);
+    if (name.empty()) continue;
+    waitTo(a.tick);
+    const char* edge = a.kind == ScriptAction::KeyUp ? "up" : a.repeat ? "repeat" : "down";
+    out.append(edge).append(" ").append(name);
+    if (a.character >= 0) out.append(" ").append(std::to_string(a.character));
+    out.append("\n");
+  }
+  waitTo(endTick);
+  std::snprintf(line, sizeof line, "state-end %llu %016llx\n", static_cast<unsigned long long>(endTick),
+                static_cast<unsigned long long>(hash));
+  out += line;
+  return out;
+}
+
+std::string CheckState(const Script& state, const std::string& dataDir) {
+  if (!state.state) return "not a save state (it has no state-version, state-data and state-end)";
+  if (state.state->version != ProgramVersion())
+    return "saved by version " + state.state->version + ", this is " + ProgramVersion();
+  if (state.state->data != DataFingerprint(dataDir)) return "saved with another data set";
+  return "";
+}
+
+std::filesystem::path StatesDirectory() {
+  namespace fs = std::filesystem;
+  const char* data = std::getenv("XDG_DATA_HOME");
+  fs::path base;
+  // The XDG rule: a relative XDG_DATA_HOME is to be ignored.
+  if (data && *data && fs::path(data).is_absolute()) {
+    base = data;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = fs::path(home && *home ? home : ".") / ".local" / "share";
+  }
+  return base / "quorvane" / "states";
+}
+
+std::optional<SavedSlot> SaveStateSlot(const std::filesystem::path& directory, const std::string& text,
+                                       std::string* why) {
+  std::error_code ec;
+  std::filesystem::create_directories(directory, ec);
+  // The whole text goes into a temporary file first; a slot is linked to it
+  // only once it is written and synced, and a link never replaces a file.
+  std::string temp = (directory / ".state-XXXXXX").string();
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return std::nullopt;
+  }
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  const int writeError = done == text.size() ? 0 : errno;
+  ::fchmod(fd, 0644);
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  std::optional<SavedSlot> slot;
+  if (writeError != 0 || !synced) {
+    *why = std::strerror(writeError != 0 ? writeError : errno);
+  } else {
+    for (long long n = HighestSlot(directory) + 1; !slot; ++n) {
+      const std::filesystem::path file = SlotFile(directory, n);
+      if (::link(temp.c_str(), file.c_str()) == 0) {
+        slot = SavedSlot{static_cast<int>(n), file};
+      } else if (errno != EEXIST) {
+        *why = std::strerror(errno);
+        break;
+      }
+    }
+  }
+  ::unlink(temp.c_str());
+  return slot;
+}
+
+std::optional<SavedSlot> NewestStateSlot(const std::filesystem::path& directory) {
+  const long long n = HighestSlot(directory);
+  if (n == 0) return std::nullopt;
+  return SavedSlot{static_cast<int>(n), SlotFile(directory, n)};
+}
+
+}  // namespace host

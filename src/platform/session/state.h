@@ -1,0 +1,59 @@
+// state.h — save states: the session's inputs up to a refresh, as an input
+// script that replays to that refresh, with a header that says what it needs.
+//
+// Usage: a run is a pure function of the data files, the start time of day and
+// the key events at their refreshes, so a state is exactly those:
+//
+//   std::string text = FormatState(clock, MenuLanguage(), events, tick, StateHash(), DataFingerprint(dataDir));
+//   SaveStateSlot(StatesDirectory(), text)   -> the slot's number and file, or why not
+//   Script s = LoadScript(file);              // ScriptError: not a state, cut short
+//   if (std::string why = CheckState(s, dataDir); !why.empty()) ...refused...
+//
+// The run (platform/run.h) replays a state's events flat out up to its end
+// tick and compares StateHash() there with the state's before handing over.
+// States live in numbered slots, $XDG_DATA_HOME/quorvane/states/state-NNNN.txt
+// (~/.local/share/... without it), each written once, whole, never over another.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "platform/session/script.h"
+
+namespace host {
+
+// The version a state records, and the data set's files it fingerprints.
+std::string ProgramVersion();
+inline constexpr const char* kStateDataFiles[] = {"QUORVA.INI", "bold.fnt",   "alku2.pcx",
+                                                  "menu.pcx",   "zazid2.pcx", "loppu.pcx"};
+// A hash of the contents of the data files (a missing one counts as missing),
+// as 16 hex digits.
+std::string DataFingerprint(const std::string& dataDir);
+
+// The state file: the header, `clock`, `language` unless it is Finnish (0), the
+// events (key edges only, their ticks below `endTick`) and the end mark.
+std::string FormatState(TimeOfDay clock, uint8_t language, const std::vector<ScriptAction>& events, uint64_t endTick,
+                        uint64_t hash, const std::string& data);
+// Why the parsed script can't be loaded as a state here ("" when it can): not
+// a state at all, another version, another data set.
+std::string CheckState(const Script& state, const std::string& dataDir);
+
+// ---- the slots ----
+std::filesystem::path StatesDirectory();
+struct SavedSlot {
+  int number = 0;
+  std::filesystem::path file;
+};
+// Writes `text` to a new slot one past the highest there (through a temporary
+// file and a link, so the slot appears whole or not at all). On failure: nullopt,
+// `why` says what went wrong.
+std::optional<SavedSlot> SaveStateSlot(const std::filesystem::path& directory, const std::string& text,
+                                       std::string* why);
+// The slot with the highest number, if any.
+std::optional<SavedSlot> NewestStateSlot(const std::filesystem::path& directory);
+
+}  // namespace host

@@ -1,0 +1,11 @@
+// program.h — the program run to its end, started again for every state loaded.
+//
+// Usage (main, after host::Start): int code = RunProgramLoop(); then
+// host::Finish(code). The program is a blocking one with its own call stack and
+// globals; a load (platform/run.h) unwinds it from inside a host wait with
+// host::ProcessRestart, and this loop puts every global of the program back to
+// its start value, powers the machine on afresh and runs it from the start.
+#pragma once
+
+// The program's exit code.
+int RunProgramLoop();

@@ -1,0 +1,281 @@
+// Save states: a state replays to the refresh it was saved at, the program
+// restarts in the process with nothing of the run before it left, a loaded
+// state's hash log is a straight replay's, and every state that can't be
+// loaded is refused with its reason while the game goes on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "game/menu.h"
+#include "host/machine.h"
+#include "host/testing.h"
+#include "platform/backend.h"
+#include "platform/headless/headless.h"
+#include "platform/session/state.h"
+#include "platform/testing.h"
+#include "program.h"
+#include "support/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A headless backend that does something at chosen refreshes (where a live
+// backend's F5 and F9 would) and keeps the notices it is shown.
+class Probe final : public host::Backend {
+ public:
+  std::function<void(uint64_t tick)> atRefresh;
+  std::vector<std::string>* notices = nullptr;
+  bool Live() const override { return false; }
+  void Poll() override {
+    if (atRefresh) atRefresh(host::Tick());
+  }
+  void Notice(std::string_view line) override {
+    if (notices) notices->emplace_back(line);
+  }
+};
+
+struct InProcess {
+  int code = -1;
+  std::string hashes;
+};
+
+// Runs the program in this process on `config` to its end, through the same
+// loop as main(), after powering everything on afresh.
+InProcess RunHere(host::Config config, std::unique_ptr<Probe> probe, const support::TempDir& dir) {
+  config.dataDir = support::DataSetDir().string();
+  config.startDir = dir.path.string();
+  config.hashLog = (dir.path / "hashes.txt").string();
+  config.clock = config.script.clock;
+  host::Finish(0);
+  host::PowerCycle();
+  host::ResetRun();
+  game::ResetProgram();
+  host::Configure(config);
+  host::Start(probe ? std::move(probe) : host::MakeHeadlessBackend());
+  InProcess run;
+  run.code = host::Finish(RunProgramLoop());
+  run.hashes = support::ReadFile(dir.path / "hashes.txt");
+  return run;
+}
+
+host::Script Demo() {
+  return host::ParseScript(support::ReadFile(support::SourceDir() / "data" / "demo.txt"), "demo.txt");
+}
+
+host::Config DemoConfig() {
+  host::Config c;
+  c.script = Demo();
+  return c;
+}
+
+// The demo's state at `tick`, saved from a run of the demo in this process
+// with the menus in `language`.
+std::string DemoStateAt(uint64_t tick, uint8_t language = 0) {
+  support::TempDir dir;
+  std::string state;
+  auto probe = std::make_unique<Probe>();
+  probe->atRefresh = [&](uint64_t t) {
+    if (t == tick) state = host::CurrentState();
+  };
+  host::Config config = DemoConfig();
+  config.language = language;
+  RunHere(config, std::move(probe), dir);
+  return state;
+}
+
+TEST(SaveStates, TheDemoRunsTwiceInOneProcessToTheCommittedLogAfterAnotherSession) {
+  const std::string expected = support::ReadFile(support::SourceDir() / "tests" / "e2e" / "demo.hashes");
+  // Another session first: into a game, some steering, left in the middle.
+  {
+    support::TempDir dir;
+    host::Config other;
+    other.script = host::ParseScript(
+        "clock 23:59:59.00\nwait 300\npress Enter\nwait 200\npress Enter\nwait 400\n"
+        "hold Left 90\nwait 300\n",
+        "other.txt");
+    RunHere(other, nullptr, dir);
+  }
+  for (int round = 0; round < 2; ++round) {
+    support::TempDir dir;
+    const InProcess run = RunHere(DemoConfig(), nullptr, dir);
+    EXPECT_EQ(run.code, 0) << "round " << round;
+    EXPECT_TRUE(run.hashes == expected) << "round " << round << " differs from tests/e2e/demo.hashes";
+  }
+}
+
+TEST(SaveStates, ALoadInTheRunGivesTheHashLogOfAStraightReplayOfTheState) {
+  const std::string state = DemoStateAt(3000);
+  ASSERT_FALSE(state.empty());
+  // The state alone, replayed flat out as --load-state does.
+  support::TempDir straightDir;
+  host::Config straight;
+  straight.script = host::ParseScript(state, "state.txt");
+  straight.fastForward = true;
+  const InProcess want = RunHere(straight, nullptr, straightDir);
+  // The demo played on past the state, then the state loaded in the run.
+  support::TempDir dir;
+  std::vector<std::string> notices;
+  auto probe = std::make_unique<Probe>();
+  bool loaded = false;
+  probe->notices = &notices;
+  probe->atRefresh = [&](uint64_t t) {
+    if (t == 5000 && !loaded) {
+      loaded = true;
+      EXPECT_EQ(host::LoadStateText(state, "state.txt"), "");
+    }
+  };
+  const InProcess got = RunHere(DemoConfig(), std::move(probe), dir);
+  EXPECT_EQ(got.code, want.code);
+  EXPECT_EQ(got.hashes.substr(0, 8), "1 " + want.hashes.substr(2, 6)) << "the log starts again at tick 1";
+  EXPECT_TRUE(got.hashes == want.hashes) << "the loaded run's log is not the straight replay's";
+  EXPECT_EQ(notices, std::vector<std::string>{"Loaded state.txt"});
+}
+
+TEST(SaveStates, AStateSavedInEnglishLoadsInEnglish) {
+  const std::string state = DemoStateAt(3000, 1);
+  ASSERT_NE(state.find("\nlanguage en\n"), std::string::npos) << state;
+  EXPECT_EQ(DemoStateAt(3000).find("language"), std::string::npos) << "a Finnish state names no language";
+  support::TempDir straightDir;
+  host::Config straight;
+  straight.script = host::ParseScript(state, "state.txt");
+  straight.language = straight.script.language;
+  straight.fastForward = true;
+  const InProcess want = RunHere(straight, nullptr, straightDir);
+  // Loaded into a Finnish run, the power cycle must not leave it in Finnish.
+  support::TempDir dir;
+  std::vector<std::string> notices;
+  auto probe = std::make_unique<Probe>();
+  probe->notices = &notices;
+  bool loaded = false;
+  probe->atRefresh = [&](uint64_t t) {
+    if (t == 5000 && !loaded) {
+      loaded = true;
+      host::LoadStateText(state, "state.txt");
+    }
+  };
+  const InProcess got = RunHere(DemoConfig(), std::move(probe), dir);
+  EXPECT_EQ(notices, std::vector<std::string>{"Loaded state.txt"});
+  EXPECT_TRUE(got.hashes == want.hashes) << "the loaded run's log is not the English replay's";
+  // On the command line: it loads as it is, and a --language against it is refused.
+  support::TempDir cli;
+  support::PutDataSet({}, cli);
+  { std::ofstream(cli.path / "state.txt", std::ios::binary) << state; }
+  const support::Run ok = support::RunCommandLine({"--headless", "--load-state", "state.txt", "--data-dir", "."}, cli);
+  EXPECT_EQ(ok.exitCode, 3) << ok.err;
+  const support::Run against =
+      support::RunCommandLine({"--headless", "--load-state", "state.txt", "--data-dir", ".", "--language", "fi"}, cli);
+  EXPECT_EQ(against.exitCode, 2) << against.err;
+  EXPECT_NE(against.err.find("the state state.txt is a run in en"), std::string::npos) << against.err;
+}
+
+// Each way a state can be wrong, and what the player is told.
+struct Refusal {
+  const char* name;
+  std::function<std::string(std::string)> spoil;
+  const char* says;
+  bool otherData = false;
+};
+
+std::string ReplaceLine(std::string text, const std::string& prefix, const std::string& line) {
+  const size_t at = text.find(prefix);
+  return text.substr(0, at) + line + text.substr(text.find('\n', at));
+}
+
+const Refusal kRefusals[] = {
+    {"another data set", [](std::string s) { return s; }, "saved with another data set", true},
+    {"another version", [](std::string s) { return ReplaceLine(s, "state-version ", "state-version 0.9"); },
+     "saved by version 0.9, this is "},
+    {"cut short", [](std::string s) { return s.substr(0, s.rfind("state-end")); }, "it has no state-end line"},
+    {"an edited hash",
+     [](std::string s) {
+       s[s.size() - 2] = s[s.size() - 2] == '0' ? '1' : '0';
+       return s;
+     },
+     "comes out as"},
+    {"an edited event", [](std::string s) { return ReplaceLine(s, "down Right", "down Left"); }, "comes out as"},
+    {"an edited wait", [](std::string s) { return ReplaceLine(s, "wait ", "wait 7"); },
+     "is not where the timeline ends"},
+    {"a wrong end", [](std::string s) { return ReplaceLine(s, "state-end ", "state-end 12 0000000000000000"); },
+     "is not where the timeline ends"},
+    {"no state at all", [](std::string) { return std::string("wait 10\n"); }, "not a save state"},
+};
+
+TEST(SaveStates, ABadStateIsRefusedWithItsReasonOnTheCommandLine) {
+  const std::string state = DemoStateAt(700);
+  ASSERT_FALSE(state.empty());
+  for (const Refusal& r : kRefusals) {
+    SCOPED_TRACE(r.name);
+    support::TempDir dir;
+    support::RunOptions options;
+    if (r.otherData) options.replace["QUORVA.INI"] = "0 1 0 0\r\n";
+    support::PutDataSet(options, dir);
+    { std::ofstream(dir.path / "state.txt", std::ios::binary) << r.spoil(state); }
+    const support::Run run =
+        support::RunCommandLine({"--headless", "--load-state", "state.txt", "--data-dir", "."}, dir);
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+  // The state as saved loads, and the run goes on from it to its own end.
+  support::TempDir dir;
+  support::PutDataSet({}, dir);
+  { std::ofstream(dir.path / "state.txt", std::ios::binary) << state; }
+  const support::Run run = support::RunCommandLine(
+      {"--headless", "--load-state", "state.txt", "--data-dir", ".", "--hash-log", "h.txt"}, dir);
+  EXPECT_EQ(run.exitCode, 3) << run.err;  // nothing more to play: the input ran out
+  EXPECT_NE(support::ReadFile(dir.path / "h.txt").find("700 " + state.substr(state.size() - 17, 16)),
+            std::string::npos);
+}
+
+TEST(SaveStates, ARefusedLoadInTheRunLeavesTheGameAsItWas) {
+  support::TempDir plainDir;
+  const InProcess plain = RunHere(DemoConfig(), nullptr, plainDir);
+  const std::string state = DemoStateAt(700);
+  for (const Refusal& r : kRefusals) {
+    if (r.otherData) continue;
+    SCOPED_TRACE(r.name);
+    support::TempDir dir;
+    std::vector<std::string> notices;
+    auto probe = std::make_unique<Probe>();
+    probe->notices = &notices;
+    bool tried = false;
+    probe->atRefresh = [&](uint64_t t) {
+      if (t == 4000 && !tried) {
+        tried = true;
+        host::LoadStateText(r.spoil(state), "state.txt");
+      }
+    };
+    const InProcess got = RunHere(DemoConfig(), std::move(probe), dir);
+    EXPECT_EQ(got.code, plain.code);
+    EXPECT_TRUE(got.hashes == plain.hashes) << "the game did not go on as it was";
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].rfind("Can't load state.txt", 0), 0u) << notices[0];
+    EXPECT_NE(notices[0].find(r.says), std::string::npos) << notices[0];
+  }
+}
+
+TEST(SaveStates, SlotsAreNumberedWrittenWholeAndNeverReplaced) {
+  support::TempDir dir;
+  const fs::path states = dir.path / "states";
+  std::string why;
+  EXPECT_FALSE(host::NewestStateSlot(states));
+  const auto first = host::SaveStateSlot(states, "one\n", &why);
+  ASSERT_TRUE(first) << why;
+  EXPECT_EQ(first->file.filename(), "state-0001.txt");
+  { std::ofstream(states / "state-0007.txt") << "the player's\n"; }
+  { std::ofstream(states / "state-x.txt") << "not ours\n"; }
+  const auto next = host::SaveStateSlot(states, "two\n", &why);
+  ASSERT_TRUE(next) << why;
+  EXPECT_EQ(next->number, 8);
+  EXPECT_EQ(support::ReadFile(states / "state-0007.txt"), "the player's\n");
+  EXPECT_EQ(support::ReadFile(next->file), "two\n");
+  EXPECT_EQ(host::NewestStateSlot(states)->number, 8);
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(states)) ++files;
+  EXPECT_EQ(files, 4u) << "a temporary file was left behind";
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Save states in a real X window: start the game under Xvfb, go past the title
+# into the menu, press F5 (the state lands in slot 1 of the data folder), move
+# the menu's cursor, press F9 (the state is loaded: the game runs again from
+# its start flat out to the saved refresh and goes on), press Down again, and
+# stop the game with SIGTERM. The slot names the refresh it ends at with the
+# hash the window run logged there; the run's recording, replayed headless,
+# gives the window run's hash log refresh for refresh, so after the load both
+# describe the one timeline kept.
+# Exit 77 (skipped) without Xvfb or xdotool, or without the data set.
+set -euo pipefail
+quorvane=$(realpath "$1")
+data=$(realpath "$2")
+
+# shellcheck source=tests/support/xvfb.sh
+source "$(dirname "$0")/../support/xvfb.sh"
+xvfb_require Xvfb xdotool
+[ -e "$data/QUORVA.INI" ] || { echo "skipped: no data set in $data"; exit 77; }
+xvfb_start 1024x768x24
+
+game_env=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
+game_start "$work/live" --data-dir "$data" --scale 1 --record run.rec
+game_pid=$game
+game_window
+xdotool windowfocus --sync "$window"
+
+wait_tick 140                 # the title waits for any key
+press space
+wait_tick $((pressed + 175))  # the menu has faded in
+
+slot=$work/xdg/quorvane/states/state-0001.txt
+xdotool key --delay 60 F5
+wait_for "slot 1" test -s "$slot"
+read -r _ end hash < <(tail -n1 "$slot")
+grep -q "^$end $hash\$" "$work/live/run.hash" || fail "the window run logged no '$end $hash' for the state's end"
+press Down
+wait_tick $((pressed + 35))
+before=$(log_tick)
+xdotool key --delay 60 F9
+# The load empties the recording and the replay writes it again: the Down
+# pressed after the save is no longer in it.
+wait_for "the load" sh -c "! grep -q Down '$work/live/run.rec'"
+wait_for "play after the load" sh -c "[ \$(tail -n1 '$work/live/run.hash' | cut -d' ' -f1) -gt $((end + 35)) ]"
+press Down
+wait_tick $((pressed + 35))
+
+kill -TERM "$game_pid"
+status=0
+wait "$game_pid" || status=$?
+game=
+[ "$status" -eq 0 ] || fail "SIGTERM ended the window run with exit $status"
+if grep -q 'F5\|F9' "$work/live/run.rec"; then fail "a host key reached the game: $(cat "$work/live/run.rec")"; fi
+[ "$(grep -c '^down Down' "$work/live/run.rec")" = 1 ] || fail "the recording is not the kept timeline"
+
+mkdir "$work/replay"
+{ cat "$work/live/run.rec"; echo "wait 300"; } >"$work/replay/live.rec"
+(cd "$work/replay" && "$quorvane" --headless --data-dir "$data" --input live.rec --hash-log replay.hash \
+  >/dev/null 2>&1) || true
+last=$(tail -n1 "$work/live/run.hash" | cut -d' ' -f1)
+diff "$work/live/run.hash" <(awk -v last="$last" '$1 <= last' "$work/replay/replay.hash") >/dev/null ||
+  fail "the replay of the recording differs from the window run's hash log after the load"
+echo "ok: saved at tick $end, loaded at tick $before, $last refreshes of the kept timeline replayed alike"
