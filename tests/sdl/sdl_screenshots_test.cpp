@@ -76,5 +76,22 @@ TEST(SdlScreenshots, AnUnwritableFolderGivesNothing) {
   EXPECT_EQ(ReserveScreenshot(temp.path / "file" / "sub"), std::nullopt);
 }
 
+// F12 says what became of the shot, with the reason when there is none: the
+// window's one-line message, and stderr.
+TEST(SdlScreenshots, F12SaysWhereTheShotWentOrWhyNot) {
+  support::TempDir temp;
+  setenv("XDG_DATA_HOME", temp.path.c_str(), 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(TakeScreenshot(), "Screenshot quorvane-0001.png saved");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("quorvane: screenshot "), std::string::npos);
+  fs::remove_all(temp.path / "quorvane");
+  { std::ofstream(temp.path / "quorvane") << "not a folder"; }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(TakeScreenshot(), "Screenshot failed: Not a directory");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "quorvane: can't save a screenshot in " +
+                                                        (temp.path / "quorvane" / "screenshots").string() +
+                                                        ": Not a directory\n");
+}
+
 }  // namespace
 }  // namespace host::sdl

@@ -64,14 +64,19 @@ std::optional<std::filesystem::path> ReserveScreenshot(const std::filesystem::pa
 
 std::string TakeScreenshot() {
   const std::filesystem::path dir = ScreenshotDirectory();
-  std::optional<std::filesystem::path> file = ReserveScreenshot(dir);
   errno = 0;
-  if (!file || !WriteScreenshot(file->string())) {
-    const int error = errno;
-    std::fprintf(stderr, "quorvane: can't save a screenshot in %s\n", dir.c_str());
+  std::optional<std::filesystem::path> file = ReserveScreenshot(dir);
+  int error = 0;
+  if (!file)
+    error = errno != 0 ? errno : EIO;
+  else if (!WriteScreenshot(file->string(), &error) && error == 0)
+    error = EIO;
+  if (error != 0) {
+    const std::string reason = std::strerror(error);
+    std::fprintf(stderr, "quorvane: can't save a screenshot in %s: %s\n", dir.c_str(), reason.c_str());
     std::error_code ec;
     if (file) std::filesystem::remove(*file, ec);
-    return std::string("Screenshot failed: ") + (error ? std::strerror(error) : "can't write in " + dir.string());
+    return "Screenshot failed: " + reason;
   }
   std::fprintf(stderr, "quorvane: screenshot %s (tick %llu)\n", file->c_str(), static_cast<unsigned long long>(Tick()));
   return "Screenshot " + file->filename().string() + " saved";
