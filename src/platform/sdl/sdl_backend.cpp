@@ -99,6 +99,7 @@ class SdlBackend final : public Backend {
         keys_(core_, settings.keys, [this](KeyAction action) { OnAction(action); }),
         controllers_(std::make_unique<sdl::Controllers>(core_)) {
     core_.SetPadMapping(settings.pad);
+    core_.OnRewind(RewindTo);
     UpdateDisplayRate();
     core_.OnPauseChange([this](uint8_t) {
       if (core_.Paused())
@@ -161,9 +162,15 @@ class SdlBackend final : public Backend {
       backend.TakeEvents();
       const bool paused = backend.core_.Paused();
       backend.window_->UpdatePointer(paused, Seconds());
-      if (paused && backend.window_->RedrawWanted()) backend.window_->Present(tick, true);
+      if (paused && !backend.core_.Rewinding() && backend.window_->RedrawWanted()) backend.window_->Present(tick, true);
     }
     bool Stopping() const { return backend.closed_ || QuitRequested() || RestartPending(); }
+    void ShowFrame(const Machine& picture, uint64_t shownTick, double secondsBack) {
+      char line[48];
+      std::snprintf(line, sizeof line, "Rewind: %.1f s back", secondsBack);
+      backend.window_->Notice(line);
+      backend.window_->Present(shownTick, false, &picture);
+    }
   };
 
   void TakeEvents() {
