@@ -30,6 +30,7 @@
 #include "platform/sdl/screenshots.h"
 #include "platform/sdl/video_driver.h"
 #include "platform/sdl/window.h"
+#include "platform/sdl/window_manager.h"
 
 namespace host {
 namespace {
@@ -330,10 +331,23 @@ std::unique_ptr<Backend> NoWindow(const std::string& reason) {
   return nullptr;
 }
 
+// Where no session bus is named and none is at its usual place, D-Bus would
+// run dbus-launch at every start to look for one tied to the X display (SDL
+// asks for the bus for the screen saver and input methods, which then go
+// without it, as they would with no bus found). The address is set for this
+// process only, before SDL looks, so that D-Bus knows at once there is none.
+void NoBusSearch() {
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && *runtime && access((std::string(runtime) + "/bus").c_str(), F_OK) == 0) return;
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& config) {
   const WindowState settings = SettingsFrom(options);
+  NoBusSearch();
   // main() has its own SIGINT and SIGTERM handlers, which end the program in order.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Alt+Tab out of desktop fullscreen should leave the picture where it is.
@@ -355,8 +369,12 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
 
   const int baseWidth = 320, baseHeight = settings.aspect == sdl::Aspect::FourThree ? 240 : 200;
   const int scale = settings.scale > 0 ? settings.scale : DefaultScale(baseWidth, baseHeight);
+  // A fullscreen start opens hidden and asks for fullscreen only where a
+  // window manager carries it out; elsewhere sdl::Window covers the display
+  // itself before the window shows. Asked for in SDL_CreateWindow, SDL would
+  // wait there for an answer that never comes without one.
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (settings.fullscreen) flags |= SDL_WINDOW_HIDDEN;
   SDL_Window* window = SDL_CreateWindow("Quorvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, baseWidth * scale,
                                         baseHeight * scale, flags);
   if (!window) {
@@ -364,6 +382,8 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
     SDL_Quit();
     return NoWindow(failure);
   }
+  if (settings.fullscreen && sdl::FullscreenManaged(window))
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_SetWindowMinimumSize(window, 320, 200);
   SDL_Renderer* renderer = CreateRenderer(window, settings.vsync);
   if (!renderer && !SDL_GetWindowSurface(window)) {
