@@ -166,7 +166,8 @@ class SdlBackend final : public Backend {
     }
     void Sleep(double until) { backend.wait_->Until(until, sdl::EventWait::Mode::Deadline); }
     void Wait(double seconds) {
-      const bool looks = !backend.wait_->Waits() || backend.controllers_->Any();
+      // A rewind shows its next picture at the deadline, whatever comes.
+      const bool looks = !backend.wait_->Waits() || backend.controllers_->Any() || backend.core_.Rewinding();
       const double until = looks ? Seconds() + seconds : std::numeric_limits<double>::infinity();
       backend.wait_->Until(until, sdl::EventWait::Mode::FirstEvent, seconds);
       backend.TakeEvents(true);
