@@ -382,6 +382,18 @@ void QuickLoad() {
   if (!notice.empty()) Notice(notice);
 }
 
+void RewindTo(uint64_t tick, uint64_t hash) {
+  if (tick >= Tick()) return;
+  Script s;
+  s.clock = startClock;
+  s.language = MenuLanguage();
+  for (const ScriptAction& a : timeline)
+    if (a.tick < tick) s.actions.push_back(a);
+  s.endTick = tick;
+  s.state = StateMark{ProgramVersion(), Fingerprint(), tick, hash};
+  pendingLoad = Restore{std::move(s), "the rewound refresh", CurrentTimeline(), ""};
+}
+
 bool RestartPending() { return pendingLoad.has_value(); }
 
 bool RestartRun() {

@@ -118,6 +118,11 @@ std::string CurrentState();
 void QuickSave();
 // F9: loads the newest slot.
 void QuickLoad();
+// The rewind let go of (live/live_core.h): the program restarts at the end
+// of this refresh and replays the timeline before refresh `tick` flat out,
+// checked against `hash`, the StateHash kept there; the timeline after it is
+// dropped, and the outputs describe the kept one.
+void RewindTo(uint64_t tick, uint64_t hash);
 // Loads a state from a file or from its text (the page's upload), named in
 // the notices. A state that is refused at once (unreadable, not a state,
 // another version or data set) leaves the run alone; else the program

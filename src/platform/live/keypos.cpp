@@ -161,6 +161,7 @@ Hotkey HotkeyOf(KeyCode key, bool alt) {
   if (key == kPauseKey) return Hotkey::Pause;
   if (key == 0x3F) return Hotkey::SaveState;  // F5
   if (key == 0x43) return Hotkey::LoadState;  // F9
+  if (key == 0x42) return Hotkey::Rewind;     // F8, held
   return Hotkey::None;
 }
 

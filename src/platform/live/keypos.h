@@ -31,7 +31,7 @@ KeyText TextKindOf(KeyCode key);
 // Pause holds the whole machine, F5 saves a state and F9 loads the newest
 // (the program acts on no function key). Their presses and releases are never
 // delivered to the program.
-enum class Hotkey { None, ToggleFullscreen, Screenshot, Pause, SaveState, LoadState };
+enum class Hotkey { None, ToggleFullscreen, Screenshot, Pause, SaveState, LoadState, Rewind };
 Hotkey HotkeyOf(KeyCode key, bool alt);
 
 }  // namespace host

@@ -43,6 +43,8 @@ KeyAction LiveCore::OnKey(const LiveKey& e) {
   // platform's modifiers know nothing of the wiring).
   const bool alt = e.alt || physicalDown_.count(keys::LAlt) || physicalDown_.count(keys::RAlt);
   const Hotkey hotkey = HotkeyOf(e.key, alt);
+  // Held while there is something to go back to.
+  if (hotkey == Hotkey::Rewind && (!e.down || !e.repeat)) rewinding_ = e.down && !ring_.Empty();
   if (e.down && (hotkey != Hotkey::None || swallowed_.count(e.key))) {
     swallowed_.insert(e.key);
     if (e.repeat) return KeyAction::Taken;
@@ -52,11 +54,12 @@ KeyAction LiveCore::OnKey(const LiveKey& e) {
       case Hotkey::Screenshot: return KeyAction::Screenshot;
       case Hotkey::SaveState: return KeyAction::SaveState;
       case Hotkey::LoadState: return KeyAction::LoadState;
+      case Hotkey::Rewind: return KeyAction::Taken;
       case Hotkey::None: return KeyAction::Taken;
     }
   }
   if (!e.down && swallowed_.erase(e.key)) return KeyAction::Taken;
-  if (Paused()) {
+  if (Paused() || rewinding_) {
     // Pressed now, it was never the program's; held from before, it still is.
     if (e.down && !programDown_.count(e.key)) swallowed_.insert(e.key);
     return KeyAction::Taken;
@@ -105,7 +108,10 @@ void LiveCore::HoldFocus() {
 
 void LiveCore::SetFocus(bool focused) {
   focusLost_ = !focused;
-  if (!focused) physicalDown_.clear();
+  if (!focused) {
+    physicalDown_.clear();
+    rewinding_ = false;  // its release will not be seen
+  }
   HoldFocus();
   if (!focused && !Paused()) ReleaseLifted();
 }

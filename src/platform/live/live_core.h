@@ -19,8 +19,13 @@
 //   losing the focus or being minimised pauses too unless pauseOnFocusLoss is
 //   off; a hidden page always pauses. While paused no key event reaches the
 //   program and no refresh passes; the pad is held; pacing starts afresh after.
-// - The host's keys (keypos.h HotkeyOf: Pause, Alt+Enter, F12, F5, F9) never reach the
+// - The host's keys (keypos.h HotkeyOf: Pause, Alt+Enter, F12, F5, F9, F8) never reach the
 //   program, nor their repeats, nor their releases, even when Alt is let go first.
+// - Rewind (F8, held): the machine holds still as in the pause while the window
+//   shows the kept refreshes backwards at the VGA's rate (rewind.h), stopping at
+//   the oldest; on release the run is restored to the refresh shown (OnRewind,
+//   host::RewindTo). Only a backend whose hooks can show a kept picture
+//   (ShowFrame) keeps them; elsewhere the key does nothing.
 // - On resume every key the program has down that is not physically down at
 //   that moment is let go for it. A key pressed during the pause was never the
 //   program's: it and its repeats stay swallowed until it is released. A key
@@ -29,14 +34,18 @@
 //   it no longer sees.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <set>
 
 #include "host/keys.h"
+#include "host/machine.h"
 #include "platform/live/controls.h"
 #include "platform/live/pacer.h"
 #include "platform/live/pause.h"
+#include "platform/live/rewind.h"
+#include "platform/live/screenshot.h"
 
 namespace host {
 
@@ -58,6 +67,12 @@ enum class KeyAction : uint8_t {
   Screenshot = 3,
   SaveState = 4,  // the run saves a state (host::QuickSave)
   LoadState = 5,  // the run loads the newest (host::QuickLoad)
+};
+
+// Hooks that can show a kept picture instead of the machine's: a rewind.
+template <typename Hooks>
+concept ShowsKeptFrames = requires(Hooks& h, const Machine& picture, uint64_t tick, double secondsBack) {
+  {h.ShowFrame(picture, tick, secondsBack)};
 };
 
 // When a picture is due.
@@ -93,6 +108,11 @@ class LiveCore {
   void SetVisible(bool visible);
   bool Paused() const { return pause_.Paused(); }
   uint8_t PauseReasons() const { return pause_.Reasons(); }
+  // Where a rewind let go of at an earlier refresh goes: the run restored to
+  // the start of refresh `tick`, whose StateHash was `hash`.
+  void OnRewind(std::function<void(uint64_t tick, uint64_t hash)> restore) { restore_ = std::move(restore); }
+  bool Rewinding() const { return rewinding_; }
+  const FrameRing& Frames() const { return ring_; }
 
   void SetPadMapping(const PadMapping& mapping) { pad_.SetMapping(mapping); }
   void PadButton(int pad, PadInput input, bool down) { pad_.Button(pad, input, down, now_()); }
@@ -111,6 +131,8 @@ class LiveCore {
   //   void Sleep(double until);      sleeps until the real time `until`
   //   void Wait(double seconds);     while paused: waits, and takes the platform's events of that time
   //   bool Stopping();               the run is ending: the pause lets go of the machine
+  // and, for the rewind (ShowsKeptFrames),
+  //   void ShowFrame(const Machine& picture, uint64_t tick, double secondsBack);
   // called directly, not through pointers, so that a sleep that unwinds the
   // stack (the browser's Asyncify) sees every caller.
   template <typename Hooks>
@@ -119,6 +141,7 @@ class LiveCore {
     // flat out): pacing starts afresh from it.
     if (tick != lastTick_ + 1) pacer_.Restart();
     lastTick_ = tick;
+    if constexpr (ShowsKeptFrames<Hooks>) ring_.Keep(tick, GetMachine(), StateHash());
     // The picture goes out first, so that a present that waits for the
     // display's vertical blank waits in place of the sleep below.
     if (!Hold(hooks) && FrameDue(now_())) Present(hooks, false);
@@ -136,9 +159,17 @@ class LiveCore {
   // backend goes on answering its own keys, its focus and its closing.
   template <typename Hooks>
   bool Hold(Hooks& hooks) {
-    if (!Paused()) return false;
+    if (!Paused() && !rewinding_) return false;
     double shown = -1e300;
-    while (Paused() && !hooks.Stopping()) {
+    bool restored = false;
+    while ((Paused() || rewinding_) && !hooks.Stopping()) {
+      if constexpr (ShowsKeptFrames<Hooks>) {
+        if (rewinding_) {
+          restored = Rewind(hooks);
+          shown = -1e300;
+          continue;
+        }
+      }
       const double now = now_();
       if (now - shown >= options_.holdPresentSeconds) {
         hooks.Present(true);
@@ -146,8 +177,31 @@ class LiveCore {
       }
       hooks.Wait(options_.holdPollSeconds);
     }
-    Present(hooks, false);
+    // A restore shows the rewound picture until its replay is done.
+    if (!restored) Present(hooks, false);
     return true;
+  }
+  // The kept frames backwards, one a refresh's time, for as long as the key is
+  // held. True when the run is being restored to an earlier refresh.
+  template <typename Hooks>
+  bool Rewind(Hooks& hooks) {
+    ring_.BeginShow();
+    const double period = 1 / kRefreshesPerSecond;
+    double next = now_();
+    while (rewinding_ && !hooks.Stopping()) {
+      const double now = now_();
+      if (now >= next) {
+        ring_.StepBack();
+        hooks.ShowFrame(ring_.Shown(), ring_.ShownTick(),
+                        static_cast<double>(lastTick_ - ring_.ShownTick()) / kRefreshesPerSecond);
+        next = std::max(next + period, now);
+      }
+      hooks.Wait(std::max(0.0, std::min(options_.holdPollSeconds, next - now_())));
+    }
+    const bool back = ring_.ShownTick() != lastTick_ && !rewinding_ && restore_;
+    if (back) restore_(ring_.ShownTick(), ring_.ShownHash());
+    ring_.EndShow(back);
+    return back;
   }
   template <typename Hooks>
   void Present(Hooks& hooks, bool paused) {
@@ -162,6 +216,9 @@ class LiveCore {
   KeySink deliver_;
   Clock now_;
   std::function<void(uint8_t)> pauseListener_;
+  std::function<void(uint64_t, uint64_t)> restore_;
+  FrameRing ring_;
+  bool rewinding_ = false;  // the rewind key is held
   PauseState pause_;
   bool focusLost_ = false, minimized_ = false;
   PadKeys pad_;

@@ -104,6 +104,7 @@ class SdlBackend final : public Backend {
         controllers_(std::make_unique<sdl::Controllers>(core_)),
         wait_(std::make_unique<sdl::EventWait>(window)) {
     core_.SetPadMapping(settings.pad);
+    core_.OnRewind(RewindTo);
     UpdateDisplayRate();
     core_.OnPauseChange([this](uint8_t) {
       if (core_.Paused())
@@ -165,15 +166,22 @@ class SdlBackend final : public Backend {
     }
     void Sleep(double until) { backend.wait_->Until(until, sdl::EventWait::Mode::Deadline); }
     void Wait(double seconds) {
-      const bool looks = !backend.wait_->Waits() || backend.controllers_->Any();
+      // A rewind shows its next picture at the deadline, whatever comes.
+      const bool looks = !backend.wait_->Waits() || backend.controllers_->Any() || backend.core_.Rewinding();
       const double until = looks ? Seconds() + seconds : std::numeric_limits<double>::infinity();
       backend.wait_->Until(until, sdl::EventWait::Mode::FirstEvent, seconds);
       backend.TakeEvents(true);
       const bool paused = backend.core_.Paused();
       backend.window_->UpdatePointer(paused, Seconds());
-      if (paused && backend.window_->RedrawWanted()) backend.window_->Present(tick, true);
+      if (paused && !backend.core_.Rewinding() && backend.window_->RedrawWanted()) backend.window_->Present(tick, true);
     }
     bool Stopping() const { return backend.closed_ || QuitRequested() || RestartPending(); }
+    void ShowFrame(const Machine& picture, uint64_t shownTick, double secondsBack) {
+      char line[48];
+      std::snprintf(line, sizeof line, "Rewind: %.1f s back", secondsBack);
+      backend.window_->Notice(line);
+      backend.window_->Present(shownTick, false, &picture);
+    }
   };
 
   // `look`: SDL looks for new events first; else only its queue is taken.

@@ -72,7 +72,7 @@ std::unique_ptr<Presenter> Window::MakePresenter() const {
   return renderer_ ? MakeTexturePresenter(renderer_, layout_) : MakeSurfacePresenter(window_, layout_);
 }
 
-bool Window::Present(uint64_t tick, bool paused) {
+bool Window::Present(uint64_t tick, bool paused, const Machine* picture) {
   if (paused != paused_) {
     paused_ = paused;
     presenter_->SetPaused(paused);
@@ -85,7 +85,7 @@ bool Window::Present(uint64_t tick, bool paused) {
     notice_.clear();
     presenter_->SetOverlay(notice_);
   }
-  const bool presented = presenter_->Present(GetMachine(), LiveCore::CursorOn(tick), redraw_);
+  const bool presented = presenter_->Present(picture ? *picture : GetMachine(), LiveCore::CursorOn(tick), redraw_);
   redraw_ = false;
   return presented;
 }

@@ -5,7 +5,7 @@
 // window's surface) and hands both to a Window, which owns them from then on;
 // a window opened hidden (a fullscreen start) shows once it has its size.
 // Present(tick, paused) shows the machine's picture (dimmed under the pause
-// sign while paused); Redraw() asks for all of it again at the next present
+// sign while paused; a rewind's kept one when given); Redraw() asks for all of it again at the next present
 // (an expose, a new size). ToggleFullscreen() is Alt+Enter, and keeps the
 // choice in the settings file. The pointer hides over the picture once it
 // rests (PointerMoved, UpdatePointer). NoteText(tick) at every refresh lets
@@ -32,8 +32,9 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // False when the window was left as it was.
-  bool Present(uint64_t tick, bool paused);
+  // False when the window was left as it was. `picture`: a kept one to show
+  // instead of the machine's (a rewind).
+  bool Present(uint64_t tick, bool paused, const Machine* picture = nullptr);
   void Redraw() { redraw_ = true; }
   bool RedrawWanted() const { return redraw_; }
   // The renderer lost its device, and the presenter's textures with it.

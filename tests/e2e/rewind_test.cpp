@@ -1,0 +1,225 @@
+// The rewind in the process, through the live core on a clock of the test's
+// own: held F8 shows the kept refreshes backwards, the picture shown is the
+// machine's at that refresh, and after the release the run is exactly a
+// replay of the kept timeline, whose recording replays to its hash log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "game/menu.h"
+#include "game/state.h"
+#include "host/machine.h"
+#include "host/testing.h"
+#include "platform/backend.h"
+#include "platform/headless/headless.h"
+#include "platform/live/live_core.h"
+#include "platform/testing.h"
+#include "program.h"
+#include "support/harness.h"
+
+namespace {
+
+using host::Machine;
+
+// What the live backend was shown of the kept pictures: the last one, its
+// refresh and hash, and when each went out.
+struct Shown {
+  std::unique_ptr<Machine> picture;
+  uint64_t tick = 0, hash = 0;
+  std::vector<double> at;
+  std::vector<std::string> notices;
+};
+
+// A live backend with no window: the live core on a fake clock, F8 pressed and
+// let go where a player would.
+class LiveProbe final : public host::Backend {
+ public:
+  explicit LiveProbe(Shown& shown)
+      : shown(shown),
+        core(
+            {false, host::FramePacing::DosRate, 1.0 / 64, 1.0 / 8},
+            [](host::KeyCode key, bool down, int character, bool repeat) {
+              host::DeliverKey(key, down, character, repeat);
+            },
+            [this] { return now; }) {
+    core.OnRewind(host::RewindTo);
+  }
+  bool Live() const override { return true; }
+  void Refresh(uint64_t tick) override {
+    Hooks hooks{*this};
+    core.Refresh(tick, hooks);
+  }
+  void Poll() override {
+    if (atPoll) atPoll(*this, host::Tick());
+  }
+  void Notice(std::string_view line) override { shown.notices.emplace_back(line); }
+  void F8(bool down) { core.OnKey({*host::FindKey("F8"), down, -1, false, false, now}); }
+
+  struct Hooks {
+    LiveProbe& p;
+    bool Present(bool) { return true; }
+    void Sleep(double until) { p.now = until; }
+    void Wait(double seconds) {
+      p.now += seconds;
+      if (p.during) p.during(p);
+    }
+    bool Stopping() const { return host::RestartPending() || host::QuitRequested(); }
+    void ShowFrame(const Machine& picture, uint64_t tick, double) {
+      p.shown.picture = std::make_unique<Machine>(picture);
+      p.shown.tick = tick;
+      p.shown.hash = p.core.Frames().ShownHash();
+      p.shown.at.push_back(p.now);
+    }
+  };
+
+  Shown& shown;
+  double now = 1000;
+  host::LiveCore core;
+  std::function<void(LiveProbe&, uint64_t tick)> atPoll;
+  std::function<void(LiveProbe&)> during;
+};
+
+// A headless backend that looks at the machine at the start of one refresh.
+class Probe final : public host::Backend {
+ public:
+  std::function<void(uint64_t tick)> atRefresh;
+  bool Live() const override { return false; }
+  void Poll() override {
+    if (atRefresh) atRefresh(host::Tick());
+  }
+};
+
+struct InProcess {
+  int code = -1;
+  std::string hashes, record;
+};
+
+InProcess RunHere(host::Config config, std::unique_ptr<host::Backend> backend, const support::TempDir& dir) {
+  config.dataDir = support::DataSetDir().string();
+  config.startDir = dir.path.string();
+  config.hashLog = (dir.path / "hashes.txt").string();
+  config.record = (dir.path / "record.txt").string();
+  config.clock = config.script.clock;
+  host::Finish(0);
+  host::PowerCycle();
+  host::ResetRun();
+  game::ResetProgram();
+  host::Configure(config);
+  host::Start(std::move(backend));
+  InProcess run;
+  run.code = host::Finish(RunProgramLoop());
+  run.hashes = support::ReadFile(dir.path / "hashes.txt");
+  run.record = support::ReadFile(dir.path / "record.txt");
+  return run;
+}
+
+host::Config Demo() {
+  host::Config c;
+  c.script = host::ParseScript(support::ReadFile(support::SourceDir() / "data" / "demo.txt"), "demo.txt");
+  return c;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool SamePicture(const Machine& a, const Machine& b) {
+  return a.mode == b.mode && std::memcmp(a.display, b.display, sizeof a.display) == 0 &&
+         std::memcmp(a.dac, b.dac, sizeof a.dac) == 0 && std::memcmp(a.text, b.text, sizeof a.text) == 0 &&
+         a.cursorRow == b.cursorRow && a.cursorColumn == b.cursorColumn && a.cursorVisible == b.cursorVisible;
+}
+
+TEST(Rewind, ALetGoRewindIsAReplayOfTheKeptTimelineToTheRefreshShown) {
+  struct Case {
+    const char* what;
+    uint64_t pressAt;  // F8 goes down in this refresh
+    int frames;        // and up after this many pictures backwards
+    game::Screen screen;
+  };
+  const Case cases[] = {
+      {"during play", 3000, 500, game::Screen::Play},
+      {"back across a level's intro screen", 700, 450, game::Screen::Intro},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::TempDir dir;
+    Shown shown;
+    auto live = std::make_unique<LiveProbe>(shown);
+    bool pressed = false;
+    size_t ringFrames = 0, ringBytes = 0;
+    uint64_t quitAt = 0;
+    live->atPoll = [&](LiveProbe& p, uint64_t tick) {
+      if (tick == c.pressAt && !pressed) {
+        pressed = true;
+        ringFrames = p.core.Frames().Frames();
+        ringBytes = p.core.Frames().Bytes();
+        p.F8(true);
+      }
+      // The restored run's first refresh is the one shown.
+      if (shown.picture && !p.core.Rewinding() && tick == shown.tick && quitAt == 0) quitAt = tick + 300;
+      if (quitAt != 0 && tick >= quitAt) host::RequestQuit();
+    };
+    live->during = [&](LiveProbe& p) {
+      if (p.core.Rewinding() && shown.at.size() >= static_cast<size_t>(c.frames)) p.F8(false);
+    };
+    const InProcess got = RunHere(Demo(), std::move(live), dir);
+    EXPECT_EQ(got.code, 0);
+    ASSERT_TRUE(shown.picture);
+    const uint64_t shownTick = shown.tick;
+    // Everything since the first refresh, or the last half minute of the demo, in a few MiB.
+    EXPECT_EQ(ringFrames, std::min<size_t>(c.pressAt, host::kRewindFrames));
+    EXPECT_LT(ringBytes, size_t{8} << 20);
+    EXPECT_EQ(shownTick, c.pressAt + 1 - c.frames);
+    EXPECT_EQ(shown.notices, std::vector<std::string>{}) << "the restore came out";
+    // At the VGA's rate: a picture every 1/70 s of the fake clock.
+    const double seconds = shown.at.back() - shown.at.front();
+    EXPECT_NEAR(seconds, (c.frames - 1) / host::kRefreshesPerSecond, 0.05);
+
+    // The demo played straight, looked at where the rewind stopped.
+    support::TempDir straightDir;
+    auto headless = std::make_unique<Probe>();
+    std::unique_ptr<Machine> there;
+    game::Screen screen{};
+    headless->atRefresh = [&](uint64_t tick) {
+      if (tick != shownTick) return;
+      there = std::make_unique<Machine>(host::GetMachine());
+      screen = game::Showing;
+    };
+    const InProcess straight = RunHere(Demo(), std::move(headless), straightDir);
+    ASSERT_TRUE(there);
+    EXPECT_EQ(screen, c.screen);
+    EXPECT_TRUE(SamePicture(*shown.picture, *there)) << "the shown picture is the machine's at tick " << shownTick;
+    const std::vector<std::string> demo = Lines(straight.hashes), log = Lines(got.hashes);
+    ASSERT_GT(demo.size(), shownTick + 300);
+    EXPECT_EQ(log.size(), shownTick + 300);
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(shown.hash));
+    EXPECT_NE(demo[shownTick - 1].find(hash), std::string::npos) << demo[shownTick - 1] << " kept as " << hash;
+    // The kept timeline is the demo's up to the refresh shown, then goes its own way.
+    for (uint64_t i = 0; i < shownTick; ++i) ASSERT_EQ(log[i], demo[i]) << "line " << i + 1;
+
+    // The rewound run's recording replays to its hash log.
+    support::TempDir replayDir;
+    host::Config replay;
+    replay.script = host::ParseScript(got.record, "record.txt");
+    auto upTo = std::make_unique<Probe>();
+    upTo->atRefresh = [&](uint64_t tick) {
+      if (tick > log.size()) host::RequestQuit();
+    };
+    const InProcess again = RunHere(replay, std::move(upTo), replayDir);
+    const std::vector<std::string> replayed = Lines(again.hashes);
+    ASSERT_GE(replayed.size(), log.size());
+    for (size_t i = 0; i < log.size(); ++i) ASSERT_EQ(log[i], replayed[i]) << "line " << i + 1;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The rewind in a real X window: start the game under Xvfb, go past the title
+# into the menu, press Down, let two seconds pass, then hold F8 for several
+# seconds (the game holds still: the hash log does not move) and let it go.
+# The game goes on from a refresh before the Down: the recording no longer has
+# it, and the run's recording, replayed headless, gives the window run's hash
+# log refresh for refresh, so after the rewind both describe the one timeline
+# kept. Exit 77 (skipped) without Xvfb or xdotool, or without the data set.
+set -euo pipefail
+quorvane=$(realpath "$1")
+data=$(realpath "$2")
+
+# shellcheck source=tests/support/xvfb.sh
+source "$(dirname "$0")/../support/xvfb.sh"
+xvfb_require Xvfb xdotool
+[ -e "$data/QUORVA.INI" ] || { echo "skipped: no data set in $data"; exit 77; }
+xvfb_start 1024x768x24
+
+game_env=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
+game_start "$work/live" --data-dir "$data" --scale 1 --record run.rec
+game_pid=$game
+game_window
+xdotool windowfocus --sync "$window"
+
+wait_tick 140                 # the title waits for any key
+press space
+wait_tick $((pressed + 175))  # the menu has faded in
+press Down
+down=$pressed
+wait_tick $((down + 140))
+
+xdotool keydown F8
+sleep 1
+held=$(log_tick)
+sleep 4
+[ "$(log_tick)" = "$held" ] || fail "the game went on while F8 was held (tick $held, then $(log_tick))"
+xdotool keyup F8
+# The restore empties the recording and the replay writes it again without the Down.
+wait_for "the rewind" sh -c "! grep -q Down '$work/live/run.rec'"
+wait_for "play after the rewind" sh -c "[ \$(tail -n1 '$work/live/run.hash' | cut -d' ' -f1) -gt $((held - 100)) ]"
+
+kill -TERM "$game_pid"
+status=0
+wait "$game_pid" || status=$?
+game=
+[ "$status" -eq 0 ] || fail "SIGTERM ended the window run with exit $status"
+if grep -q 'F8' "$work/live/run.rec"; then fail "the rewind key reached the game: $(cat "$work/live/run.rec")"; fi
+
+mkdir "$work/replay"
+{ cat "$work/live/run.rec"; echo "wait 300"; } >"$work/replay/live.rec"
+(cd "$work/replay" && "$quorvane" --headless --data-dir "$data" --input live.rec --hash-log replay.hash \
+  >/dev/null 2>&1) || true
+last=$(tail -n1 "$work/live/run.hash" | cut -d' ' -f1)
+diff "$work/live/run.hash" <(awk -v last="$last" '$1 <= last' "$work/replay/replay.hash") >/dev/null ||
+  fail "the replay of the recording differs from the window run's hash log after the rewind"
+echo "ok: Down at tick $down, F8 held at tick $held, $last refreshes of the kept timeline replayed alike"
