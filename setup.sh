@@ -13,8 +13,10 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev libavfor
 TEST_PACKAGES=(clang clang-format shellcheck libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
                ffmpeg xvfb xfonts-base xdotool x11-xkb-utils desktop-file-utils appstream libxml2-utils emscripten brotli chromium)
 WEB_PACKAGES=(emscripten python3 gzip brotli)
-# npm comes with Debian's npm package, or with a nodejs that brings its own.
+# npm comes with Debian's npm package, or with a nodejs that brings its own; the
+# browser tests use it, and so does the page's build (its video muxer).
 command -v npm >/dev/null || TEST_PACKAGES+=(npm)
+command -v npm >/dev/null || WEB_PACKAGES+=(npm)
 
 need_packages() {
   local missing=()

@@ -1,9 +1,10 @@
-// first_picture — waits on an X display for the window named "Quorvane" and
-// prints the wall-clock time (nanoseconds since the epoch) at which it first
-// shows a pixel that is not black. bench/live_cpu.sh starts it before the game
-// and subtracts the game's start. Gives up after 20 seconds (exit 1).
+// first_picture — waits on an X display for the window whose name starts with
+// NAME ("Quorvane" unless told) and prints the wall-clock time (nanoseconds
+// since the epoch) at which it first shows a pixel that is not black.
+// bench/live_cpu.sh starts it before the program and subtracts the program's
+// start. Gives up after 20 seconds (exit 1).
 //
-// Usage: first_picture   (DISPLAY from the environment)
+// Usage: first_picture [NAME]   (DISPLAY from the environment)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <stdio.h>
@@ -17,10 +18,12 @@ static long long Now(clockid_t clock) {
   return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
+static const char* wanted = "Quorvane";
+
 static Window Find(Display* d, Window w) {
   char* name = NULL;
   if (XFetchName(d, w, &name) && name) {
-    const int match = strcmp(name, "Quorvane") == 0;
+    const int match = strncmp(name, wanted, strlen(wanted)) == 0;
     XFree(name);
     if (match) return w;
   }
@@ -51,7 +54,8 @@ static int IgnoreErrors(Display* d, XErrorEvent* e) {
   return 0;  // a window that went away between the search and the look
 }
 
-int main(void) {
+int main(int argc, char** argv) {
+  if (argc > 1) wanted = argv[1];
   Display* d = XOpenDisplay(NULL);
   if (!d) return 1;
   XSetErrorHandler(IgnoreErrors);

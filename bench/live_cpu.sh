@@ -1,63 +1,118 @@
 #!/usr/bin/env bash
-# The window's cost in live play: CPU of the game plus the X server over ten
-# seconds, under Xvfb, read from /proc/<pid>/stat (user + system time of every
-# thread). Prints one line: scene, window size, the percentages of a core, and
-# what the game holds by the end: its peak resident memory, its threads, the
-# time from its start to the first picture in the window (bench/first_picture.c,
-# built here with the C compiler and Xlib), and how many files it left in its
-# cache folder (XDG_CACHE_HOME; a GL driver's shader cache would land there).
+# The window's cost in live play, beside DOSBox's: CPU of the program plus its
+# X server over SECONDS, under Xvfb (1920x1080, no window manager), read from
+# /proc/<pid>/stat (user + system time of every thread). One line a run: the
+# run, the window's size, the percentages of a core, and what the program holds
+# by the end: its peak resident memory, its threads, the time from its start to
+# the first picture in its window (bench/first_picture.c, built here with the C
+# compiler and Xlib), and for the game how many files it left in its cache
+# folder (XDG_CACHE_HOME; a GL driver's shader cache would land there).
 #
-# Usage: bench/live_cpu.sh QUORVANE DATA_DIR SCENE [SCALE] [SECONDS]
-#   SCENE: demo  — the bundled demo (data/demo.txt), measured from tick 280 (4 s) in, in play
+# The runs, each on an X server of its own, the game as a player starts it (no
+# hash log):
+#   game 640x480 (--scale 2), at the default size, --fullscreen: SCENE in play;
+#   game paused (Pause pressed in SCENE, default size);
+#   DOSBox, when it is installed: a small mode-13h program that waits for each
+#   vertical retrace and writes a pixel (written here as bytes), at DOSBox's
+#   default size (640x400), fullscreen (its picture unscaled in the middle of
+#   the desktop, as its default output does), and paused (Alt+Pause). Its
+#   sound is off, as the game has none. Without dosbox the peer is skipped.
+#
+# Usage: bench/live_cpu.sh QUORVANE DATA_DIR [SCENE] [SECONDS]
+#   SCENE: demo  — the bundled demo (data/demo.txt), measured from 4 s in, in play (default)
 #          title — the title picture, waiting for a key
 #          menu  — the main menu, waiting
-#   SCALE: --scale N (0 or empty: the default size for a 1920x1080 desktop)
+#   SECONDS: how long each run is measured (10 unless told)
 # Run it more than once and take the median: a shared machine moves the figures.
 set -euo pipefail
 quorvane=$(realpath "$1")
 data=$(realpath "$2")
-scene=$3
-scale=${4:-0}
-seconds=${5:-10}
+scene=${3:-demo}
+seconds=${4:-10}
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 # shellcheck source=tests/support/xvfb.sh
 source "$here/tests/support/xvfb.sh"
-xvfb_start 1920x1080x24
 
 case $scene in
-  demo) script=$here/data/demo.txt; settle=280 ;;
-  title) printf 'wait 100000\n' >"$work/script.txt"; script=$work/script.txt; settle=140 ;;
-  menu) printf 'wait 30\npress Space\nwait 100000\n' >"$work/script.txt"; script=$work/script.txt; settle=280 ;;
+  demo) script=$here/data/demo.txt; settle=4 ;;
+  title) printf 'wait 100000\n' >"$work/script.txt"; script=$work/script.txt; settle=2 ;;
+  menu) printf 'wait 30\npress Space\nwait 100000\n' >"$work/script.txt"; script=$work/script.txt; settle=4 ;;
   *) echo "unknown scene $scene"; exit 2 ;;
 esac
-args=(--data-dir "$data" --input "$script")
-[ "$scale" != 0 ] && args+=(--scale "$scale")
 
 cc -O2 -o "$work/first_picture" "$here/bench/first_picture.c" -lX11
-"$work/first_picture" >"$work/first.txt" &
-poller_pid=$!
-sleep 0.2  # the poller is looking before the game starts
-
-mkdir "$work/home" "$work/home/cache"
-game_env=(HOME="$work/home" XDG_CACHE_HOME="$work/home/cache")
-started=$(date +%s%N)
-game_start "$work/run" "${args[@]}"
-game_pid=$game
-xvfb_pid=$server
-
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-wait_tick "$settle"
-g0=$(ticks "$game_pid") x0=$(ticks "$xvfb_pid") t0=$(date +%s.%N)
-sleep "$seconds"
-g1=$(ticks "$game_pid") x1=$(ticks "$xvfb_pid") t1=$(date +%s.%N)
-status() { awk -v key="$1:" '$1 == key {print $2}' "/proc/$game_pid/status"; }
-rss=$(status VmHWM) threads=$(status Threads)
-first='?'
-if wait "$poller_pid" && [ -s "$work/first.txt" ]; then first=$((($(cat "$work/first.txt") - started) / 1000000)); fi
-cached=$(find "$work/home/cache" -type f | wc -l)
-size=$(xdotool search --name '^Quorvane$' getwindowgeometry 2>/dev/null | sed -n 's/ *Geometry: //p' | head -n1)
 hz=$(getconf CLK_TCK)
-awk -v g="$((g1 - g0))" -v x="$((x1 - x0))" -v t0="$t0" -v t1="$t1" -v hz="$hz" -v scene="$scene" -v size="${size:-?}" \
-  -v rss="$rss" -v threads="$threads" -v first="$first" -v cached="$cached" \
-  'BEGIN { s = t1 - t0; printf "%-6s %-9s game %5.2f %%  X %5.2f %%  together %5.2f %%  peak RSS %5.1f MB  threads %s  first picture %s ms  cache files %s\n", scene, size, 100*g/hz/s, 100*x/hz/s, 100*(g+x)/hz/s, rss/1024, threads, first, cached }'
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+# measure LABEL WINDOW_NAME PAUSE_KEYS COMMAND...: one run of COMMAND on a
+# fresh X server; PAUSE_KEYS (xdotool key names, or empty) pressed once the
+# run has settled.
+measure() {
+  local label=$1 name=$2 pause=$3 poller pid started first='?' g0 x0 t0 g1 x1 t1 rss threads size cached='-'
+  shift 3
+  xvfb_start 1920x1080x24
+  "$work/first_picture" "$name" >"$work/first.txt" &
+  poller=$!
+  sleep 0.2  # the poller is looking before the program starts
+  rm -rf "${work:?}/home"
+  mkdir -p "$work/home/cache" "$work/home/config" "$work/home/data"
+  started=$(date +%s%N)
+  (cd "$work/home" && exec env HOME="$work/home" XDG_CACHE_HOME="$work/home/cache" \
+    XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" DISPLAY="$display" "$@" \
+    >"$work/out.txt" 2>"$work/err.txt") &
+  pid=$!
+  games+=("$pid")
+  if wait "$poller" && [ -s "$work/first.txt" ]; then first=$((($(cat "$work/first.txt") - started) / 1000000)); fi
+  sleep "$settle"
+  if [ -n "$pause" ]; then
+    # shellcheck disable=SC2086 # the keys are words
+    xdotool key --delay 60 $pause
+    sleep 0.5
+  fi
+  kill -0 "$pid" 2>/dev/null || { echo "$label: the run ended early: $(head -c 300 "$work/err.txt")"; return; }
+  g0=$(ticks "$pid") x0=$(ticks "$server") t0=$(date +%s.%N)
+  sleep "$seconds"
+  g1=$(ticks "$pid") x1=$(ticks "$server") t1=$(date +%s.%N)
+  rss=$(awk '$1 == "VmHWM:" {print $2}' "/proc/$pid/status")
+  threads=$(awk '$1 == "Threads:" {print $2}' "/proc/$pid/status")
+  size=$(xdotool search --name "^$name" getwindowgeometry 2>/dev/null | sed -n 's/ *Geometry: //p' | tail -n1)
+  [ "$name" = Quorvane ] && cached=$(find "$work/home/cache" -type f | wc -l)
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  kill -KILL "$server" 2>/dev/null || true
+  awk -v g="$((g1 - g0))" -v x="$((x1 - x0))" -v t0="$t0" -v t1="$t1" -v hz="$hz" -v label="$label" \
+    -v size="${size:-?}" -v rss="$rss" -v threads="$threads" -v first="$first" -v cached="$cached" \
+    'BEGIN { s = t1 - t0; printf "%-20s %-9s  game %5.2f %%  X %5.2f %%  together %5.2f %%  peak RSS %5.1f MB  threads %2s  first picture %4s ms  cache files %s\n", label, size, 100*g/hz/s, 100*x/hz/s, 100*(g+x)/hz/s, rss/1024, threads, first, cached }'
+}
+
+game=(env CI=true SDL_VIDEODRIVER=x11 "$quorvane" --data-dir "$data" --input "$script")
+measure "quorvane 640x480" Quorvane "" "${game[@]}" --scale 2
+measure "quorvane default" Quorvane "" "${game[@]}"
+measure "quorvane fullscreen" Quorvane "" "${game[@]}" --fullscreen
+measure "quorvane paused" Quorvane Pause "${game[@]}"
+
+if ! command -v dosbox >/dev/null; then
+  echo "dosbox is not installed: the peer is skipped"
+  exit 0
+fi
+# The peer's program: set mode 13h, then for ever wait for the end of a
+# vertical retrace, then its start, and add one to the next pixel.
+mkdir -p "$work/dos"
+printf '\xb8\x13\x00\xcd\x10\xb8\x00\xa0\x8e\xc0\x31\xff\xba\xda\x03\xec\xa8\x08\x75\xfb\xec\xa8\x08\x74\xfb\x26\xfe\x05\x47\xeb\xf0' \
+  >"$work/dos/LOOP.COM"
+cat >"$work/dosbox.conf" <<'EOF'
+[sdl]
+fullresolution=desktop
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+tandy=off
+[midi]
+mpu401=none
+EOF
+peer=(env SDL_AUDIODRIVER=dummy dosbox -conf "$work/dosbox.conf" -c "mount c $work/dos" -c 'c:\LOOP.COM')
+measure "dosbox default" DOSBox "" "${peer[@]}"
+measure "dosbox fullscreen" DOSBox "" "${peer[@]}" -fullscreen
+measure "dosbox paused" DOSBox "alt+Pause" "${peer[@]}"

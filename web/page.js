@@ -34,9 +34,12 @@
     else args[found.index] = value;
   };
   const given = (name) => userArgs.some((a) => a === name || a.startsWith(name + '='));
-  const headless = userArgs.includes('--headless');
+  // ?video: this page makes a video of a replay (see "Videos" below) and runs it headless.
+  const videoRun = params.has('video');
+  const headless = videoRun || userArgs.includes('--headless');
   // A live session keeps its keys, so that the player can download them as a recording.
   if (!headless && !given('--record')) pageArgs.push('--record', 'session.txt');
+  if (videoRun && !userArgs.includes('--headless')) pageArgs.push('--headless');
   const recordFile = () => optionValue('--record').value;
 
   // Files the page writes into the program's file system before it starts.
@@ -45,6 +48,7 @@
 
   const quorvane = {
     exitCode: null,
+    video: null,  // the last video made: { frames, seconds (to make it), bytes, type } or { failed }
     settings: null,  // the settings in effect, once the program has read them
     // The text (or, with 'binary', the bytes) of a file the program wrote;
     // relative names are in the directory it started in.
@@ -118,6 +122,12 @@
       if (line.startsWith("Can't")) showProblem(line + '. The game goes on as it was.');
       else flash(line);
     },
+    videoFrame(heap8, pixels, width, height) {
+      videoFrame(heap8, pixels, width, height);
+    },
+    videoBehind() {
+      return !video.failed && (video.encoder.encodeQueueSize > 8 || video.adding > 16);
+    },
     paused(reasons) {
       pausedReasons = reasons;
       showNote();
@@ -152,6 +162,7 @@
     exited = true;
     quorvane.exitCode = code;
     showNote();
+    if (videoRun) finishVideo(code);
     if (!headless) $('again').hidden = false;
   }
 
@@ -213,6 +224,7 @@
     showNote();
   }
   let pausedReasons = 0;
+  let videoNote = '';  // a video being made says how far it has got, over everything else
   function showNote() {
     let text = '';
     if (!ready && !exited) text = slow ? 'Still loading…' : 'Loading…';
@@ -221,6 +233,7 @@
     else if (pausedReasons & names.hold.hidden) text = '';
     else if (pausedReasons & names.hold.key) text = 'Paused: press Pause to go on';
     if (flashText && !(pausedReasons & names.hold.key)) text = flashText;
+    if (videoNote) text = videoNote;
     note.textContent = text;
     note.hidden = text === '';
   }
@@ -674,12 +687,242 @@
     shared.done = true;
   }
 
-  const replay = kept(kReplayKey, 'recording files');
+  const replay = videoRun ? null : kept(kReplayKey, 'recording files');
   if (replay && !given('--input') && !location.hash.includes('run=')) {
     const name = Object.keys(replay)[0];
     files.push({ path: '/replay/' + name, bytes: replay[name] });
     pageArgs.push('--input', '/replay/' + name);
     sessionStorage.removeItem(kReplayKey);  // one replay; the next load plays again
+  }
+
+  // ---- Videos -----------------------------------------------------------------------
+  // A video is made frame by frame, not filmed: a headless replay of a recording
+  // (the session's own, which the page always keeps, or one the player picks)
+  // runs flat out in a hidden copy of the page (index.html?video), the program
+  // draws every refresh's picture as the desktop's --video does (quorvane_video)
+  // and the browser's encoder (WebCodecs) makes H.264 in MP4 of it, or VP9 in
+  // WebM where there is no H.264, timed at the VGA's 70.086 Hz; the file
+  // downloads here. The session waits, paused, meanwhile.
+  const kVideoKey = 'quorvane.video';  // the job for the copy: { name, data (base64), last }
+  const kVideoWidth = 1280, kVideoHeight = 960;
+  const kRefreshRate = 125875 / 1796;
+  const kVideoBitrate = 12e6;
+  const kKeyFrameInterval = 140;  // as the desktop's: about two seconds
+  const kVideoFormats = [
+    { codec: 'avc1.64002a', format: 'Mp4OutputFormat', extension: '.mp4', type: 'video/mp4' },  // High, level 4.2
+    { codec: 'vp09.00.41.08', format: 'WebMOutputFormat', extension: '.webm', type: 'video/webm' },  // level 4.1
+  ];
+  let videoMaker = null;  // the hidden copy at work
+
+  function makeVideo(job, what) {
+    if (videoMaker) {
+      flash('A video is already being made');
+      return;
+    }
+    if (typeof VideoEncoder === 'undefined') {
+      showProblem("This browser can't make videos: it has no WebCodecs video encoder.");
+      return;
+    }
+    try {
+      sessionStorage.setItem(kVideoKey, JSON.stringify(job));
+    } catch (e) {
+      showProblem(`The recording is too large to hand to the video (${e.message}).`);
+      return;
+    }
+    // The session holds still while the copy runs: both share this tab's time.
+    if (ready && !exited && !(pausedReasons & names.hold.key)) hold('key', true);
+    const frame = document.createElement('iframe');
+    frame.hidden = true;
+    frame.title = 'The video being made';
+    frame.src = location.pathname + '?video';
+    videoMaker = { frame, what };
+    videoNote = `Making the video of ${what}…`;
+    showNote();
+    document.body.appendChild(frame);
+  }
+  function videoMade(message) {
+    if (message.progress !== undefined) {
+      videoNote = `Making the video of ${videoMaker.what}: ${message.progress} refreshes`;
+    } else {
+      const made = message.video;
+      quorvane.video = made ? { frames: made.frames, seconds: made.seconds, bytes: made.bytes.length, type: made.type }
+                            : { failed: message.failed };
+      if (made) {
+        download(made.bytes, made.name, made.type);
+      } else {
+        showProblem("Can't make the video: " + message.failed);
+      }
+      videoMaker.frame.remove();
+      videoMaker = null;
+      // Said over the pause's note for a while; the session stays paused.
+      videoNote = made ? `The video is saved: ${made.frames} refreshes, ${(made.frames / kRefreshRate).toFixed(1)} s` : '';
+      setTimeout(() => {
+        if (videoMaker) return;
+        videoNote = '';
+        showNote();
+      }, 5000);
+    }
+    showNote();
+  }
+  window.addEventListener('message', (e) => {
+    if (e.origin === location.origin && videoMaker && e.source === videoMaker.frame.contentWindow) videoMade(e.data);
+  });
+  const videoRecording = (bytes) => toBase64(bytes instanceof Uint8Array ? bytes : new TextEncoder().encode(bytes));
+  button('video', () => {
+    if (!ready) return;
+    const recorded = quorvane.readFile(recordFile());
+    if (recorded === null) {
+      showProblem("Can't make a video: this session keeps no recording.");
+      return;
+    }
+    // The run so far: the recording, then the time since its last key, to this refresh.
+    const tick = quorvane.tick();
+    const rest = tick - endTick(recorded);
+    const text = recorded + (rest > 0 ? `wait ${rest}\n` : '');
+    makeVideo({ name: 'session.txt', data: videoRecording(text), last: tick }, 'this session');
+  });
+  $('video-file').addEventListener('change', async (e) => {
+    const file = e.target.files[0];
+    e.target.value = '';
+    if (file) makeVideo({ name: file.name, data: videoRecording(new Uint8Array(await file.arrayBuffer())), last: -1 },
+                        file.name);
+  });
+  button('pick-video', () => $('video-file').click());
+
+  // The copy's side: the job in, the file out to the page that asked (or, for
+  // a ?video page of its own, downloaded here). Each refresh's picture arrives
+  // from the program (QuorvanePage.videoFrame), which waits while the encoder
+  // is behind (QuorvanePage.videoBehind).
+  const asker = window.parent !== window ? window.parent : null;
+  let video = null;
+  function videoTell(message) {
+    if (asker) asker.postMessage(message, location.origin);
+  }
+  function videoFailed(why) {
+    if (!video || video.failed) return;
+    video.failed = why;
+    quorvane.video = { failed: why };
+    if (asker) videoTell({ failed: why });
+    else showProblem("Can't make the video: " + why);
+  }
+  async function prepareVideo() {
+    if (!videoRun) return true;
+    let job = null;
+    try {
+      job = JSON.parse(sessionStorage.getItem(kVideoKey));
+      sessionStorage.removeItem(kVideoKey);
+    } catch (e) {
+      // No job: only a ?video page with its own --input has something to show.
+    }
+    video = { frames: 0, adding: 0, added: Promise.resolve(), failed: null, last: -1, started: performance.now(),
+              told: 0 };
+    const fail = (why) => {
+      videoFailed(why);
+      if (!asker) finish(-1);
+      return false;
+    };
+    if (job && typeof job.name === 'string' && typeof job.data === 'string' && !given('--input')) {
+      const path = '/video/' + job.name.replace(/^.*[/\\]/, '');
+      files.push({ path, bytes: fromBase64(job.data) });
+      pageArgs.push('--input', path);
+      video.last = Number.isSafeInteger(job.last) ? job.last : -1;
+    } else if (!given('--input')) {
+      return fail('there is no recording to make it of');
+    }
+    if (typeof VideoEncoder === 'undefined') return fail('this browser has no WebCodecs video encoder');
+    let muxer;
+    try {
+      muxer = await import('./mediabunny.js');
+    } catch (e) {
+      return fail(`the page's muxer (mediabunny.js) could not be loaded (${e.message})`);
+    }
+    const config = { width: kVideoWidth, height: kVideoHeight, bitrate: kVideoBitrate, framerate: kRefreshRate,
+                     latencyMode: 'quality' };
+    let chosen = null;
+    for (const f of kVideoFormats) {
+      try {
+        const answer = await VideoEncoder.isConfigSupported({ ...config, codec: f.codec });
+        if (answer.supported) {
+          chosen = f;
+          break;
+        }
+      } catch (e) {
+        // Not this one.
+      }
+    }
+    if (!chosen) return fail('this browser can encode neither H.264 nor VP9');
+    video.chosen = chosen;
+    video.output = new muxer.Output({
+      format: chosen.format === 'Mp4OutputFormat' ? new muxer.Mp4OutputFormat({ fastStart: 'in-memory' })
+                                                  : new muxer.WebMOutputFormat(),
+      target: new muxer.BufferTarget(),
+    });
+    video.source = new muxer.EncodedVideoPacketSource(chosen.codec.startsWith('avc') ? 'avc' : 'vp9');
+    video.output.addVideoTrack(video.source, { frameRate: kRefreshRate });
+    await video.output.start();
+    video.encoder = new VideoEncoder({
+      output: (chunk, meta) => {
+        const packet = muxer.EncodedPacket.fromEncodedChunk(chunk);
+        ++video.adding;
+        video.added = video.added.then(() => video.source.add(packet, meta)).then(() => --video.adding,
+                                                                                   (e) => videoFailed(e.message));
+      },
+      error: (e) => videoFailed(`the encoder stopped (${e.message})`),
+    });
+    video.encoder.configure({ ...config, codec: chosen.codec, ...(chosen.codec.startsWith('avc') ? { avc: { format: 'avc' } } : {}) });
+    return true;
+  }
+  // The refresh's picture (width x height, bytes R, G, B, A at `pixels`) as the next frame.
+  function videoFrame(heap8, pixels, width, height) {
+    if (video.failed) return;
+    const timestamp = Math.round((video.frames * 1e6) / kRefreshRate);
+    const frame = new VideoFrame(new Uint8Array(heap8.buffer, pixels, width * height * 4),
+                                 { format: 'RGBX', codedWidth: width, codedHeight: height, timestamp,
+                                   duration: Math.round(((video.frames + 1) * 1e6) / kRefreshRate) - timestamp });
+    try {
+      video.encoder.encode(frame, { keyFrame: video.frames % kKeyFrameInterval === 0 });
+    } catch (e) {
+      videoFailed(`the encoder refused a frame (${e.message})`);
+    } finally {
+      frame.close();
+    }
+    ++video.frames;
+    const now = performance.now();
+    if (now - video.told > 500) {
+      video.told = now;
+      videoTell({ progress: video.frames });
+      note.textContent = `Making the video: ${video.frames} refreshes`;
+      note.hidden = false;
+    }
+  }
+  // The end of the replay: 0 at its end or at the tick asked for, 3 where the
+  // recording ran out and the game waited for a key; anything else has said why.
+  async function finishVideo(code) {
+    if (!video || video.failed) return;
+    if (code !== 0 && code !== 3) {
+      videoFailed(`the replay stopped with exit status ${code}` + (problemLines.length ? ': ' + problemLines.join(' ') : ''));
+      return;
+    }
+    try {
+      await video.encoder.flush();
+      await video.added;
+      if (video.failed) return;
+      await video.output.finalize();
+    } catch (e) {
+      videoFailed(e.message);
+      return;
+    }
+    const seconds = (performance.now() - video.started) / 1000;
+    const made = { bytes: new Uint8Array(video.output.target.buffer), name: 'quorvane-video' + video.chosen.extension,
+                   type: video.chosen.type, frames: video.frames, seconds };
+    quorvane.video = { frames: made.frames, seconds, bytes: made.bytes.length, type: made.type };
+    if (asker) {
+      videoTell({ video: made });
+    } else {
+      download(made.bytes, made.name, made.type);
+      note.textContent = `The video is saved: ${made.frames} refreshes`;
+      note.hidden = false;
+    }
   }
 
   // ---- Starting the program -------------------------------------------------------
@@ -751,6 +994,9 @@
     onRuntimeInitialized: () => {
       names = readNames();
       ready = true;
+      if (video && !video.failed && !Module._quorvane_video(kVideoWidth, kVideoHeight, video.last)) {
+        videoFailed('the program refused the video size');
+      }
       watchSharedRun();
       showNote();
       if (!headless) {
@@ -802,9 +1048,12 @@
   }
 
   showNote();
-  stage.focus();
+  if (!videoRun) stage.focus();  // a hidden copy never takes the keyboard from the page
   // The command line once the page's own options are known (a shared run's is).
   sharedRun().then(() => {
+    return prepareVideo();
+  }).then((prepared) => {
+    if (!prepared) return false;
     args.push(...pageArgs, ...userArgs);
     return fetchInput();
   }).then((fetched) => {

@@ -21,6 +21,7 @@ export const nativeData = resolve(process.env.QUORVANE_DATA || join(sourceDir, '
 const kTypes = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.txt': 'text/plain; charset=utf-8', '.png': 'image/png',
+  '.mp4': 'video/mp4', '.webm': 'video/webm',
 };
 
 // In `extra`: a path the server answers with 404, and one it never answers.

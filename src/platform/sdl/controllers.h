@@ -25,6 +25,8 @@ class Controllers {
   // Whether `type` is one of the events OnEvent takes.
   static bool Takes(Uint32 type);
   void OnEvent(const SDL_Event& e);
+  // Whether a controller is open: SDL reads it only when asked for events.
+  bool Any() const { return !open_.empty(); }
 
  private:
   LiveCore& core_;

@@ -15,32 +15,27 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "platform/language.h"
 #include "platform/live/controls.h"
 #include "platform/live/live_core.h"
 #include "platform/live/settings.h"
 #include "platform/sdl/controllers.h"
+#include "platform/sdl/event_wait.h"
 #include "platform/sdl/key_input.h"
 #include "platform/sdl/present.h"
 #include "platform/sdl/screenshots.h"
 #include "platform/sdl/video_driver.h"
 #include "platform/sdl/window.h"
+#include "platform/sdl/window_manager.h"
 
 namespace host {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
-
-void SleepUntil(double seconds) {
-  std::this_thread::sleep_until(
-      Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))));
-}
+using sdl::Seconds;
 
 // The window as it opens. The command line's choices win; what it leaves open
 // comes from the settings file, and what that leaves open from the defaults here.
@@ -72,10 +67,19 @@ WindowState SettingsFrom(const WindowOptions& o) {
           .pad = s.pad};
 }
 
-// While paused, the window looks at its events this often and shows the
-// picture again at the slower interval (and whenever the window asks for it).
+// While paused, the window waits for its events and shows the picture again
+// at most this often (and whenever the window asks for it). Only where it has
+// nothing to wait on, or while a controller is open (SDL reads a pad only
+// when asked), it looks at its events at the shorter interval.
 constexpr double kPausedPollSeconds = 0.02;
 constexpr double kPausedPresentSeconds = 0.1;
+// In play the window takes what the display sent at each refresh without
+// asking SDL to look: the wait has put it into the queue already. SDL is
+// asked anyway while a controller is open, for a while after the display
+// last sent something (an input method answers on a connection of its own),
+// and now and then (a controller plugged in, the screen saver kept away).
+constexpr double kPumpAfterActivitySeconds = 0.5;
+constexpr double kPumpEverySeconds = 1.0;
 
 // From the first window until SDL is shut down again: the span in which Xlib
 // may end the process because the display went away.
@@ -97,7 +101,8 @@ class SdlBackend final : public Backend {
         window_(std::make_unique<sdl::Window>(window, renderer, LayoutOptions{settings.aspect, settings.integerScale},
                                               settings.fullscreen, windowed)),
         keys_(core_, settings.keys, [this](KeyAction action) { OnAction(action); }),
-        controllers_(std::make_unique<sdl::Controllers>(core_)) {
+        controllers_(std::make_unique<sdl::Controllers>(core_)),
+        wait_(std::make_unique<sdl::EventWait>(window)) {
     core_.SetPadMapping(settings.pad);
     UpdateDisplayRate();
     core_.OnPauseChange([this](uint8_t) {
@@ -111,6 +116,7 @@ class SdlBackend final : public Backend {
 
   ~SdlBackend() override {
     SDL_StopTextInput();
+    wait_.reset();
     controllers_.reset();
     window_.reset();
     SDL_Quit();
@@ -120,7 +126,11 @@ class SdlBackend final : public Backend {
   bool Live() const override { return true; }
 
   void Poll() override {
-    TakeEvents();
+    const double now = Seconds();
+    const bool look = !wait_->Waits() || controllers_->Any() ||
+                      now - wait_->LastActivity() < kPumpAfterActivitySeconds || now - pumped_ >= kPumpEverySeconds;
+    if (look) pumped_ = now;
+    TakeEvents(look);
     keys_.EndOfEvents();
     core_.EndOfEvents();
   }
@@ -153,12 +163,12 @@ class SdlBackend final : public Backend {
       backend.window_->UpdatePointer(paused, Seconds());
       return backend.window_->Present(tick, paused);
     }
-    void Sleep(double until) { SleepUntil(until); }
+    void Sleep(double until) { backend.wait_->Until(until, sdl::EventWait::Mode::Deadline); }
     void Wait(double seconds) {
-      // A plain sleep between looks at the queue: SDL's own wait polls every
-      // millisecond while a controller is open.
-      SleepUntil(Seconds() + seconds);
-      backend.TakeEvents();
+      const bool looks = !backend.wait_->Waits() || backend.controllers_->Any();
+      const double until = looks ? Seconds() + seconds : std::numeric_limits<double>::infinity();
+      backend.wait_->Until(until, sdl::EventWait::Mode::FirstEvent, seconds);
+      backend.TakeEvents(true);
       const bool paused = backend.core_.Paused();
       backend.window_->UpdatePointer(paused, Seconds());
       if (paused && backend.window_->RedrawWanted()) backend.window_->Present(tick, true);
@@ -166,9 +176,11 @@ class SdlBackend final : public Backend {
     bool Stopping() const { return backend.closed_ || QuitRequested() || RestartPending(); }
   };
 
-  void TakeEvents() {
+  // `look`: SDL looks for new events first; else only its queue is taken.
+  void TakeEvents(bool look) {
+    if (look) SDL_PumpEvents();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) HandleEvent(e);
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) HandleEvent(e);
   }
 
   void OnAction(KeyAction action) {
@@ -234,6 +246,8 @@ class SdlBackend final : public Backend {
   std::unique_ptr<sdl::Window> window_;
   sdl::KeyInput keys_;
   std::unique_ptr<sdl::Controllers> controllers_;
+  std::unique_ptr<sdl::EventWait> wait_;
+  double pumped_ = 0;    // when SDL last looked for events at a refresh
   bool closed_ = false;  // the player closed the window
 };
 
@@ -338,10 +352,23 @@ std::unique_ptr<Backend> NoWindow(const std::string& reason) {
   return nullptr;
 }
 
+// Where no session bus is named and none is at its usual place, D-Bus would
+// run dbus-launch at every start to look for one tied to the X display (SDL
+// asks for the bus for the screen saver and input methods, which then go
+// without it, as they would with no bus found). The address is set for this
+// process only, before SDL looks, so that D-Bus knows at once there is none.
+void NoBusSearch() {
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && *runtime && access((std::string(runtime) + "/bus").c_str(), F_OK) == 0) return;
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& config) {
   const WindowState settings = SettingsFrom(options);
+  NoBusSearch();
   // main() has its own SIGINT and SIGTERM handlers, which end the program in order.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Alt+Tab out of desktop fullscreen should leave the picture where it is.
@@ -364,8 +391,12 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
   const int baseWidth = 320, baseHeight = settings.aspect == sdl::Aspect::FourThree ? 240 : 200;
   const int scale =
       settings.scale > 0 ? FittingScale(settings.scale, baseWidth, baseHeight) : DefaultScale(baseWidth, baseHeight);
+  // A fullscreen start opens hidden and asks for fullscreen only where a
+  // window manager carries it out; elsewhere sdl::Window covers the display
+  // itself before the window shows. Asked for in SDL_CreateWindow, SDL would
+  // wait there for an answer that never comes without one.
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (settings.fullscreen) flags |= SDL_WINDOW_HIDDEN;
   SDL_Window* window = SDL_CreateWindow("Quorvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, baseWidth * scale,
                                         baseHeight * scale, flags);
   if (!window) {
@@ -373,6 +404,8 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
     SDL_Quit();
     return NoWindow(failure);
   }
+  if (settings.fullscreen && sdl::FullscreenManaged(window))
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_SetWindowMinimumSize(window, 320, 200);
   SDL_Renderer* renderer = CreateRenderer(window, settings.vsync);
   if (!renderer && !SDL_GetWindowSurface(window)) {

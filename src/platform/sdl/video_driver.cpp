@@ -45,13 +45,14 @@ std::string Why(std::string_view driver, const std::string& sdlError) {
 }
 
 // Opens SDL's video with the driver named (nullptr: as SDL_VIDEODRIVER says).
-// A probe comes first, since a failed SDL_InitSubSystem leaves the error of its
-// own cleanup behind, not the driver's.
+// A failed SDL_InitSubSystem leaves the error of its own cleanup behind, not
+// the driver's: only then a probe asks the driver again, for its reason (a
+// probe every time would open the display twice at every start).
 bool Open(const char* driver) {
-  if (SDL_VideoInit(driver) != 0) return false;
-  SDL_VideoQuit();
   if (driver) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  if (SDL_VideoInit(driver) == 0) SDL_VideoQuit();
+  return false;
 }
 
 }  // namespace

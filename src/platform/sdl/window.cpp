@@ -52,12 +52,14 @@ Window::Window(SDL_Window* window, SDL_Renderer* renderer, const LayoutOptions& 
   SetIcon(window_);
   SDL_ShowCursor(SDL_DISABLE);
   if (!managed_ && fullscreen_) {
-    // Opened fullscreen where nobody carries that out: the window covers
+    // Opened for fullscreen where nobody carries that out: the window covers
     // the display itself, as Alt+Enter does here.
-    SDL_SetWindowFullscreen(window_, 0);
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window_, 0);
     CoverDisplay(true);
     windowed_ = windowed;
   }
+  // A fullscreen start opens hidden, to show only once it covers the display.
+  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) SDL_ShowWindow(window_);
 }
 
 Window::~Window() {

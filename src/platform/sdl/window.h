@@ -2,7 +2,8 @@
 // pointer, and the message box at a stop.
 //
 // Usage: the backend opens the SDL window and its renderer (or none: the
-// window's surface) and hands both to a Window, which owns them from then on.
+// window's surface) and hands both to a Window, which owns them from then on;
+// a window opened hidden (a fullscreen start) shows once it has its size.
 // Present(tick, paused) shows the machine's picture (dimmed under the pause
 // sign while paused); Redraw() asks for all of it again at the next present
 // (an expose, a new size). ToggleFullscreen() is Alt+Enter, and keeps the

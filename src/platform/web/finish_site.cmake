@@ -13,8 +13,9 @@ set(listed "'./'")
 foreach(f ${files})
   file(SHA256 ${SITE}/${f} digest)
   string(APPEND digests "${f} ${digest}\n")
-  # The icons are fetched when the page is installed, not to play: not kept.
-  if(NOT f MATCHES "\\.png$")
+  # The icons are fetched when the page is installed, and the video muxer when
+  # a video is made, not to play: neither is kept, so a first visit stays small.
+  if(NOT f MATCHES "\\.png$" AND NOT f MATCHES "^mediabunny")
     string(APPEND listed ", '${f}'")
   endif()
 endforeach()

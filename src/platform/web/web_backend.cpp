@@ -68,6 +68,11 @@ EM_JS(int, js_page_hidden, (), { return document.hidden ? 1 : 0; });
 EM_JS(void, js_tick_reached, (double tick, const char* hash), { QuorvanePage.tickReached(tick, UTF8ToString(hash)); });
 // A line of the run's for the player ("Loaded state 2", "Can't load ...").
 EM_JS(void, js_notice, (const char* line), { QuorvanePage.notice(UTF8ToString(line)); });
+// A refresh's picture for the page's video (bytes R, G, B, A), and whether its
+// encoder is too far behind to take the next one yet.
+EM_JS(void, js_video_frame, (const uint32_t* pixels, int width, int height, double tick),
+      { QuorvanePage.videoFrame(HEAPU8, pixels, width, height, tick); });
+EM_JS(int, js_video_behind, (), { return QuorvanePage.videoBehind() ? 1 : 0; });
 
 namespace host {
 namespace {
@@ -110,6 +115,33 @@ class Canvas {
   std::vector<int> rects_;
   int width_ = 0, height_ = 0;
 };
+
+// The page's video (quorvane_video): every refresh's picture as the native
+// --video draws it, the 4:3 picture at a fixed size with no pause sign and the
+// cursor blinking with the refresh count, handed to the page's encoder. Off
+// unless the page asks before the program starts; it only reads the machine.
+class VideoFrames {
+ public:
+  void Start(int width, int height, uint64_t lastTick) {
+    width_ = width, height_ = height, lastTick_ = lastTick;
+    pixels_.assign(static_cast<size_t>(width) * height, 0);
+  }
+  bool On() const { return !pixels_.empty(); }
+  // Refresh `tick` has begun: its picture goes out, once the encoder has room.
+  void Frame(uint64_t tick) {
+    frame_.Render(GetMachine(), LiveCore::CursorOn(tick), false, pixels_.data(), width_, width_, height_, {});
+    js_video_frame(pixels_.data(), width_, height_, static_cast<double>(tick));
+    while (js_video_behind()) Sleep(0);
+    if (tick >= lastTick_) RequestQuit();  // the run so far, and no further
+  }
+
+ private:
+  FrameRenderer frame_{kAbgr8888};
+  std::vector<uint32_t> pixels_;
+  int width_ = 0, height_ = 0;
+  uint64_t lastTick_ = UINT64_MAX;
+};
+VideoFrames video;
 
 struct KeyEvent {
   KeyCode key;
@@ -169,6 +201,7 @@ class WebBackend final : public Backend {
 
   void Refresh(uint64_t tick) override {
     if (tick == watchedTick) js_tick_reached(static_cast<double>(tick), StateHashText());
+    if (video.On()) video.Frame(tick);
     if (!live_) {
       // Flat out, but the page stays alive: every 100 ms of work one turn of
       // the browser's event loop, and twice a second the picture as it is.
@@ -451,6 +484,15 @@ EMSCRIPTEN_KEEPALIVE const char* quorvane_save_state() {
 EMSCRIPTEN_KEEPALIVE int quorvane_load_state(const char* text, const char* name) {
   if (!host::page) return 0;
   return host::LoadStateText(text, name).empty() ? 1 : 0;
+}
+
+// Before the program starts: every refresh's picture, width x height (even,
+// 16..4096), goes to QuorvanePage.videoFrame, and the run stops once refresh
+// `lastTick` has begun (< 0: at its own end). False for a size it can't do.
+EMSCRIPTEN_KEEPALIVE int quorvane_video(int width, int height, double lastTick) {
+  if (width < 16 || height < 16 || width > 4096 || height > 4096 || width % 2 != 0 || height % 2 != 0) return 0;
+  host::video.Start(width, height, lastTick < 0 ? UINT64_MAX : static_cast<uint64_t>(lastTick));
+  return 1;
 }
 
 // QuorvanePage.tickReached(tick, hash) is called as refresh `tick` begins.

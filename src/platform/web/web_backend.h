@@ -9,8 +9,10 @@
 // player's layout, and holds the machine while the tab is hidden, the page has
 // lost the focus or the player pressed Pause. Headless it runs flat out and only
 // now and then lets the browser breathe, which costs no logical time. Either way
-// it tells the page the exit code when the program ends. This header needs no
-// Emscripten.
+// it tells the page the exit code when the program ends. For the page's videos
+// (quorvane_video, asked for before the program starts) every refresh's picture
+// is drawn as the desktop's --video draws it and handed to the page's encoder,
+// the run waiting while the encoder is behind. This header needs no Emscripten.
 //
 // The page names what the picture shows for those who can't see it (the
 // canvas's text alternative): main() hands over a ScreenNamer that says which

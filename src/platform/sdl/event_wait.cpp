@@ -1,0 +1,88 @@
+// Kept apart from the backend: Xlib's headers define words like None and Bool.
+#include "platform/sdl/event_wait.h"
+
+#include <SDL_syswm.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+namespace host::sdl {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void SleepUntil(double seconds) {
+  std::this_thread::sleep_until(
+      Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))));
+}
+
+}  // namespace
+
+double Seconds() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
+
+EventWait::EventWait(SDL_Window* window) : lastActivity_(-std::numeric_limits<double>::infinity()) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  // SDL has Xlib loaded already; its functions are taken from there rather
+  // than linked, so that a build without X still runs.
+  xlib_ = SDL_LoadObject("libX11.so.6");
+  if (!xlib_) return;
+  auto connection = reinterpret_cast<int (*)(Display*)>(SDL_LoadFunction(xlib_, "XConnectionNumber"));
+  eventsQueued_ = reinterpret_cast<int (*)(void*, int)>(SDL_LoadFunction(xlib_, "XEventsQueued"));
+  if (!connection || !eventsQueued_) return;
+  display_ = info.info.x11.display;
+  fd_ = connection(info.info.x11.display);
+#else
+  (void)window;
+#endif
+}
+
+EventWait::~EventWait() {
+  if (xlib_) SDL_UnloadObject(xlib_);
+}
+
+// Events Xlib has read already (while waiting for a reply, say) never show
+// on the connection again. Asked without a flush, which would read the
+// connection: SDL flushes what it sends itself.
+bool EventWait::Queued() const { return eventsQueued_(display_, 0 /* QueuedAlready */) > 0; }
+
+void EventWait::Until(double deadline, Mode mode, double step) {
+  if (!Waits()) {
+    SleepUntil(mode == Mode::FirstEvent ? std::min(deadline, Seconds() + step) : deadline);
+    return;
+  }
+  for (;;) {
+    const double now = Seconds();
+    if (now >= deadline) return;
+    bool came = Queued();
+    if (!came) {
+      pollfd connection{fd_, POLLIN, 0};
+      timespec timeout{};
+      const bool bounded = std::isfinite(deadline);
+      if (bounded) {
+        const double left = deadline - now;
+        timeout.tv_sec = static_cast<time_t>(left);
+        timeout.tv_nsec = static_cast<long>((left - static_cast<double>(timeout.tv_sec)) * 1e9);
+      }
+      const int ready = ppoll(&connection, 1, bounded ? &timeout : nullptr, nullptr);
+      // A signal ends a wait for events: the stop it asks for is looked at then.
+      if (ready < 0 && (errno != EINTR || mode == Mode::FirstEvent)) return;
+      came = ready > 0;
+    }
+    if (!came) continue;
+    // Into SDL's queue, to be taken at the refresh. A connection that broke
+    // ends the run in Xlib, from here.
+    SDL_PumpEvents();
+    lastActivity_ = Seconds();
+    if (mode == Mode::FirstEvent) return;
+  }
+}
+
+}  // namespace host::sdl

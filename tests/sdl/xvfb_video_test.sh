@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# --video beside play in a real X window, with a pause in the run: start the
+# game under Xvfb with a lossless video, go past the title, hold the game with
+# Pause for a second and a half, play on (Down in the menu), and stop it with
+# SIGTERM. The video has one frame per refresh of the hash log and none for
+# the paused time, and its frames are those of the video of the headless
+# replay of the run's recording, pixel for pixel.
+# Exit 77 (skipped) without Xvfb, xdotool or ffmpeg, or without the data set.
+set -euo pipefail
+quorvane=$(realpath "$1")
+data=$(realpath "$2")
+
+# shellcheck source=tests/support/xvfb.sh
+source "$(dirname "$0")/../support/xvfb.sh"
+xvfb_require Xvfb xdotool ffmpeg ffprobe
+[ -e "$data/QUORVA.INI" ] || { echo "skipped: no data set in $data"; exit 77; }
+xvfb_start 1024x768x24
+
+game_env=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
+game_start "$work/live" --data-dir "$data" --scale 1 --record run.rec --video live.mkv --video-scale 1
+game_pid=$game
+launched=$(date +%s%N)
+game_window
+xdotool windowfocus --sync "$window"
+
+wait_tick 140                 # the title waits for any key
+press space
+wait_tick $((pressed + 175))  # the menu has faded in
+xdotool key --delay 60 Pause
+held=$(log_tick)
+sleep 1.5                     # held: no refresh, so no frame
+[ "$(log_tick)" -le $((held + 2)) ] || fail "time ran during the pause: ticks $held to $(log_tick)"
+xdotool key --delay 60 Pause
+wait_tick $((held + 35))
+press Down
+wait_tick $((pressed + 35))
+
+kill -TERM "$game_pid"
+status=0
+wait "$game_pid" || status=$?
+game=
+lived=$(( ($(date +%s%N) - launched) / 1000000 ))
+[ "$status" -eq 0 ] || fail "SIGTERM ended the window run with exit $status"
+
+# The frames of a video, and their pixels' digest (the first N frames when told).
+frames() { ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$1"; }
+pixels() { ffmpeg -v error -i "$1" ${2:+-frames:v "$2"} -f rawvideo -pix_fmt rgb24 - | md5sum | cut -d' ' -f1; }
+
+last=$(log_tick)
+live_frames=$(frames "$work/live/live.mkv")
+[ "$live_frames" -eq "$last" ] || fail "the window run's video has $live_frames frames for $last refreshes"
+logged=$(( last * 1000 / 70 ))
+[ $((lived - logged)) -ge 1200 ] || fail "the run's $lived ms hold only $logged ms of refreshes: no pause in it?"
+
+mkdir "$work/replay"
+{ cat "$work/live/run.rec"; echo "wait $((last + 10 - $(rec_tick)))"; } >"$work/replay/live.rec"
+(cd "$work/replay" && "$quorvane" --headless --data-dir "$data" --input live.rec --video replay.mkv --video-scale 1 \
+  >/dev/null 2>&1) || true
+replay_frames=$(frames "$work/replay/replay.mkv")
+[ "$replay_frames" -ge "$last" ] || fail "the replay's video has $replay_frames frames, the window run's $last"
+[ "$(pixels "$work/live/live.mkv")" = "$(pixels "$work/replay/replay.mkv" "$last")" ] ||
+  fail "the window run's video differs from the replay's in its $last frames"
+echo "ok: $last frames for $last refreshes in a $lived ms run with a pause, alike in the replay's video"
