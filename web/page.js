@@ -117,6 +117,11 @@
     tickReached(tick, hash) {
       sharedRunChecked(tick, hash);
     },
+    // A line of the run's: a state loaded, or why not.
+    notice(line) {
+      if (line.startsWith("Can't")) showProblem(line + '. The game goes on as it was.');
+      else flash(line);
+    },
     videoFrame(heap8, pixels, width, height) {
       videoFrame(heap8, pixels, width, height);
     },
@@ -271,6 +276,8 @@
     if (e.type !== 'keydown') return;
     if (action === names.key.fullscreen) toggleFullscreen();
     if (action === names.key.screenshot) screenshot();
+    if (action === names.key.save) saveState();
+    if (action === names.key.load) loadNewestState();
   }
   window.addEventListener('keydown', onKey, true);
   window.addEventListener('keyup', onKey, true);
@@ -405,6 +412,19 @@
     const text = quorvane.readFile(recordFile(), 'binary');
     if (text) download(text, 'quorvane-recording.txt', 'text/plain');
   });
+  button('save-state', () => saveState());
+  button('load-state', () => loadNewestState());
+  button('download-state', () => {
+    const newest = states[states.length - 1];
+    if (newest) download(newest.text, `quorvane-state-${newest.number}.txt`, 'text/plain');
+    else flash('No saved state to download');
+  });
+  $('state-file').addEventListener('change', async (e) => {
+    const file = e.target.files[0];
+    e.target.value = '';
+    if (file) loadState(await file.text(), file.name);
+  });
+  button('pick-state', () => $('state-file').click());
   button('again', () => location.reload());
   button('more', () => {
     $('panel').hidden = !$('panel').hidden;
@@ -427,6 +447,77 @@
     if (ready) Module._quorvane_language(language.value === 'en' ? 1 : 0);
     stage.focus();
   });
+
+  // ---- Save states: F5 and F9, kept in the browser's storage ----------------------
+  // The last few states, as { number, text }, newest last, under kStatesKey; a
+  // state is the run's own text (host::CurrentState), the same file the desktop
+  // saves and loads. Without storage they last for this visit.
+  const kStatesKey = 'quorvane.states', kKeptStates = 5;
+  function readStates() {
+    try {
+      const kept = JSON.parse(localStorage.getItem(kStatesKey) || '[]');
+      if (Array.isArray(kept)) {
+        return kept.filter((s) => s && Number.isSafeInteger(s.number) && typeof s.text === 'string');
+      }
+    } catch (e) {
+      // No storage, or an entry that isn't ours: none kept.
+    }
+    return [];
+  }
+  let states = readStates();
+  function keepStates() {
+    // A full storage keeps fewer states rather than none; the newest goes in
+    // on its own as the last try.
+    for (let from = 0; from < states.length; ++from) {
+      try {
+        localStorage.setItem(kStatesKey, JSON.stringify(states.slice(from)));
+        return true;
+      } catch (e) {
+        // Full or switched off: try with fewer.
+      }
+    }
+    return false;
+  }
+  const cText = (at) => new TextDecoder().decode(HEAPU8.subarray(at, HEAPU8.indexOf(0, at)));
+  function saveState() {
+    if (!ready || exited) return;
+    const text = cText(Module._quorvane_save_state());
+    const number = states.reduce((n, s) => Math.max(n, s.number), 0) + 1;
+    states.push({ number, text });
+    states = states.slice(-kKeptStates);
+    if (keepStates()) {
+      flash(`State ${number} saved`);
+    } else {
+      flash(`State ${number} saved for this visit`);
+      showProblem(`The browser's storage is full or switched off: state ${number} is kept only until the page ` +
+                  'closes. Download it (More ▾, Download state) to keep it.');
+    }
+    quorvane.states = states;
+  }
+  // `text` handed to the program, named `name` in its notices.
+  function loadState(text, name) {
+    if (!ready || exited) return false;
+    const encoder = new TextEncoder();
+    const put = (string) => {
+      const bytes = encoder.encode(string);
+      const at = Module._malloc(bytes.length + 1);
+      HEAPU8.set(bytes, at);
+      HEAPU8[at + bytes.length] = 0;
+      return at;
+    };
+    const textAt = put(text), nameAt = put(name);
+    const loading = Module._quorvane_load_state(textAt, nameAt) === 1;
+    Module._free(textAt);
+    Module._free(nameAt);
+    return loading;
+  }
+  function loadNewestState() {
+    const newest = states[states.length - 1];
+    if (!newest) flash('No saved state to load');
+    else loadState(newest.text, `state ${newest.number}`);
+  }
+  quorvane.states = states;
+  quorvane.loadState = loadState;
 
   // The player's own files, read here and kept in this tab only (never sent anywhere).
   const kDataKey = 'quorvane.data', kReplayKey = 'quorvane.replay';

@@ -11,10 +11,10 @@ jobs=$((jobs > 4 ? 4 : jobs))
 echo "== The web build (Emscripten)"
 cmake --preset web >/dev/null
 cmake --build build/web -j "$jobs"
-if [ ! -x build/release/quorvane ]; then
+if [ ! -x build/release/quorvane ] || [ ! -x build/release/tests/quorvane_state_at ]; then
   echo "== The native build the page is compared with"
   cmake --preset release >/dev/null
-  cmake --build build/release -j "$jobs" --target quorvane quorvane_data
+  cmake --build build/release -j "$jobs" --target quorvane quorvane_data quorvane_state_at
 fi
 
 echo "== Browser tests (headless Chromium)"

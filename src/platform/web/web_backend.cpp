@@ -66,6 +66,8 @@ EM_JS(void, js_paused, (int reasons), { QuorvanePage.paused(reasons); });
 EM_JS(int, js_page_focused, (), { return document.hasFocus() ? 1 : 0; });
 EM_JS(int, js_page_hidden, (), { return document.hidden ? 1 : 0; });
 EM_JS(void, js_tick_reached, (double tick, const char* hash), { QuorvanePage.tickReached(tick, UTF8ToString(hash)); });
+// A line of the run's for the player ("Loaded state 2", "Can't load ...").
+EM_JS(void, js_notice, (const char* line), { QuorvanePage.notice(UTF8ToString(line)); });
 // A refresh's picture for the page's video (bytes R, G, B, A), and whether its
 // encoder is too far behind to take the next one yet.
 EM_JS(void, js_video_frame, (const uint32_t* pixels, int width, int height, double tick),
@@ -218,6 +220,8 @@ class WebBackend final : public Backend {
     core_.Refresh(tick, hooks);
   }
 
+  void Notice(std::string_view line) override { js_notice(std::string(line).c_str()); }
+
   void Shutdown(int code, std::string_view message) override {
     canvas_.Invalidate();
     canvas_.Present(Tick(), false);
@@ -239,11 +243,9 @@ class WebBackend final : public Backend {
       if (!typed) return KeyAction::Taken;
       character = *typed;
     }
-    const KeyAction action = core_.OnKey({key, down, character, repeat, alt, Seconds()});
-    // F5 and F9: the run's own save and load, into the page's file system for now.
-    if (action == KeyAction::SaveState) QuickSave();
-    if (action == KeyAction::LoadState) QuickLoad();
-    return action == KeyAction::SaveState || action == KeyAction::LoadState ? KeyAction::Taken : action;
+    // F5 and F9 go back to the page, which keeps the states in the browser's
+    // storage (quorvane_save_state, quorvane_load_state).
+    return core_.OnKey({key, down, character, repeat, alt, Seconds()});
   }
 
   // The page was hidden or shown, lost or regained the focus.
@@ -375,7 +377,8 @@ EMSCRIPTEN_KEEPALIVE const char* quorvane_names() {
       "{\"hold\":{\"key\":" + number(PauseState::kKey) + ",\"focus\":" + number(PauseState::kFocus) +
       ",\"hidden\":" + number(PauseState::kHidden) + "},\"key\":{\"leave\":" + number(KeyAction::Leave) +
       ",\"taken\":" + number(KeyAction::Taken) + ",\"fullscreen\":" + number(KeyAction::ToggleFullscreen) +
-      ",\"screenshot\":" + number(KeyAction::Screenshot) + "},\"pad\":{" +
+      ",\"screenshot\":" + number(KeyAction::Screenshot) + ",\"save\":" + number(KeyAction::SaveState) +
+      ",\"load\":" + number(KeyAction::LoadState) + "},\"pad\":{" +
       [&] {
         std::string inputs;
         for (int i = 0; i < host::kPadInputs; ++i)
@@ -464,6 +467,23 @@ EMSCRIPTEN_KEEPALIVE const char* quorvane_screen() {
     if (!lines.empty()) words += ": " + host::Cp437ToUtf8(lines);
   }
   return words.c_str();
+}
+
+// The session as a save state ending at the refresh under way (NUL-terminated
+// text, host::CurrentState): F5 and the page's Save state, kept by the page.
+EMSCRIPTEN_KEEPALIVE const char* quorvane_save_state() {
+  static std::string text;
+  text = host::CurrentState();
+  return text.c_str();
+}
+
+// Loads a state from its text (UTF-8, NUL-terminated, the page's memory),
+// named `name` in the notices. Returns 1 when the program starts again on it at
+// the end of this refresh, 0 when it is refused at once (the notice says why);
+// a state whose hash does not come out is refused after its replay, with a notice.
+EMSCRIPTEN_KEEPALIVE int quorvane_load_state(const char* text, const char* name) {
+  if (!host::page) return 0;
+  return host::LoadStateText(text, name).empty() ? 1 : 0;
 }
 
 // Before the program starts: every refresh's picture, width x height (even,

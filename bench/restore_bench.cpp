@@ -1,0 +1,130 @@
+// Restoring a save state in the process, as F9 in the window and the page's
+// Load state do: the program started again on the state's key events, replayed
+// flat out to its end, where its hash is checked. States after 1, 10 and 60
+// minutes of play, from the bundled demo's games played over and over (each
+// round a level-2 game, a level-3 game, a pickup run and a completed level).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/menu.h"
+#include "host/machine.h"
+#include "platform/run.h"
+#include "platform/session/script.h"
+#include "platform/testing.h"
+#include "program.h"
+
+namespace {
+
+constexpr double kTicksPerMinute = 70.086 * 60;
+
+// A headless backend that does something at every refresh's poll (where a live
+// backend's F9 would) and keeps the notices it is shown.
+class Probe final : public host::Backend {
+ public:
+  std::function<void()> atPoll;
+  std::vector<std::string>* notices = nullptr;  // outlives the probe, which the run's end destroys
+  bool Live() const override { return false; }
+  void Poll() override { atPoll(); }
+  void Notice(std::string_view line) override {
+    if (notices) notices->emplace_back(line);
+  }
+};
+
+// Runs the program in this process on `script`, through main()'s loop, after
+// powering everything on afresh.
+void RunHere(host::Script script, std::unique_ptr<Probe> probe) {
+  host::Config config;
+  config.dataDir = QUORVANE_BENCH_DATA;
+  config.script = std::move(script);
+  config.clock = config.script.clock;
+  config.language = config.script.language.value_or(0);
+  host::Finish(0);
+  host::PowerCycle();
+  host::ResetRun();
+  game::ResetProgram();
+  host::Configure(config);
+  host::Start(std::move(probe));
+  host::Finish(RunProgramLoop());
+}
+
+// The demo up to the menu after its title, then its games from that menu back
+// to it, over and over for `minutes`.
+host::Script LongPlay(int minutes) {
+  std::ifstream in(std::string(QUORVANE_BENCH_SOURCE) + "/data/demo.txt");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  // Lines 5-8: the clock, the title left; 9-5672: the menu to the menu again.
+  std::string head, round, text;
+  for (size_t i = 4; i < 8 && i < lines.size(); ++i) head += lines[i] + "\n";
+  for (size_t i = 8; i < 5672 && i < lines.size(); ++i) round += lines[i] + "\n";
+  text = head;
+  const host::Script once = host::ParseScript(head + round, "round");
+  const uint64_t want = static_cast<uint64_t>(minutes * kTicksPerMinute);
+  for (uint64_t at = 0; at < want; at += once.endTick) text += round;
+  return host::ParseScript(text + "wait 100000\n", "long play");
+}
+
+// The states of LongPlay at 1, 10 and 60 minutes, by minutes.
+const std::map<int, std::string>& States() {
+  static const std::map<int, std::string> states = [] {
+    std::map<int, std::string> taken;
+    auto probe = std::make_unique<Probe>();
+    probe->atPoll = [&taken] {
+      for (int minutes : {1, 10, 60})
+        if (host::Tick() == static_cast<uint64_t>(minutes * kTicksPerMinute)) taken[minutes] = host::CurrentState();
+      if (taken.size() == 3) host::RequestQuit();
+    };
+    RunHere(LongPlay(61), std::move(probe));
+    return taken;
+  }();
+  return states;
+}
+
+// Arg: the state's minutes of play. The time is from the load to the first
+// refresh after the state's end, the program going on live from there.
+void BM_RestoreState(benchmark::State& state) {
+  const auto found = States().find(static_cast<int>(state.range(0)));
+  if (found == States().end()) {
+    state.SkipWithError("the long play ended before the state");
+    return;
+  }
+  const std::string& text = found->second;
+  const uint64_t endTick = host::ParseScript(text, "state").state->endTick;
+  for (auto _ : state) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point loaded{}, restored{};
+    bool asked = false;
+    std::vector<std::string> notices;
+    auto probe = std::make_unique<Probe>();
+    probe->notices = &notices;
+    probe->atPoll = [&] {
+      if (!asked) {
+        asked = true;
+        loaded = Clock::now();
+        host::LoadStateText(text, "bench");
+      } else if (host::Tick() >= endTick && restored == Clock::time_point{}) {
+        restored = Clock::now();
+        host::RequestQuit();
+      }
+    };
+    RunHere(host::ParseScript("wait 100000000\n", "idle"), std::move(probe));
+    if (restored == Clock::time_point{} || notices != std::vector<std::string>{"Loaded bench"}) {
+      state.SkipWithError(
+          ("the state did not load: " + (notices.empty() ? std::string("no notice") : notices.back())).c_str());
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(restored - loaded).count());
+  }
+  state.counters["ticks"] = static_cast<double>(endTick);
+}
+BENCHMARK(BM_RestoreState)->Arg(1)->Arg(10)->Arg(60)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
