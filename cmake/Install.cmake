@@ -9,6 +9,10 @@ install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES docs/input-scripts.md docs/web.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(DIRECTORY docs/screenshots DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs FILES_MATCHING PATTERN "*.png")
 install(FILES data/demo.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/data)
+# The video module, where the program looks for it from bin/ (src/CMakeLists.txt).
+if(TARGET quorvane_video)
+  install(TARGETS quorvane_video LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quorvane)
+endif()
 # The data set and the icons come from the data generator.
 list(TRANSFORM QUORVANE_DATA_FILES PREPEND ${QUORVANE_DATA_DIR}/ OUTPUT_VARIABLE data_files)
 install(FILES ${data_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvane)

@@ -3,7 +3,7 @@
 # the layout; the desktop entry, metainfo and icons, and that the validators
 # accept them; every link of the installed README; one version everywhere; and
 # that the installed binary, moved elsewhere and run from an empty working
-# directory, finds its data and replays the installed demo.
+# directory, finds its data and its video module and replays the installed demo.
 set -euo pipefail
 build_dir=$1
 work=$(mktemp -d)
@@ -79,6 +79,25 @@ set -e
 grep -q "Quorvane Start up" "$work/out" || { echo "no start-up lines:"; cat "$work/out" "$work/err"; exit 1; }
 if grep -q "missing\|Can't find" "$work/out"; then echo "data not found:"; cat "$work/out"; exit 1; fi
 [ "$code" = 3 ] || { echo "expected the script to run out (3), got $code"; cat "$work/err"; exit 1; }
+
+# A build that makes videos installs its module, and the relocated program
+# loads it for a --video run. The program itself needs none of FFmpeg's
+# libraries: a start without --video never loads them.
+if [ -e "$build_dir/quorvane-video.so" ]; then
+  [ -n "$(find "$work/moved" -name quorvane-video.so)" ] || fail "the video module is not installed"
+  if command -v ldd >/dev/null && ldd "$work/moved/bin/quorvane" | grep -q libav; then
+    fail "the program links FFmpeg's libraries itself"
+  fi
+  set +e
+  "$work/moved/bin/quorvane" --headless --input "$work/script.txt" --video "$work/empty/run.mkv" \
+    >"$work/out" 2>"$work/err"
+  code=$?
+  set -e
+  [ "$code" = 3 ] || { echo "the --video run ended with $code"; cat "$work/err"; exit 1; }
+  # A Matroska file begins with EBML's magic.
+  [ "$(od -An -tx1 -N4 "$work/empty/run.mkv" | tr -d ' ')" = 1a45dfa3 ] || fail "the --video run made no .mkv"
+  rm "$work/empty/run.mkv"
+fi
 
 # The installed demo, as the README tells a player to run it, plays to its quit.
 set +e

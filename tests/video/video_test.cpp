@@ -249,6 +249,47 @@ TEST(Video, AVideoThatCantBeWrittenIsNamedWithItsReason) {
   }
 }
 
+// The encoder is a module beside the program, loaded only for --video: a copy
+// of the program without it, or with one that isn't a module, plays as ever
+// and refuses a video before the start, saying why.
+TEST(Video, AModuleThatCantBeLoadedRefusesTheVideoOnly) {
+  for (const char* module : {"", "not a module\n"}) {
+    SCOPED_TRACE(*module ? "a broken module" : "no module");
+    support::TempDir dir;
+    support::PutDataSet({}, dir);
+    std::ofstream(dir.path / "script.txt") << kShortScript;
+    fs::create_directory(dir.path / "bin");
+    const fs::path program = dir.path / "bin" / "quorvane";
+    fs::copy_file(support::QuorvaneBin(), program);
+    if (*module) std::ofstream(dir.path / "bin" / "quorvane-video.so") << module;
+    const char* saved = std::getenv("QUORVANE_BIN");
+    const std::string restore = saved ? saved : "";
+    setenv("QUORVANE_BIN", program.c_str(), 1);
+    const std::vector<std::string> args = {"--headless", "--input", "script.txt", "--data-dir", dir.path.string()};
+    const support::Run plain = support::RunCommandLine(args, dir);
+    std::vector<std::string> withVideo = args;
+    withVideo.insert(withVideo.end(), {"--video", "run.mkv"});
+    const support::Run video = support::RunCommandLine(withVideo, dir);
+    if (saved)
+      setenv("QUORVANE_BIN", restore.c_str(), 1);
+    else
+      unsetenv("QUORVANE_BIN");
+
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_NE(plain.out.find("Quorvane Start up"), std::string::npos);
+    EXPECT_EQ(video.exitCode, 2);
+    EXPECT_EQ(video.out, "") << "the machine started";
+    const std::string refused = "quorvane: can't write --video run.mkv: this build can't load its video module (";
+    EXPECT_EQ(video.err.substr(0, refused.size()), refused) << video.err;
+    if (*module)
+      EXPECT_NE(video.err.find("quorvane-video.so:"), std::string::npos) << "the loader's reason: " << video.err;
+    else
+      EXPECT_NE(video.err.find("no quorvane-video.so in " + (dir.path / "bin").string()), std::string::npos)
+          << video.err;
+    EXPECT_FALSE(fs::exists(dir.path / "run.mkv"));
+  }
+}
+
 TEST(Video, AStopSignalMidRunLeavesAWholeVideo) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
   for (const char* file : {"run.mkv", "run.mp4"}) {

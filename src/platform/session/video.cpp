@@ -344,9 +344,12 @@ std::string Prepare(State& s, const Settings& settings, const std::string& path)
   return "";
 }
 
-}  // namespace
+Settings From(const QuorvaneVideoSettings& c) { return Settings{c.file, c.scale, c.width, c.height}; }
 
-std::string Check(const Settings& settings) {
+// Where a message lives until the next call.
+std::string message;
+
+std::string CheckSettings(const Settings& settings) {
   const Container* container = ContainerOf(settings.file);
   if (!container) return "the name must end in .mkv, .mp4 or .webm";
   if (!EncoderOf(*container)) {
@@ -360,7 +363,7 @@ std::string Check(const Settings& settings) {
   return "";
 }
 
-std::string Open(const Settings& settings, const std::string& path) {
+std::string OpenFile(const Settings& settings, const std::string& path) {
   if (state) return "";
   av_log_set_level(AV_LOG_QUIET);  // failures are told in the program's own words
   auto s = std::make_unique<State>();
@@ -374,9 +377,7 @@ std::string Open(const Settings& settings, const std::string& path) {
   return "";
 }
 
-bool IsOpen() { return state != nullptr; }
-
-bool Frame(uint64_t tick, bool live, int& error) {
+bool QueueFrame(const Machine& machine, uint64_t tick, bool live, int& error) {
   if (!state) return true;
   State& s = *state;
   std::unique_lock<std::mutex> lock(s.queue);
@@ -395,7 +396,7 @@ bool Frame(uint64_t tick, bool live, int& error) {
   }
   Slot& slot = s.slots[static_cast<size_t>((s.head + s.count) % kSlots)];
   lock.unlock();
-  slot.machine = GetMachine();
+  slot.machine = machine;
   slot.tick = tick;
   slot.repeats = 1;
   lock.lock();
@@ -404,7 +405,7 @@ bool Frame(uint64_t tick, bool live, int& error) {
   return true;
 }
 
-bool Close(int& error) {
+bool CloseFile(int& error) {
   if (!state) return true;
   State& s = *state;
   {
@@ -421,10 +422,31 @@ bool Close(int& error) {
   return ok;
 }
 
-void Abandon() {
+void AbandonFile() {
   std::unique_lock<std::mutex> codec(codecMutex, std::try_to_lock);
   if (!codec.owns_lock() || !state) return;
   Finish(*state);
 }
 
+const char* CheckC(const QuorvaneVideoSettings* settings) {
+  message = CheckSettings(From(*settings));
+  return message.c_str();
+}
+const char* OpenC(const QuorvaneVideoSettings* settings, const char* path) {
+  message = OpenFile(From(*settings), path);
+  return message.c_str();
+}
+int FrameC(const Machine* machine, uint64_t tick, int live, int* error) {
+  return QueueFrame(*machine, tick, live != 0, *error) ? 1 : 0;
+}
+int CloseC(int* error) { return CloseFile(*error) ? 1 : 0; }
+
+const QuorvaneVideoModule kModule{
+    kQuorvaneVideoModuleVersion, sizeof(Machine), CheckC, OpenC, FrameC, CloseC, AbandonFile};
+
+}  // namespace
 }  // namespace host::video
+
+extern "C" __attribute__((visibility("default"))) const QuorvaneVideoModule* quorvane_video_module(void) {
+  return &host::video::kModule;
+}

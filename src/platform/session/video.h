@@ -10,11 +10,22 @@
 // 4:2:0 at 1280x960 through the window's 4:3 picture. Frames are drawn and
 // encoded on a worker thread: a headless run waits for it when it falls
 // behind, a live one never does (a refresh then repeats the last frame).
-// The only code that includes FFmpeg's headers.
+//
+// FFmpeg's libraries cost every start a hundred shared libraries, so the
+// encoder is a module of its own (quorvane-video.so, video.cpp: the only code
+// that includes FFmpeg's headers, with its own copy of the frame renderer).
+// The functions below are the program's side (video_module.cpp): Check loads
+// the module, from beside the executable or from the install tree's
+// lib/quorvane/, and the others hand on to it. The module's side is the
+// table of VideoModule, the one symbol it exports; it needs nothing of the
+// executable, as each frame brings the machine it shows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "host/machine.h"
 
 namespace host::video {
 
@@ -24,12 +35,12 @@ struct Settings {
   int width = 0, height = 0;  // --video-size WxH: the 4:3 picture in that frame
 };
 
-// Why `settings` can't make a video (an extension or a size it can't do, an
-// encoder this build lacks), or "". Whether the file can be written is the caller's.
+// Why `settings` can't make a video (no module this build can load, an
+// extension or a size it can't do, an encoder this build lacks), or "".
+// Whether the file can be written is the caller's.
 std::string Check(const Settings& settings);
 // Creates the file and starts the worker; the message of a failure, or "".
 std::string Open(const Settings& settings, const std::string& path);
-bool IsOpen();
 // A refresh has begun: its picture becomes the next frame. After a write has
 // failed it answers false once with the error in `error` (0: not known), and
 // the video is given up.
@@ -40,3 +51,26 @@ bool Close(int& error);
 void Abandon();
 
 }  // namespace host::video
+
+// The module's table, C-style so that nothing but these pointers crosses from
+// one binary to the other. A message is "" or why, and lasts until the next call.
+extern "C" {
+struct QuorvaneVideoSettings {
+  const char* file;
+  int scale, width, height;
+};
+struct QuorvaneVideoModule {
+  int version;         // kQuorvaneVideoModuleVersion: a module of another build is refused
+  size_t machineSize;  // sizeof(host::Machine) as the module was built
+  const char* (*check)(const QuorvaneVideoSettings* settings);
+  const char* (*open)(const QuorvaneVideoSettings* settings, const char* path);
+  // 0 once after a failed write, its errno (0: not known) in *error; else 1.
+  int (*frame)(const host::Machine* machine, uint64_t tick, int live, int* error);
+  int (*close)(int* error);  // 1, or 0 with the errno in *error
+  void (*abandon)(void);
+};
+// The module's one export: its table, for the program to look up by name.
+const QuorvaneVideoModule* quorvane_video_module(void);
+}
+inline constexpr int kQuorvaneVideoModuleVersion = 1;
+inline constexpr const char* kQuorvaneVideoModuleEntry = "quorvane_video_module";
