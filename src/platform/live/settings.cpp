@@ -174,6 +174,14 @@ std::string SettingsPath() {
   return (base / "quorvane" / "quorvane.conf").string();
 }
 
+std::filesystem::path DataHome() {
+  namespace fs = std::filesystem;
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && *data && fs::path(data).is_absolute()) return fs::path(data) / "quorvane";
+  const char* home = std::getenv("HOME");
+  return fs::path(home && *home ? home : ".") / ".local" / "share" / "quorvane";
+}
+
 WindowSettings ParseSettings(std::string_view text, std::vector<std::string>* warnings) {
   WindowSettings s;
   int number = 0;

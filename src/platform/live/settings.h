@@ -35,6 +35,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,9 @@ inline constexpr size_t kMaxSettingsBytes = 64 * 1024;
 
 // $XDG_CONFIG_HOME/quorvane/quorvane.conf, or ~/.config/quorvane/quorvane.conf.
 std::string SettingsPath();
+// $XDG_DATA_HOME/quorvane, or ~/.local/share/quorvane: where the screenshots and
+// the save states go (a relative XDG_DATA_HOME is ignored, as the XDG rule says).
+std::filesystem::path DataHome();
 WindowSettings ParseSettings(std::string_view text, std::vector<std::string>* warnings);
 WindowSettings LoadSettings(const std::string& path, std::vector<std::string>* warnings);
 // The file's text; empty, with one warning, when it can't be read or is too large.

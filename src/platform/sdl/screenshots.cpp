@@ -12,22 +12,11 @@
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/live/settings.h"
 
 namespace host::sdl {
 
-std::filesystem::path ScreenshotDirectory() {
-  namespace fs = std::filesystem;
-  const char* data = std::getenv("XDG_DATA_HOME");
-  fs::path base;
-  // The XDG rule: a relative XDG_DATA_HOME is to be ignored.
-  if (data && *data && fs::path(data).is_absolute()) {
-    base = data;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = fs::path(home && *home ? home : ".") / ".local" / "share";
-  }
-  return base / "quorvane" / "screenshots";
-}
+std::filesystem::path ScreenshotDirectory() { return DataHome() / "screenshots"; }
 
 std::optional<std::filesystem::path> ReserveScreenshot(const std::filesystem::path& directory) {
   std::error_code ec;

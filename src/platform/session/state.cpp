@@ -14,6 +14,7 @@
 #include "host/datafile.h"
 #include "host/keys.h"
 #include "platform/language.h"
+#include "platform/live/settings.h"
 
 #ifndef QUORVANE_VERSION
 #define QUORVANE_VERSION "0"
@@ -129,19 +130,7 @@ std::string CheckState(const Script& state, const std::string& dataDir) {
   return "";
 }
 
-std::filesystem::path StatesDirectory() {
-  namespace fs = std::filesystem;
-  const char* data = std::getenv("XDG_DATA_HOME");
-  fs::path base;
-  // The XDG rule: a relative XDG_DATA_HOME is to be ignored.
-  if (data && *data && fs::path(data).is_absolute()) {
-    base = data;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = fs::path(home && *home ? home : ".") / ".local" / "share";
-  }
-  return base / "quorvane" / "states";
-}
+std::filesystem::path StatesDirectory() { return DataHome() / "states"; }
 
 std::optional<SavedSlot> SaveStateSlot(const std::filesystem::path& directory, const std::string& text,
                                        std::string* why) {
