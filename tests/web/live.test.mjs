@@ -275,3 +275,30 @@ test('live pacing is 70.086 refreshes a second of the page clock', async () => {
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+test('F8 held rewinds the page: the machine holds, the game goes on from an earlier refresh, and the recording replays natively', async () => {
+  const page = await open(run.browser, argsUrl(run.server.url, ['--hash-log', 'live.hash']));
+  await waitForTick(page, 30);
+  await press(page, 'Space');           // leave the title
+  await ticks(page, 170);
+  await press(page, 'ArrowDown');
+  await ticks(page, 70);
+
+  await page.keyboard.down('F8');
+  await new Promise((ok) => setTimeout(ok, 500));
+  const held = await tick(page);
+  await new Promise((ok) => setTimeout(ok, 1500));
+  assert.ok((await tick(page)) <= held + 1, `the game went on while F8 was held (tick ${held}, then ${await tick(page)})`);
+  await page.keyboard.up('F8');
+  // Two seconds back at the VGA's rate: before the Down, which the restored run no longer has.
+  await page.waitForFunction((t) => window.quorvane.tick() < t, { polling: 10 }, held - 100);
+  await ticks(page, 150);                // and the game goes on
+
+  const recording = await page.evaluate(() => window.quorvane.readFile('session.txt'));
+  const liveLog = await page.evaluate(() => window.quorvane.readFile('live.hash'));
+  assert.doesNotMatch(recording, /Down|F8/);
+  assert.match(recording, /\ndown Space 32\n/);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+  assertReplaysNatively(recording, liveLog).remove();
+});

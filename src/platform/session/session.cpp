@@ -364,11 +364,11 @@ void WriteHead(TimeOfDay t, uint8_t language) {
 }
 
 // A regular file's output back to nothing, for the timeline to be written
-// again; a pipe or device goes on from where it is.
+// again; a pipe or device goes on from where it is (ftruncate refuses what is
+// not a regular file). No fstat first: the browser's file system fails it on
+// an output renamed into place, as every replaced one is.
 void Empty(Output& out) {
-  struct stat st {};
-  if (out.fd < 0 || ::fstat(out.fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
-  if (::ftruncate(out.fd, 0) != 0) return;
+  if (out.fd < 0 || ::ftruncate(out.fd, 0) != 0) return;
   ::lseek(out.fd, 0, SEEK_SET);
 }
 

@@ -91,7 +91,8 @@ class Canvas {
  public:
   LayoutOptions options;
 
-  void Present(uint64_t tick, bool paused) {
+  // `picture`: a kept one to show instead of the machine's (a rewind).
+  void Present(uint64_t tick, bool paused, const Machine* picture = nullptr) {
     int width = 0, height = 0;
     if (emscripten_get_canvas_element_size("#screen", &width, &height) != EMSCRIPTEN_RESULT_SUCCESS) return;
     if (width <= 0 || height <= 0) return;
@@ -100,8 +101,8 @@ class Canvas {
       pixels_.assign(static_cast<size_t>(width) * height, 0);
       frame_.Invalidate();  // a resized canvas is blank
     }
-    const std::vector<Rect> changed =
-        frame_.Render(GetMachine(), LiveCore::CursorOn(tick), paused, pixels_.data(), width, width, height, options);
+    const std::vector<Rect> changed = frame_.Render(picture ? *picture : GetMachine(), LiveCore::CursorOn(tick), paused,
+                                                    pixels_.data(), width, width, height, options);
     if (changed.empty()) return;
     rects_.clear();
     for (const Rect& r : changed) rects_.insert(rects_.end(), {r.x, r.y, r.w, r.h});
@@ -178,6 +179,7 @@ class WebBackend final : public Backend {
             Seconds) {
     canvas_.options = settings.layout;
     core_.SetPadMapping(settings.pad);
+    core_.OnRewind(RewindTo);
     page = this;
     if (live_) {
       core_.SetFocus(js_page_focused() != 0);
@@ -216,7 +218,7 @@ class WebBackend final : public Backend {
       }
       return;
     }
-    RefreshHooks hooks{canvas_, tick};
+    RefreshHooks hooks{canvas_, rewindLine_, tick};
     core_.Refresh(tick, hooks);
   }
 
@@ -281,6 +283,7 @@ class WebBackend final : public Backend {
   // The page's side of a refresh (LiveCore::Refresh).
   struct RefreshHooks {
     Canvas& canvas;
+    std::string& rewindLine;  // the page's note while rewinding, sent when it changes
     uint64_t tick;
     bool Present(bool paused) {
       canvas.Present(tick, paused);
@@ -289,6 +292,15 @@ class WebBackend final : public Backend {
     void Sleep(double until) { host::Sleep(until - Seconds()); }
     void Wait(double seconds) { host::Sleep(seconds); }
     bool Stopping() const { return RestartPending(); }
+    void ShowFrame(const Machine& picture, uint64_t shownTick, double secondsBack) {
+      char line[48];
+      std::snprintf(line, sizeof line, "Rewind: %.1f s back", secondsBack);
+      if (rewindLine != line) {
+        rewindLine = line;
+        js_notice(line);
+      }
+      canvas.Present(shownTick, false, &picture);
+    }
   };
 
   // The BIOS character a key down gives: -1 for the US table's own word, or
@@ -309,6 +321,7 @@ class WebBackend final : public Backend {
   PageSettings settings_;
   Canvas canvas_;
   std::deque<KeyEvent> keys_;  // for the program, at the next poll
+  std::string rewindLine_;
   LiveCore core_;
   double lastYield_ = Seconds();
   double lastPresent_ = lastYield_;
