@@ -12,15 +12,13 @@
 #include <memory>
 #include <sstream>
 
+#include "e2e/in_process.h"
 #include "game/menu.h"
 #include "game/state.h"
 #include "host/machine.h"
-#include "host/testing.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/live/live_core.h"
-#include "platform/testing.h"
-#include "program.h"
 #include "support/harness.h"
 
 namespace {
@@ -106,14 +104,8 @@ InProcess RunHere(host::Config config, std::unique_ptr<host::Backend> backend, c
   config.hashLog = (dir.path / "hashes.txt").string();
   config.record = (dir.path / "record.txt").string();
   config.clock = config.script.clock;
-  host::Finish(0);
-  host::PowerCycle();
-  host::ResetRun();
-  game::ResetProgram();
-  host::Configure(config);
-  host::Start(std::move(backend));
   InProcess run;
-  run.code = host::Finish(RunProgramLoop());
+  run.code = RunFromPowerOn(config, std::move(backend));
   run.hashes = support::ReadFile(dir.path / "hashes.txt");
   run.record = support::ReadFile(dir.path / "record.txt");
   return run;

@@ -8,14 +8,12 @@
 #include <fstream>
 #include <functional>
 
+#include "e2e/in_process.h"
 #include "game/menu.h"
 #include "host/machine.h"
-#include "host/testing.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/session/state.h"
-#include "platform/testing.h"
-#include "program.h"
 #include "support/harness.h"
 
 namespace {
@@ -49,14 +47,8 @@ InProcess RunHere(host::Config config, std::unique_ptr<Probe> probe, const suppo
   config.startDir = dir.path.string();
   config.hashLog = (dir.path / "hashes.txt").string();
   config.clock = config.script.clock;
-  host::Finish(0);
-  host::PowerCycle();
-  host::ResetRun();
-  game::ResetProgram();
-  host::Configure(config);
-  host::Start(probe ? std::move(probe) : host::MakeHeadlessBackend());
   InProcess run;
-  run.code = host::Finish(RunProgramLoop());
+  run.code = RunFromPowerOn(config, probe ? std::move(probe) : host::MakeHeadlessBackend());
   run.hashes = support::ReadFile(dir.path / "hashes.txt");
   return run;
 }

@@ -39,9 +39,7 @@ shot_tick() {
   echo "$tick"
 }
 
-wait_tick 140                 # the title waits for any key
-press space
-wait_tick $((pressed + 175))  # the menu has faded in
+to_menu
 
 xdotool key --delay 60 Pause
 paused=$(shot_tick)

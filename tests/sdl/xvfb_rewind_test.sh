@@ -22,9 +22,7 @@ game_pid=$game
 game_window
 xdotool windowfocus --sync "$window"
 
-wait_tick 140                 # the title waits for any key
-press space
-wait_tick $((pressed + 175))  # the menu has faded in
+to_menu
 press Down
 down=$pressed
 wait_tick $((down + 140))

@@ -24,9 +24,7 @@ game_pid=$game
 game_window
 xdotool windowfocus --sync "$window"
 
-wait_tick 140                 # the title waits for any key
-press space
-wait_tick $((pressed + 175))  # the menu has faded in
+to_menu
 
 slot=$work/xdg/quorvane/states/state-0001.txt
 xdotool key --delay 60 F5

@@ -33,9 +33,7 @@ xdotool windowfocus --sync "$window"
 
 # Each key once the run has reached the tick where the headless script below
 # presses it: counted from the tick the key before it reached the game.
-wait_tick 140                  # the title waits for any key
-press space
-wait_tick $((pressed + 175))   # the menu has faded in; from "Aloita uusi peli" down to "Salasana"
+to_menu  # from "Aloita uusi peli" down to "Salasana"
 press Down
 wait_tick $((pressed + 35))
 press Return                   # the code box

@@ -23,9 +23,7 @@ launched=$(date +%s%N)
 game_window
 xdotool windowfocus --sync "$window"
 
-wait_tick 140                 # the title waits for any key
-press space
-wait_tick $((pressed + 175))  # the menu has faded in
+to_menu
 xdotool key --delay 60 Pause
 held=$(log_tick)
 sleep 1.5                     # held: no refresh, so no frame

@@ -19,6 +19,8 @@
 #   wait_tick N                   waits until the hash log has reached tick N
 #   press KEY...                  xdotool keys, then waits until the recording has
 #                                 them, down and up; sets `pressed` (its tick)
+#   to_menu                       past the title (Space at its key wait) and on
+#                                 until the main menu has faded in
 #   wait_for WHAT COMMAND...      waits until COMMAND succeeds
 # Every wait has a deadline (XVFB_DEADLINE seconds, 60 unless told) and fails
 # the test naming what it waited for, or at once when the game has ended.
@@ -143,4 +145,10 @@ press() {
   xdotool key --delay 60 "$@"
   wait_for "the keys $* in the recording" rec_grown $((before + 1))
   pressed=$(rec_tick)
+}
+
+to_menu() {
+  wait_tick 140                 # the title waits for any key
+  press space
+  wait_tick $((pressed + 175))  # the menu has faded in
 }

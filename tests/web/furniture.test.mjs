@@ -6,8 +6,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
 
-import { argsUrl, canvasMismatches, decodeIndexedPng, nativeData, open, runNative, servedPage, waitForExit,
-         waitForTick } from './harness.mjs';
+import { argsUrl, canvasMismatches, decodeIndexedPng, nativeData, open, runNative, servedPage, tick, waitForExit, waitForTick } from
+  './harness.mjs';
 
 const kQuit = 'wait 30\npress Space\nwait 170\npress Down\nwait 3\npress Down\nwait 3\npress Down\nwait 3\npress Enter\n';
 
@@ -18,8 +18,6 @@ const run = servedPage({ '/quit.txt': Buffer.from(kQuit) }, async ({ browser }) 
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
 });
 after(() => rmSync(downloads, { recursive: true, force: true }));
-
-const tick = (page) => page.evaluate(() => window.quorvane.tick());
 
 async function downloaded(prefix, timeout = 10000) {
   const end = Date.now() + timeout;

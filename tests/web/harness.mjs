@@ -102,8 +102,13 @@ export async function launch() {
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   // More flags for one run, separated by ';': QUORVANE_CHROMIUM_FLAGS='--js-flags=--no-liftoff'
   args.push(...(process.env.QUORVANE_CHROMIUM_FLAGS || '').split(';').filter(Boolean));
+  // Crash reports and downloads stay in the profile too, whatever HOME is: a
+  // test that wants its downloads sets a folder of its own.
+  args.push(`--crash-dumps-dir=${join(profile, 'crashes')}`);
   const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args,
                                            defaultViewport: { width: 1024, height: 768 } });
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: join(profile, 'downloads') });
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
@@ -139,6 +144,19 @@ export async function waitForExit(page, timeout = 120000) {
 
 export async function waitForTick(page, tick, timeout = 30000) {
   await page.waitForFunction((t) => window.quorvane && window.quorvane.tick() >= t, { timeout, polling: 10 }, tick);
+}
+
+// The page's refresh now; `n` refreshes from now; a key held for `holdTicks`
+// refreshes, then one refresh after its release.
+export const tick = (page) => page.evaluate(() => window.quorvane.tick());
+export async function ticks(page, n) {
+  await waitForTick(page, (await tick(page)) + n);
+}
+export async function press(page, key, holdTicks = 2) {
+  await page.keyboard.down(key);
+  await ticks(page, holdTicks);
+  await page.keyboard.up(key);
+  await ticks(page, 1);
 }
 
 // The native program in a temporary directory with `files` (name -> text) in it.

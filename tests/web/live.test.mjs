@@ -5,20 +5,10 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { argsUrl, open, runNative, servedPage, waitForTick } from './harness.mjs';
+import { argsUrl, open, press, runNative, servedPage, tick, ticks, waitForTick } from './harness.mjs';
 
 const run = servedPage();
 
-const tick = (page) => page.evaluate(() => window.quorvane.tick());
-async function ticks(page, n) {
-  await waitForTick(page, (await tick(page)) + n);
-}
-async function press(page, key, holdTicks = 2) {
-  await page.keyboard.down(key);
-  await ticks(page, holdTicks);
-  await page.keyboard.up(key);
-  await ticks(page, 1);
-}
 
 // The page's hash log of a live session is a prefix of the desktop's.
 function assertSameRefreshes(liveLog, desktopLog) {

@@ -11,21 +11,11 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { test } from 'node:test';
 
-import { argsUrl, nativeBin, nativeData, runNative, servedPage, sourceDir, waitForTick } from './harness.mjs';
+import { argsUrl, nativeBin, nativeData, press, runNative, servedPage, sourceDir, tick, ticks, waitForTick } from './harness.mjs';
 
 const run = servedPage();
 const stateAtBin = resolve(process.env.QUORVANE_STATE_AT || join(dirname(nativeBin), 'tests', 'quorvane_state_at'));
 
-const tick = (page) => page.evaluate(() => window.quorvane.tick());
-async function ticks(page, n) {
-  await waitForTick(page, (await tick(page)) + n);
-}
-async function press(page, key, holdTicks = 2) {
-  await page.keyboard.down(key);
-  await ticks(page, holdTicks);
-  await page.keyboard.up(key);
-  await ticks(page, 1);
-}
 
 // A state's end: the refresh it replays to and the hash there.
 function stateEnd(text) {
