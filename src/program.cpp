@@ -1,13 +1,44 @@
 #include "program.h"
 
+#include <memory>
+
 #include "game/menu.h"
 #include "gfx/screen.h"
+#include "gfx/text.h"
+#include "host/machine.h"
 #include "platform/run.h"
 
+namespace {
+
+// The program's memory as a checkpoint keeps it.
+struct KeptProgram final : host::ProgramCopy {
+  game::ProgramMemory memory;
+};
+
+std::shared_ptr<const host::ProgramCopy> SaveProgram() {
+  auto kept = std::make_shared<KeptProgram>();
+  kept->memory = game::SaveProgram();
+  // The machine's heap accounting comes back with it only when the program's
+  // own blocks are all the heap in use (no block of a routine under way).
+  if (gfx::BlockBytes(kept->memory.gfx) != host::GetMachine().memoryInUse) return nullptr;
+  return kept;
+}
+
+}  // namespace
+
 int RunProgramLoop() {
+  host::SetProgramSaver(&SaveProgram);
+  std::shared_ptr<const host::Checkpoint> from;
   while (true) {
     gfx::InitGraphics();
     try {
+      if (from) {
+        game::RestoreProgram(static_cast<const KeptProgram&>(*from->program).memory);
+        host::RestoreMachine(from->machine);
+        const host::ResumePoint where = from->where;
+        from.reset();
+        game::ResumeProgram(where);
+      }
       game::RunProgram();
     } catch (const host::ProcessExit& stop) {
       int code = stop.code;
@@ -16,5 +47,6 @@ int RunProgramLoop() {
       host::RestartRun();
     }
     game::ResetProgram();
+    from = host::TakeResume();
   }
 }

@@ -4,7 +4,10 @@
 // host::Finish(code). The program is a blocking one with its own call stack and
 // globals; a load (platform/run.h) unwinds it from inside a host wait with
 // host::ProcessRestart, and this loop puts every global of the program back to
-// its start value, powers the machine on afresh and runs it from the start.
+// its start value, powers the machine on afresh and runs it from the start, or,
+// when the run has a checkpoint on the way (platform/session/checkpoints.h),
+// puts the program's memory and the machine back as they were there and enters
+// the program at that resume point.
 #pragma once
 
 // The program's exit code.

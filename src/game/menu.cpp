@@ -41,14 +41,38 @@ void WaitForAnyKey() {
   gfx::ReadKeyRaw();
 }
 
+// The end of StartGame, once the game is over.
+void AfterGame() {
+  Crashed = false;
+  ResultsScreen();
+}
+
 void LoadMenuFont() {
   if (!gfx::LoadFont("bold.fnt")) FatalStop("bold.fnt", {"Can't find Font files"});
 }
 
 }  // namespace
 
+ProgramMemory SaveProgram() { return {SaveMemory(), gfx::SaveMemory(), keyboard::SaveMemory()}; }
+
+void RestoreProgram(const ProgramMemory& kept) {
+  RestoreMemory(kept.game);
+  keyboard::RestoreMemory(kept.keyboard);
+  gfx::RestoreMemory(kept.gfx);
+}
+
 void RunProgram() {
   StartUp();
+  MainMenu();
+}
+
+void ResumeProgram(host::ResumePoint where) {
+  // Every game is started from the main menu (StartGame), which goes on at its
+  // top once the game and its results are over.
+  if (where == host::ResumePoint::PlayFrame) {
+    ContinuePlay();
+    AfterGame();
+  }
   MainMenu();
 }
 
@@ -144,6 +168,7 @@ void ReadConfiguration() {
 
 void MainMenu() {
   for (;;) {
+    host::AtResumePoint(host::ResumePoint::MainMenu);
     // The menu top: picture and palette straight from the file, no fade.
     gfx::LoadPcx("menu.pcx", gfx::DrawPage);
     LoadMenuFont();
@@ -214,8 +239,7 @@ void StartGame() {
   // After a game above level 1 the cursor waits on "Uusi Yritys".
   if (LevelNumber > 1) MenuCursor = 1;
   PlayGame();
-  Crashed = false;
-  ResultsScreen();
+  AfterGame();
 }
 
 void FatalStop(std::string_view file, std::initializer_list<std::string_view> lines) {

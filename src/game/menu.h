@@ -8,7 +8,11 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "game/state.h"
 #include "gfx/screen.h"
+#include "gfx/text.h"
+#include "host/host.h"
+#include "keyboard/keyboard.h"
 
 namespace game {
 
@@ -22,10 +26,24 @@ extern int16_t MenuCursor;
 extern int16_t ConfigValues[4];
 
 [[noreturn]] void RunProgram();
+// The program entered again at a resume point (host.h), its globals and blocks
+// put back as they were there (RestoreProgram).
+[[noreturn]] void ResumeProgram(host::ResumePoint where);
 // Every global of the program (game/, gfx/, keyboard/) back to its start value,
 // before RunProgram runs again in the same process on a machine powered on
 // afresh. The blocks the old run held are the machine's to take back.
 void ResetProgram();
+// Every global of the program with the bytes of its blocks, as a value.
+struct ProgramMemory {
+  Memory game;
+  gfx::Memory gfx;
+  keyboard::Memory keyboard;
+  bool operator==(const ProgramMemory&) const = default;
+};
+ProgramMemory SaveProgram();
+// After ResetProgram and InitGraphics on a machine powered on afresh: the
+// program as it was kept, its blocks taken again.
+void RestoreProgram(const ProgramMemory& kept);
 void StartUp();
 void ReadConfiguration();
 [[noreturn]] void MainMenu();

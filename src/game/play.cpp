@@ -12,6 +12,7 @@
 #include "gfx/palette.h"
 #include "gfx/pcx.h"
 #include "gfx/screen.h"
+#include "host/host.h"
 #include "keyboard/keyboard.h"
 
 namespace game {
@@ -168,9 +169,14 @@ void PlayFrame() {
 
 void PlayGame() {
   StartOfPlay();
+  ContinuePlay();
+}
+
+void ContinuePlay() {
   // Esc is looked at only here, at the end of a frame; a crash found early in
   // a frame still lets that frame be drawn, shown, moved and counted.
   do {
+    host::AtResumePoint(host::ResumePoint::PlayFrame);
     PlayFrame();
   } while (keyboard::KeyTable[keyboard::kScanEsc] == 0 && !Crashed);
   EndOfPlay();

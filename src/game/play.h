@@ -17,6 +17,9 @@ extern uint16_t DelayCount;
 extern uint32_t PlayFrames;  // frames played in this run (for the timedemo figure)
 
 void PlayGame();
+// The rest of a game from the top of a frame (host::ResumePoint::PlayFrame):
+// PlayGame after its start.
+void ContinuePlay();
 // One frame of play (everything but the loop's test of Esc and Crashed); the
 // loop of PlayGame runs it, and the play benchmark times it.
 void PlayFrame();

@@ -24,6 +24,8 @@ uint32_t NextWord() {
 
 }  // namespace
 
+uint32_t RandomState() { return State; }
+
 void SeedRandom(uint32_t seed) { State = seed != 0 ? seed : kZeroSeedState; }
 
 void Randomize() {

@@ -22,4 +22,29 @@ extern Screen Showing;
 // Every global of the game's files back to its value at the program's start.
 void ResetState();
 
+// Every global of the game's files as a value, to keep and put back (a checkpoint).
+struct Memory {
+  uint8_t levelNumber = 0;
+  int16_t startLength = 0;
+  bool collectMode = false, retraceSync = false;
+  Screen showing = Screen::StartUp;
+  int16_t menuCursor = 0, optionsCursor = 0;
+  int16_t configValues[4] = {};
+  uint8_t scoreDigits[10] = {};
+  int32_t score = 0;
+  int16_t sinTable[361] = {}, cosTable[361] = {};
+  double headX = 0, headY = 0, baseX = 0, baseY = 0;
+  int16_t trailX[1001] = {}, trailY[1001] = {};
+  int16_t heading = 0, pickupIndex = 0, ceilingTicks = 0;
+  uint16_t wormLength = 0;
+  bool crashed = false, levelChange = false;
+  int16_t growthTick = 0;
+  uint16_t delayCount = 0;
+  uint32_t playFrames = 0;
+  uint32_t random = 0;
+  bool operator==(const Memory&) const = default;
+};
+Memory SaveMemory();
+void RestoreMemory(const Memory& kept);
+
 }  // namespace game

@@ -48,6 +48,47 @@ void ResetState() {
   std::memset(SavedPalette, 0, sizeof SavedPalette);
 }
 
+Memory SaveMemory() {
+  Memory m;
+  std::memcpy(m.textColors, TextColors, sizeof TextColors);
+  std::memcpy(m.textStyles, TextStyles, sizeof TextStyles);
+  m.textCursorX = TextCursorX, m.textCursorY = TextCursorY;
+  m.romFonts = RomFont8x16 != nullptr;
+  if (FontData != nullptr) m.font.assign(FontData, FontData + kFontBytes);
+  m.orphanedFonts = OrphanedFonts.size();
+  for (PageHandle page : {DrawPage, BackgroundPage})
+    if (const uint8_t* bytes = detail::OffscreenPages[page]) m.pages[page].assign(bytes, bytes + kPageBytes);
+  std::memcpy(m.rowOffset, RowOffset, sizeof RowOffset);
+  std::memcpy(m.savedPalette, SavedPalette, sizeof SavedPalette);
+  return m;
+}
+
+void RestoreMemory(const Memory& kept) {
+  std::memcpy(TextColors, kept.textColors, sizeof TextColors);
+  std::memcpy(TextStyles, kept.textStyles, sizeof TextStyles);
+  TextCursorX = kept.textCursorX, TextCursorY = kept.textCursorY;
+  if (kept.romFonts) GetRomFonts();
+  auto take = [](const std::vector<uint8_t>& bytes, size_t size) {
+    auto* block = static_cast<uint8_t*>(host::AllocateBlock(size));
+    if (block == nullptr) host::RuntimeError(203, "out of memory for a kept block");
+    std::memset(block, 0, size);
+    std::memcpy(block, bytes.data(), std::min(bytes.size(), size));
+    return block;
+  };
+  for (size_t i = 0; i < kept.orphanedFonts; ++i) OrphanedFonts.push_back(take({}, kFontBytes));
+  if (!kept.font.empty()) FontData = take(kept.font, kFontBytes);
+  for (PageHandle page : {DrawPage, BackgroundPage})
+    if (!kept.pages[page].empty()) detail::OffscreenPages[page] = take(kept.pages[page], kPageBytes);
+  std::memcpy(RowOffset, kept.rowOffset, sizeof RowOffset);
+  std::memcpy(SavedPalette, kept.savedPalette, sizeof SavedPalette);
+}
+
+size_t BlockBytes(const Memory& m) {
+  size_t bytes = (m.orphanedFonts + (m.font.empty() ? 0 : 1)) * kFontBytes;
+  for (const std::vector<uint8_t>& page : m.pages) bytes += page.empty() ? 0 : kPageBytes;
+  return bytes;
+}
+
 namespace {
 
 // The runtime's overflow check on an unsigned 16-bit coordinate sum.

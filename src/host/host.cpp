@@ -261,6 +261,10 @@ void TextNewLine() {
   hooks->ConsoleNewLine();
 }
 
+// ---- resume points ----
+
+void AtResumePoint(ResumePoint where) { hooks->AtResumePoint(where); }
+
 // ---- memory ----
 
 // A block is two words of header, its size and the power-on it was handed out
@@ -323,6 +327,8 @@ void ResetMachine() {
   machine = Machine{};
   ++powerOns;
 }
+
+void RestoreMachine(const Machine& kept) { machine = kept; }
 
 void PowerCycle() {
   for (void* block : liveBlocks) std::free(block);

@@ -99,6 +99,16 @@ inline constexpr int kExitNoInput = 66;  // EX_NOINPUT of sysexits.h
 
 uint8_t MenuLanguage();  // 0 Finnish (the original), 1 English: chosen before the machine starts
 
+// ---- Resume points -------------------------------------------------------------
+
+// Places in the program where its whole position is in its globals and its
+// blocks (no locals live on its stack), so that it can be entered there again.
+enum class ResumePoint : uint8_t {
+  MainMenu = 1,   // the top of the main menu's loop, before its picture is loaded
+  PlayFrame = 2,  // the top of a frame of play, before PlayFrame
+};
+void AtResumePoint(ResumePoint where);  // the program is at `where`; changes nothing the program sees
+
 // ---- Process exit -----------------------------------------------------------------
 
 // Thrown by Exit and caught by main(): unwinding leaves the machine in order.

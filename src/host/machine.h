@@ -79,6 +79,7 @@ class MachineHooks {
   virtual void ConsoleWrite(std::string_view utf8) {}        // text written at the cursor, as UTF-8
   virtual void ConsoleNewLine() {}                           // the cursor went to a new line
   virtual std::string DataDirectory() const { return "."; }  // where DataFile looks
+  virtual void AtResumePoint(ResumePoint where) {}           // the program is at a resume point (host.h)
 };
 // The hooks the machine calls from now on (nullptr: none).
 void SetMachineHooks(MachineHooks* hooks);
@@ -87,6 +88,10 @@ void SetMachineHooks(MachineHooks* hooks);
 // forget them) and powers the machine on afresh: for a program started again
 // from the beginning in the same process.
 void PowerCycle();
+
+// Puts a kept machine back whole (a checkpoint), once the program has taken
+// its blocks again: the heap's accounting is the kept one's.
+void RestoreMachine(const Machine& kept);
 
 // Sets the real-time clock: GetTimeOfDay gives `start` at time 0.
 void SetTimeOfDayAtStart(TimeOfDay start);

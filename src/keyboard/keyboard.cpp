@@ -15,6 +15,18 @@ void ResetState() {
   SavedKeyVector = nullptr;
 }
 
+Memory SaveMemory() {
+  Memory m;
+  for (int i = 0; i < 128; ++i) m.keyTable[i] = KeyTable[i];
+  m.savedVector = SavedKeyVector;
+  return m;
+}
+
+void RestoreMemory(const Memory& kept) {
+  for (int i = 0; i < 128; ++i) KeyTable[i] = kept.keyTable[i];
+  SavedKeyVector = kept.savedVector;
+}
+
 void ClearKeyTable() {
   for (auto& entry : KeyTable) entry = 0;
 }

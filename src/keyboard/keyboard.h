@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "host/host.h"
+
 namespace keyboard {
 
 // Indexed by set-1 scan code; written only by KeyHandler. volatile because the
@@ -17,6 +19,15 @@ extern volatile uint8_t KeyTable[128];
 
 // KeyTable and the saved vector back to their start values.
 void ResetState();
+
+// The keyboard's globals as a value, to keep and put back (a checkpoint).
+struct Memory {
+  uint8_t keyTable[128] = {};
+  host::KeyInterruptHandler savedVector = nullptr;
+  bool operator==(const Memory&) const = default;
+};
+Memory SaveMemory();
+void RestoreMemory(const Memory& kept);
 
 inline constexpr uint8_t kScanEsc = 1;
 inline constexpr uint8_t kScanEnter = 28;

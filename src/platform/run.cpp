@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "platform/live/screenshot.h"
 #include "platform/session/session.h"
@@ -48,6 +49,13 @@ const std::string& Fingerprint() {
   return dataFingerprint;
 }
 bool stopAsked = false;  // the exit under way is one asked for from outside
+
+// ---- checkpoints ----
+Checkpoints checkpoints;
+SaveProgramCopy saveProgram = nullptr;
+uint64_t eventsHash = kNoEventsHash;  // of `timeline`
+std::shared_ptr<const Checkpoint> resumeFrom;
+uint64_t lastRestoreStart = 0;
 
 // A state to run the program again on, from its start.
 struct Restore {
@@ -216,7 +224,31 @@ class Run final : public MachineHooks {
     a.character = character;
     a.repeat = repeat;
     timeline.push_back(a);
+    eventsHash = MixEvent(eventsHash, a);
     session::OnKey(key, down, character, repeat);
+  }
+
+  // A checkpoint, when one is due and the program and the outputs can be kept
+  // here.
+  void AtResumePoint(ResumePoint where) override {
+    if (!saveProgram || !checkpoints.Due(Tick())) return;
+    const std::optional<OutputsMark> outputs = session::Mark();
+    if (!outputs) return;
+    std::shared_ptr<const ProgramCopy> program = saveProgram();
+    if (!program) return;
+    auto c = std::make_shared<Checkpoint>();
+    c->where = where;
+    c->tick = Tick();
+    c->machine = GetMachine();
+    c->program = std::move(program);
+    c->clock = startClock;
+    c->language = MenuLanguage();
+    c->events = timeline.size();
+    c->eventsHash = eventsHash;
+    c->lastInputTick = lastInputTick;
+    c->stopMessage = stopMessage;
+    c->outputs = *outputs;
+    checkpoints.Add(std::move(c));
   }
 
   void ConsoleClear() override {
@@ -255,6 +287,10 @@ void Start(std::unique_ptr<Backend> b) {
   SetTimeOfDayAtStart(startClock);
   SetMenuLanguage(config.language.value_or(0));
   timeline.clear();
+  eventsHash = kNoEventsHash;
+  checkpoints.Clear();
+  resumeFrom.reset();
+  lastRestoreStart = 0;
   dataFingerprint.clear();
   pendingLoad.reset();
   replay.reset();
@@ -408,6 +444,14 @@ bool RestartRun() {
   nextAction = 0;
   lastInputTick = 0;
   timeline.clear();
+  eventsHash = kNoEventsHash;
+  // Only the checkpoints on the new timeline stay: the outputs are cut back to
+  // the latest of them, so those after it would put them back to bytes that
+  // are gone. The checkpoints kept are thus always on the timeline under way.
+  const uint64_t endTick = config.script.state->endTick;
+  checkpoints.KeepOnly(checkpoints.OnTimeline(startClock, *config.language, config.script.actions, endTick));
+  resumeFrom = checkpoints.Find(startClock, *config.language, config.script.actions, endTick);
+  lastRestoreStart = resumeFrom ? resumeFrom->tick : 0;
   replay = Replay{*config.script.state, r.name, std::move(r.fallback), std::move(r.notice)};
   fastForward = true;
   PowerCycle();
@@ -415,9 +459,32 @@ bool RestartRun() {
   SetMachineHooks(&run);
   SetTimeOfDayAtStart(startClock);
   SetMenuLanguage(*config.language);
-  session::Rewind(startClock, *config.language);
+  if (!resumeFrom) {
+    session::Rewind(startClock, *config.language);
+    return true;
+  }
+  // Going on from the checkpoint: the events up to its refresh are the
+  // machine's already.
+  const Checkpoint& c = *resumeFrom;
+  while (nextAction < config.script.actions.size() && config.script.actions[nextAction].tick <= c.tick) {
+    const ScriptAction& a = config.script.actions[nextAction++];
+    if (a.kind == ScriptAction::Shot) continue;
+    timeline.push_back(a);
+    eventsHash = MixEvent(eventsHash, a);
+  }
+  lastInputTick = c.lastInputTick;
+  stopMessage = c.stopMessage;
+  session::RewindTo(c.outputs);
   return true;
 }
+
+void SetProgramSaver(SaveProgramCopy save) { saveProgram = save; }
+
+std::shared_ptr<const Checkpoint> TakeResume() { return std::exchange(resumeFrom, nullptr); }
+
+const Checkpoints& KeptCheckpoints() { return checkpoints; }
+
+uint64_t LastRestoreStart() { return lastRestoreStart; }
 
 bool RestartAfterExit(int& code) {
   // A load whose replay ended the program before its end is refused; the
@@ -439,6 +506,10 @@ bool RestartAfterExit(int& code) {
 
 void ResetRun() {
   timeline.clear();
+  eventsHash = kNoEventsHash;
+  checkpoints.Clear();
+  resumeFrom.reset();
+  lastRestoreStart = 0;
   pendingLoad.reset();
   replay.reset();
   fastForward = false;

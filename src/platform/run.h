@@ -21,6 +21,7 @@
 #include "host/host.h"
 #include "host/keys.h"
 #include "host/machine.h"
+#include "platform/session/checkpoints.h"
 #include "platform/session/script.h"
 
 namespace host {
@@ -140,5 +141,23 @@ bool RestartRun();
 // replay and the old timeline now replays instead; false when it stands
 // (`code` becomes 2 for a state of the command line that ended early).
 bool RestartAfterExit(int& code);
+
+// ---- checkpoints (platform/session/checkpoints.h) ----
+//
+// At the program's resume points the run keeps checkpoints of its timeline, so
+// that a restore goes on from the latest one its timeline passes through and
+// replays only the stretch after it. The loop that runs the program (program.h)
+// gives the run a way to copy the program's memory (nullptr where it can't be
+// kept), and after RestartRun asks where the program goes on.
+using SaveProgramCopy = std::shared_ptr<const ProgramCopy> (*)();
+void SetProgramSaver(SaveProgramCopy save);
+// After RestartRun: the checkpoint the program goes on from, once its memory is
+// put back and then the machine (RestoreMachine); nullptr: from power-on. The
+// run's timeline, script position and outputs already stand as they did there.
+std::shared_ptr<const Checkpoint> TakeResume();
+// For tests and benchmarks: the checkpoints kept, and the refresh the last
+// restore replayed from (a checkpoint's; 0: from power-on).
+const Checkpoints& KeptCheckpoints();
+uint64_t LastRestoreStart();
 
 }  // namespace host

@@ -126,6 +126,71 @@ TEST(SaveStates, ALoadInTheRunGivesTheHashLogOfAStraightReplayOfTheState) {
   EXPECT_EQ(notices, std::vector<std::string>{"Loaded state.txt"});
 }
 
+TEST(SaveStates, ALoadGoesOnFromTheLatestCheckpointOnItsWayExactlyAsFromPowerOn) {
+  struct Case {
+    const char* what;
+    uint64_t stateAt, loadAt;
+    host::ResumePoint from;  // where the latest checkpoint before the state lies
+  };
+  const Case cases[] = {
+      {"from the top of the main menu", 3000, 5000, host::ResumePoint::MainMenu},
+      {"from a frame of play, later in the session", 4500, 5500, host::ResumePoint::PlayFrame},
+      {"from a frame of play, back in the same game", 2000, 2100, host::ResumePoint::PlayFrame},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string state = DemoStateAt(c.stateAt);
+    ASSERT_FALSE(state.empty());
+    // The state replayed from power-on, as --load-state does: the machine and
+    // the program's whole memory at the state's refresh, and the log to a while
+    // after it.
+    support::TempDir straightDir;
+    host::Config straight;
+    straight.script = host::ParseScript(state, "state.txt");
+    straight.fastForward = true;
+    auto atState = [&c](std::unique_ptr<host::Machine>& machine, game::ProgramMemory& program) {
+      auto probe = std::make_unique<Probe>();
+      probe->atRefresh = [&, done = false](uint64_t t) mutable {
+        if (done && t >= c.stateAt + 600) host::RequestQuit();
+        if (t != c.stateAt || done) return;
+        done = true;
+        machine = std::make_unique<host::Machine>(host::GetMachine());
+        program = game::SaveProgram();
+      };
+      return probe;
+    };
+    std::unique_ptr<host::Machine> wantMachine, gotMachine;
+    game::ProgramMemory wantProgram, gotProgram;
+    const InProcess want = RunHere(straight, atState(wantMachine, wantProgram), straightDir);
+    EXPECT_EQ(host::LastRestoreStart(), 0u);
+
+    // The demo played on past the state, then the state loaded in the run.
+    support::TempDir dir;
+    auto probe = atState(gotMachine, gotProgram);
+    uint64_t latest = 0;
+    host::ResumePoint latestAt{};
+    auto check = std::move(probe->atRefresh);
+    probe->atRefresh = [&, loaded = false](uint64_t t) mutable {
+      if (t == c.loadAt && !loaded) {
+        loaded = true;
+        for (const auto& kept : host::KeptCheckpoints().Kept())
+          if (kept->tick < c.stateAt) latest = kept->tick, latestAt = kept->where;
+        EXPECT_EQ(host::LoadStateText(state, "state.txt"), "");
+      }
+      if (loaded) check(t);
+    };
+    const InProcess got = RunHere(DemoConfig(), std::move(probe), dir);
+    EXPECT_EQ(latestAt, c.from);
+    EXPECT_GT(latest, c.stateAt - host::Checkpoints::kSpacingTicks * 2);
+    EXPECT_EQ(host::LastRestoreStart(), latest) << "the load did not go on from the latest checkpoint";
+    ASSERT_TRUE(wantMachine && gotMachine);
+    EXPECT_TRUE(*gotMachine == *wantMachine) << "the machine differs at the state's refresh";
+    EXPECT_TRUE(gotProgram == wantProgram) << "the program's memory differs at the state's refresh";
+    EXPECT_EQ(got.code, want.code);
+    EXPECT_TRUE(got.hashes == want.hashes) << "the loaded run's log is not the replay's from power-on";
+  }
+}
+
 TEST(SaveStates, AStateSavedInEnglishLoadsInEnglish) {
   const std::string state = DemoStateAt(3000, 1);
   ASSERT_NE(state.find("\nlanguage en\n"), std::string::npos) << state;

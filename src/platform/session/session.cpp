@@ -386,6 +386,25 @@ void Rewind(TimeOfDay clock, uint8_t language) {
 #endif
 }
 
+std::optional<OutputsMark> Mark() {
+  OutputsMark mark;
+  for (auto [out, bytes] : {std::pair{&hashLog, &mark.hashLogBytes}, std::pair{&record, &mark.recordBytes}}) {
+    if (out->fd < 0) continue;
+    if (out->inPlace || (*bytes = ::lseek(out->fd, 0, SEEK_CUR)) < 0) return std::nullopt;
+  }
+  mark.recordTick = recordTick;
+  return mark;
+}
+
+void RewindTo(const OutputsMark& mark) {
+  for (auto [out, bytes] : {std::pair{&hashLog, mark.hashLogBytes}, std::pair{&record, mark.recordBytes}})
+    if (out->fd >= 0 && bytes >= 0 && ::ftruncate(out->fd, bytes) == 0) ::lseek(out->fd, bytes, SEEK_SET);
+  recordTick = mark.recordTick;
+#ifdef QUORVANE_HAVE_VIDEO
+  if (int error = 0; !video::Close(error)) OutputFailed("the video " + videoOut.name, error);
+#endif
+}
+
 void Begin(const Config& config) {
   startDir = config.startDir;
   shots = config.shots;

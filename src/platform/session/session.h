@@ -24,7 +24,10 @@
 #include <string>
 #include <string_view>
 
+#include <optional>
+
 #include "platform/run.h"
+#include "platform/session/checkpoints.h"
 
 namespace host::session {
 
@@ -44,6 +47,14 @@ void OutputFailed(const std::string& what, int error);
 // timeline's lines, its ticks starting again from 0. A video ends there,
 // closed as at the end of the run.
 void Rewind(TimeOfDay clock, uint8_t language);
+// Where the hash log and the recording stand, for a checkpoint; nullopt when
+// one of them is written in place (a pipe, a FIFO, a device), where what is
+// written can't be taken back.
+std::optional<OutputsMark> Mark();
+// The run goes on from a checkpoint: the hash log and the recording cut back
+// to `mark`, so that they go on as a replay from the start would have them. A
+// video ends there, as at Rewind.
+void RewindTo(const OutputsMark& mark);
 bool End();
 // Removes the replacements of a run that had not started. True when an output
 // was being written and never returned (a FIFO whose reader stopped reading):

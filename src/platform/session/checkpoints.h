@@ -1,0 +1,96 @@
+// checkpoints.h — whole copies of the run kept along its timeline, so that a
+// restore (a load, a rewind) need not replay from power-on.
+//
+// Usage: at each of the program's resume points (host.h) the run asks Due(tick)
+// and, when it is, adds a Checkpoint: the whole machine, a copy of the
+// program's memory (kept by the loop that runs the program, program.h), and
+// what the run needs to go on from there: which timeline it belongs to (the
+// start clock, the language, the key events up to its refresh) and where the
+// outputs stood. A restore asks Find(script) for the latest checkpoint that the
+// script's timeline passes through; the program then goes on from it exactly as
+// a replay from power-on would have. At a restore, KeepOnly(OnTimeline(...))
+// drops the checkpoints of the timelines left behind.
+//
+//   Checkpoints kept;
+//   if (kept.Due(Tick())) kept.Add(std::move(checkpoint));
+//   kept.KeepOnly(kept.OnTimeline(clock, language, script.actions, endTick));  // at a restore
+//   std::shared_ptr<const Checkpoint> from = kept.Find(clock, language, script.actions, endTick);
+//
+// The spacing: one every kSpacingTicks at most; the newest kNewest are always
+// kept, older ones are thinned out evenly once there are kMost, so that a
+// restore anywhere in a long session replays a bounded stretch.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/machine.h"
+#include "platform/session/script.h"
+
+namespace host {
+
+// A copy of the program's own memory (its globals and blocks), opaque to the run.
+class ProgramCopy {
+ public:
+  virtual ~ProgramCopy() = default;
+};
+
+// Where the outputs stood: the bytes of the hash log and the recording written
+// so far, and the recording's tick.
+struct OutputsMark {
+  int64_t hashLogBytes = -1, recordBytes = -1;  // -1: no such output
+  uint64_t recordTick = 0;
+};
+
+struct Checkpoint {
+  ResumePoint where = ResumePoint::MainMenu;
+  uint64_t tick = 0;  // the refresh under way
+  Machine machine;
+  std::shared_ptr<const ProgramCopy> program;
+  // The timeline it lies on: every key event up to and including its refresh.
+  TimeOfDay clock{0, 0, 0, 0};
+  uint8_t language = 0;
+  size_t events = 0;
+  uint64_t eventsHash = 0;
+  // The run's own position.
+  uint64_t lastInputTick = 0;
+  std::string stopMessage;
+  OutputsMark outputs;
+};
+
+// The hash of a sequence of key events, one event at a time (Shot actions are
+// no key events and don't count).
+inline constexpr uint64_t kNoEventsHash = 0xcbf29ce484222325ULL;
+uint64_t MixEvent(uint64_t hash, const ScriptAction& event);
+
+class Checkpoints {
+ public:
+  static constexpr uint64_t kSpacingTicks = 350;  // five seconds
+  static constexpr size_t kMost = 40;
+  static constexpr size_t kNewest = 8;
+
+  // A checkpoint at `tick` would be worth keeping: none is kept in the
+  // kSpacingTicks before it.
+  bool Due(uint64_t tick) const;
+  // Keeps `c`, dropping any kept at or after its tick (a future left behind).
+  void Add(std::shared_ptr<const Checkpoint> c);
+  // The latest checkpoint before `endTick` on the timeline of `clock`,
+  // `language` and `actions` (in tick order); nullptr when there is none.
+  std::shared_ptr<const Checkpoint> Find(TimeOfDay clock, uint8_t language, const std::vector<ScriptAction>& actions,
+                                         uint64_t endTick) const;
+  // For each kept checkpoint, by tick: whether Find would accept it for this timeline.
+  std::vector<bool> OnTimeline(TimeOfDay clock, uint8_t language, const std::vector<ScriptAction>& actions,
+                               uint64_t endTick) const;
+  // Keeps the checkpoints marked true (OnTimeline's marks, or several combined).
+  void KeepOnly(const std::vector<bool>& keep);
+  void Clear() { kept_.clear(); }
+  const std::vector<std::shared_ptr<const Checkpoint>>& Kept() const { return kept_; }
+
+ private:
+  std::vector<std::shared_ptr<const Checkpoint>> kept_;  // by tick
+};
+
+}  // namespace host
