@@ -3,6 +3,12 @@
 // flat out to its end, where its hash is checked. States after 1, 10 and 60
 // minutes of play, from the bundled demo's games played over and over (each
 // round a level-2 game, a level-3 game, a pickup run and a completed level).
+//
+// BM_RestoreState loads the state into a run of its own (a state from a file,
+// --load-state): no checkpoint lies on its way, it replays from power-on.
+// BM_RestoreInSession loads it in the session that saved it, half a minute of
+// play later (F9 after F5, or a rewind's release): the replay goes on from the
+// latest checkpoint before the state.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -126,5 +132,56 @@ void BM_RestoreState(benchmark::State& state) {
   state.counters["ticks"] = static_cast<double>(endTick);
 }
 BENCHMARK(BM_RestoreState)->Arg(1)->Arg(10)->Arg(60)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Arg: the state's minutes of play. The session plays on for half a minute
+// after it, then loads it; the time is from the load to the first refresh
+// after the state's end.
+void BM_RestoreInSession(benchmark::State& state) {
+  const int minutes = static_cast<int>(state.range(0));
+  const auto found = States().find(minutes);
+  if (found == States().end()) {
+    state.SkipWithError("the long play ended before the state");
+    return;
+  }
+  const std::string& text = found->second;
+  const uint64_t endTick = host::ParseScript(text, "state").state->endTick;
+  const uint64_t loadAt = endTick + static_cast<uint64_t>(kTicksPerMinute / 2);
+  uint64_t replayed = 0;
+  size_t kept = 0;
+  for (auto _ : state) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point loaded{}, restored{};
+    bool asked = false;
+    std::vector<std::string> notices;
+    auto probe = std::make_unique<Probe>();
+    probe->notices = &notices;
+    probe->atPoll = [&] {
+      if (!asked && host::Tick() == loadAt) {
+        asked = true;
+        kept = host::KeptCheckpoints().Kept().size();
+        loaded = Clock::now();
+        host::LoadStateText(text, "bench");
+      } else if (asked && host::Tick() >= endTick && restored == Clock::time_point{}) {
+        restored = Clock::now();
+        replayed = endTick - host::LastRestoreStart();
+        host::RequestQuit();
+      }
+    };
+    RunHere(LongPlay(minutes + 1), std::move(probe));
+    if (restored == Clock::time_point{} || notices != std::vector<std::string>{"Loaded bench"}) {
+      state.SkipWithError(
+          ("the state did not load: " + (notices.empty() ? std::string("no notice") : notices.back())).c_str());
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(restored - loaded).count());
+  }
+  state.counters["ticks"] = static_cast<double>(endTick);
+  state.counters["replayed"] = static_cast<double>(replayed);
+  state.counters["checkpoints"] = static_cast<double>(kept);
+  // What one checkpoint holds: the machine, and the program's globals with its two pages.
+  state.counters["checkpoint_bytes"] =
+      static_cast<double>(sizeof(host::Checkpoint) + sizeof(game::ProgramMemory) + 2 * 64000);
+}
+BENCHMARK(BM_RestoreInSession)->Arg(1)->Arg(10)->Arg(60)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

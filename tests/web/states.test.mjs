@@ -2,8 +2,8 @@
 // browser's storage, Download state hands it over as the desktop's own file,
 // which the desktop loads to the same hash; a state made on the desktop loads
 // in the page by upload to the same hash; a state that can't be loaded says
-// why on the page and the game goes on. Also the time a load of ten minutes of
-// play takes in the page, in the log.
+// why on the page and the game goes on. Also the time loads of 1, 10 and 60
+// minutes of play take in the page, in the log.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -209,25 +209,34 @@ test('without room in the browser\'s storage a state is kept for the visit, with
   await page.close();
 });
 
-test('a state of ten minutes of play: the time of its load in the page', async () => {
+test('states of 1, 10 and 60 minutes of play: the time of their loads in the page', async () => {
   // The demo's games from the menu back to it, over and over (as bench/restore_bench.cpp plays them).
   const lines = demo().split('\n');
   const round = lines.slice(8, 5672).join('\n') + '\n';
-  const script = lines.slice(4, 8).join('\n') + '\n' + round.repeat(8) + 'wait 100000\n';
-  const tenMinutes = Math.round(70.086 * 600);
-  const text = desktopState(script, tenMinutes);
-  const page = await openPage(run.server.url);
-  await waitForTick(page, 30);
-  await watchNotices(page);
-  const started = await page.evaluate((t) => {
-    const at = performance.now();
-    window.quorvane.loadState(t, 'ten.txt');
-    return at;
-  }, text);
-  const loaded = await waitForNotice(page, /^Loaded ten\.txt$/, 120000);
-  console.log(`# a load of ${tenMinutes} refreshes (ten minutes of play) in the page: ` +
-              `${Math.round(loaded.at - started)} ms`);
-  assert.ok((await tick(page)) >= tenMinutes);
-  assert.deepEqual(page.errors, []);
-  await page.close();
+  for (const minutes of [1, 10, 60]) {
+    const script = lines.slice(4, 8).join('\n') + '\n' + round.repeat(Math.ceil(minutes * 60 / 80) + 1) +
+                   'wait 100000\n';
+    const end = Math.round(70.086 * 60 * minutes);
+    const text = desktopState(script, end);
+    const page = await openPage(run.server.url);
+    await waitForTick(page, 30);
+    await watchNotices(page);
+    // First into a page that never played it (from power-on), then again once
+    // it has played it (from the checkpoints its replay kept, as after F5 and F9).
+    const times = [];
+    for (const name of ['first.txt', 'again.txt']) {
+      const started = await page.evaluate((t, n) => {
+        const at = performance.now();
+        window.quorvane.loadState(t, n);
+        return at;
+      }, text, name);
+      const loaded = await waitForNotice(page, new RegExp(`^Loaded ${name.replace('.', '\\.')}$`), 120000);
+      times.push(Math.round(loaded.at - started));
+      assert.ok((await tick(page)) >= end);
+    }
+    console.log(`# a load of ${end} refreshes (${minutes} min of play) in the page: ${times[0]} ms from power-on, ` +
+                `${times[1]} ms in the session that played it`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
 });
