@@ -4,9 +4,14 @@
 // loaded is refused with its reason while the game goes on.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "e2e/in_process.h"
 #include "game/menu.h"
@@ -189,6 +194,61 @@ TEST(SaveStates, ALoadGoesOnFromTheLatestCheckpointOnItsWayExactlyAsFromPowerOn)
     EXPECT_EQ(got.code, want.code);
     EXPECT_TRUE(got.hashes == want.hashes) << "the loaded run's log is not the replay's from power-on";
   }
+}
+
+// A hash log on a FIFO can't be cut back: the session keeps no checkpoints, a
+// load replays from tick 0, and the reader gets the new timeline's lines from
+// tick 1 after the old ones.
+TEST(SaveStates, APipedHashLogGetsTheLoadedTimelineFromItsStartAfterTheOldOne) {
+  const std::string state = DemoStateAt(3000);
+  support::TempDir straightDir;
+  host::Config straight;
+  straight.script = host::ParseScript(state, "state.txt");
+  straight.fastForward = true;
+  auto quitAfter = [](uint64_t last) {
+    auto probe = std::make_unique<Probe>();
+    probe->atRefresh = [last](uint64_t t) {
+      if (t >= last) host::RequestQuit();
+    };
+    return probe;
+  };
+  const InProcess want = RunHere(straight, quitAfter(3300), straightDir);
+  const std::string demo = support::ReadFile(support::SourceDir() / "tests" / "e2e" / "demo.hashes");
+
+  support::TempDir dir;
+  const fs::path fifo = dir.path / "hashes.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  std::string piped;
+  std::thread reader([&] {
+    const int fd = open(fifo.c_str(), O_RDONLY);
+    char buffer[65536];
+    for (ssize_t n; fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0;) piped.append(buffer, static_cast<size_t>(n));
+    if (fd >= 0) close(fd);
+  });
+  host::Config config = DemoConfig();
+  config.dataDir = support::DataSetDir().string();
+  config.startDir = dir.path.string();
+  config.hashLog = fifo.string();
+  config.clock = config.script.clock;
+  auto probe = std::make_unique<Probe>();
+  size_t checkpointsAtLoad = 99;
+  probe->atRefresh = [&, loaded = false](uint64_t t) mutable {
+    if (t == 5000 && !loaded) {
+      loaded = true;
+      checkpointsAtLoad = host::KeptCheckpoints().Kept().size();
+      EXPECT_EQ(host::LoadStateText(state, "state.txt"), "");
+    } else if (loaded && t >= 3300) {
+      host::RequestQuit();
+    }
+  };
+  RunFromPowerOn(config, std::move(probe));
+  reader.join();
+  EXPECT_EQ(checkpointsAtLoad, 0u);
+  EXPECT_EQ(host::LastRestoreStart(), 0u);
+  const size_t oldEnd = demo.find("\n5001 ");
+  ASSERT_NE(oldEnd, std::string::npos);
+  EXPECT_EQ(piped.substr(0, oldEnd + 1), demo.substr(0, oldEnd + 1)) << "the old timeline up to the load";
+  EXPECT_TRUE(piped.substr(oldEnd + 1) == want.hashes) << "the loaded timeline from tick 1";
 }
 
 TEST(SaveStates, AStateSavedInEnglishLoadsInEnglish) {
