@@ -86,10 +86,21 @@ void Notice(const std::string& line) {
   throw ProcessRestart{};
 }
 
+// The keys the machine has down: those whose last event in the timeline is a down.
+std::set<KeyCode> KeysDown() {
+  std::set<KeyCode> down;
+  for (const ScriptAction& a : timeline) {
+    if (a.kind == ScriptAction::KeyDown) down.insert(a.key);
+    if (a.kind == ScriptAction::KeyUp) down.erase(a.key);
+  }
+  return down;
+}
+
 // The replay has reached its state's end: the hash decides.
 void FinishReplay() {
   Replay r = std::move(*replay);
   replay.reset();
+  const bool restored = fastForward;
   fastForward = false;
   const uint64_t hash = StateHash();
   if (hash != r.mark.hash) {
@@ -100,6 +111,7 @@ void FinishReplay() {
     if (r.name.empty()) r.name = "the input script's state";
     Refuse(std::move(r), why);
   }
+  if (restored && backend) backend->Restored(KeysDown());
   if (!r.notice.empty()) Notice(r.notice);
 }
 

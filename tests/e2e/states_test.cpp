@@ -1,18 +1,24 @@
 // Save states: a state replays to the refresh it was saved at, the program
 // restarts in the process with nothing of the run before it left, a loaded
-// state's hash log is a straight replay's, and every state that can't be
-// loaded is refused with its reason while the game goes on.
+// state's hash log is a straight replay's, a key down in a loaded state is
+// the program's only while the player holds it, and every state that can't
+// be loaded is refused with its reason while the game goes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 
 #include "e2e/in_process.h"
 #include "game/menu.h"
 #include "host/machine.h"
+#include "keyboard/keyboard.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "platform/live/live_core.h"
 #include "platform/session/state.h"
 #include "support/harness.h"
 
@@ -246,6 +252,82 @@ TEST(SaveStates, ARefusedLoadInTheRunLeavesTheGameAsItWas) {
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].rfind("Can't load state.txt", 0), 0u) << notices[0];
     EXPECT_NE(notices[0].find(r.says), std::string::npos) << notices[0];
+  }
+}
+
+// A live backend with no window: the live core on a fake clock, the player's
+// keys pressed where a test says.
+class LiveProbe final : public host::Backend {
+ public:
+  LiveProbe()
+      : core(
+            {false, host::FramePacing::DosRate, 1.0 / 64, 1.0 / 8},
+            [](host::KeyCode key, bool down, int character, bool repeat) {
+              host::DeliverKey(key, down, character, repeat);
+            },
+            [this] { return now; }) {}
+  bool Live() const override { return true; }
+  void Refresh(uint64_t tick) override {
+    Hooks hooks{*this};
+    core.Refresh(tick, hooks);
+  }
+  void Poll() override {
+    if (atPoll) atPoll(*this, host::Tick());
+    core.EndOfEvents();
+  }
+  void Restored(const std::set<host::KeyCode>& down) override { core.Restored(down); }
+  void Key(std::string_view name, bool down) { core.OnKey({*host::FindKey(name), down, -1, false, false, now}); }
+
+  struct Hooks {
+    LiveProbe& p;
+    bool Present(bool) { return true; }
+    void Sleep(double until) { p.now = until; }
+    void Wait(double seconds) { p.now += seconds; }
+    bool Stopping() const { return host::RestartPending() || host::QuitRequested(); }
+  };
+
+  double now = 1000;
+  host::LiveCore core;
+  std::function<void(LiveProbe&, uint64_t tick)> atPoll;
+};
+
+// A state saved while the demo holds Right, loaded into a live run: once it
+// is replayed, Right is the program's only while the player holds it.
+TEST(SaveStates, AKeyDownInALoadedStateIsLetGoUnlessThePlayerHoldsIt) {
+  const host::Script demo = Demo();
+  const auto right = std::find_if(demo.actions.begin(), demo.actions.end(), [](const host::ScriptAction& a) {
+    return a.kind == host::ScriptAction::KeyDown && a.key == *host::FindKey("Right");
+  });
+  ASSERT_NE(right, demo.actions.end());
+  const uint64_t end = right->tick + 2;  // Right held for four refreshes from its press
+  const std::string state = DemoStateAt(end);
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held through the load" : "not held at the load");
+    support::TempDir dir;
+    host::Config config;
+    config.dataDir = support::DataSetDir().string();
+    config.startDir = dir.path.string();
+    config.record = (dir.path / "record.txt").string();
+    auto live = std::make_unique<LiveProbe>();
+    bool loaded = false;
+    std::map<uint64_t, int> table;  // the game's key table for Right, at some refreshes after the load
+    live->atPoll = [&](LiveProbe& p, uint64_t tick) {
+      if (!loaded && tick == 10) {
+        loaded = true;
+        if (held) p.Key("Right", true);
+        EXPECT_EQ(host::LoadStateText(state, "state.txt"), "");
+      }
+      if (loaded && tick >= end) table[tick] = keyboard::KeyTable[keyboard::kScanRight];
+      if (tick == end + 60) host::RequestQuit();
+    };
+    EXPECT_EQ(RunFromPowerOn(config, std::move(live)), 0);
+    const int want = held ? 1 : 0;
+    EXPECT_EQ(table[end], 1) << "the restored timeline has it down";
+    EXPECT_EQ(table[end + 1], want);
+    EXPECT_EQ(table[end + 60], want);
+    // The release is the run's own, recorded at the state's end.
+    const std::string record = support::ReadFile(dir.path / "record.txt");
+    EXPECT_EQ(record.find("up Right") != std::string::npos, !held) << record;
   }
 }
 
