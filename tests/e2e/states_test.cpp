@@ -292,7 +292,8 @@ class LiveProbe final : public host::Backend {
 };
 
 // A state saved while the demo holds Right, loaded into a live run: once it
-// is replayed, Right is the program's only while the player holds it.
+// is replayed, Right is the program's only while the player holds it, or
+// while an input script that goes on from the state holds it.
 TEST(SaveStates, AKeyDownInALoadedStateIsLetGoUnlessThePlayerHoldsIt) {
   const host::Script demo = Demo();
   const auto right = std::find_if(demo.actions.begin(), demo.actions.end(), [](const host::ScriptAction& a) {
@@ -301,33 +302,52 @@ TEST(SaveStates, AKeyDownInALoadedStateIsLetGoUnlessThePlayerHoldsIt) {
   ASSERT_NE(right, demo.actions.end());
   const uint64_t end = right->tick + 2;  // Right held for four refreshes from its press
   const std::string state = DemoStateAt(end);
-  for (const bool held : {false, true}) {
-    SCOPED_TRACE(held ? "held through the load" : "not held at the load");
+  struct Case {
+    const char* what;
+    bool held;        // the player holds Right through the load
+    bool scripted;    // loaded as --load-state with an --input that lets go of Right 3 refreshes on
+    int soon, later;  // the game's Right at the state's end + 2 and + 60
+  };
+  const Case cases[] = {
+      {"not held at the load: let go at the state's end", false, false, 0, 0},
+      {"held through the load: stays down", true, false, 1, 1},
+      {"let go by the input script that goes on: the script's to let go", false, true, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     support::TempDir dir;
     host::Config config;
     config.dataDir = support::DataSetDir().string();
     config.startDir = dir.path.string();
     config.record = (dir.path / "record.txt").string();
+    if (c.scripted) {
+      config.script = host::ParseScript(state, "state.txt");
+      config.clock = config.script.clock;
+      config.script.actions.push_back({end + 3, host::ScriptAction::KeyUp, *host::FindKey("Right")});
+      config.script.endTick = end + 3;
+      config.fastForward = true;
+    }
     auto live = std::make_unique<LiveProbe>();
-    bool loaded = false;
-    std::map<uint64_t, int> table;  // the game's key table for Right, at some refreshes after the load
+    bool loaded = c.scripted;
+    std::map<uint64_t, int> table;  // the game's key table for Right at the refreshes after the load
     live->atPoll = [&](LiveProbe& p, uint64_t tick) {
       if (!loaded && tick == 10) {
         loaded = true;
-        if (held) p.Key("Right", true);
+        if (c.held) p.Key("Right", true);
         EXPECT_EQ(host::LoadStateText(state, "state.txt"), "");
       }
       if (loaded && tick >= end) table[tick] = keyboard::KeyTable[keyboard::kScanRight];
       if (tick == end + 60) host::RequestQuit();
     };
     EXPECT_EQ(RunFromPowerOn(config, std::move(live)), 0);
-    const int want = held ? 1 : 0;
     EXPECT_EQ(table[end], 1) << "the restored timeline has it down";
-    EXPECT_EQ(table[end + 1], want);
-    EXPECT_EQ(table[end + 60], want);
-    // The release is the run's own, recorded at the state's end.
+    EXPECT_EQ(table[end + 2], c.soon);
+    EXPECT_EQ(table[end + 60], c.later);
+    // One release or none, recorded as the game got it.
     const std::string record = support::ReadFile(dir.path / "record.txt");
-    EXPECT_EQ(record.find("up Right") != std::string::npos, !held) << record;
+    const size_t up = record.find("up Right");
+    EXPECT_EQ(up != std::string::npos, !c.held) << record;
+    if (up != std::string::npos) EXPECT_EQ(record.find("up Right", up + 1), std::string::npos) << record;
   }
 }
 
