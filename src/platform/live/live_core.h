@@ -1,14 +1,15 @@
 // live_core.h — the rules of live play that every live backend shares: the pause
-// and what it holds, the host's own keys, the keys let go over a pause, the
-// controller, the cursor's blink, when a picture goes out and the pacing.
+// and what it holds, the host's own keys, the keys let go over a pause or a
+// restore, the controller, the cursor's blink, when a picture goes out and the pacing.
 //
 // Usage: a backend keeps one LiveCore and only turns its platform's events into
 // the core's calls: OnKey for every key event (by position, after the player's
 // remapping, with its BIOS character), SetFocus / SetMinimized / SetVisible as
 // the window or page changes, TogglePause for the page's pause button, the Pad*
-// calls for a game controller, and EndOfEvents once the platform's events are
-// taken. OnKey answers what the backend does with the key itself (toggle
-// fullscreen, take a screenshot). Refresh(tick, hooks) does a whole refresh: it
+// calls for a game controller, Restored when the run's restore is replayed
+// (Backend::Restored), and EndOfEvents once the platform's events are taken.
+// OnKey answers what the backend does with the key itself (toggle fullscreen,
+// take a screenshot). Refresh(tick, hooks) does a whole refresh: it
 // holds the machine while paused, presents when a picture is due, and waits for
 // the refresh's real time; the hooks are the backend's present, sleep and wait.
 // The clock is given to the core, seconds of any steady clock, so that tests run
