@@ -94,10 +94,28 @@ void Notice(const std::string& line) {
   throw ProcessRestart{};
 }
 
+// The keys the machine has down (their last event in the timeline is a
+// down) but those the input script still to play holds on: its next event
+// for them is a repeat or a release.
+std::set<KeyCode> KeysDown() {
+  std::set<KeyCode> down, scripts;
+  for (const ScriptAction& a : timeline) {
+    if (a.kind == ScriptAction::KeyDown) down.insert(a.key);
+    if (a.kind == ScriptAction::KeyUp) down.erase(a.key);
+  }
+  for (size_t i = nextAction; i < config.script.actions.size(); ++i) {
+    const ScriptAction& a = config.script.actions[i];
+    if (a.kind != ScriptAction::Shot && scripts.insert(a.key).second && (a.kind == ScriptAction::KeyUp || a.repeat))
+      down.erase(a.key);
+  }
+  return down;
+}
+
 // The replay has reached its state's end: the hash decides.
 void FinishReplay() {
   Replay r = std::move(*replay);
   replay.reset();
+  const bool restored = fastForward;
   fastForward = false;
   const uint64_t hash = StateHash();
   if (hash != r.mark.hash) {
@@ -108,6 +126,7 @@ void FinishReplay() {
     if (r.name.empty()) r.name = "the input script's state";
     Refuse(std::move(r), why);
   }
+  if (restored && backend) backend->Restored(KeysDown());
   if (!r.notice.empty()) Notice(r.notice);
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,9 @@ class Backend {
   // A one-line message for the player ("State 3 saved", "Can't load ..."): a
   // live backend shows it over the picture for a few seconds.
   virtual void Notice(std::string_view line) {}
+  // A restore's replay is done and play goes on live: `down` are the keys the
+  // restored timeline has down (live/live_core.h Restored).
+  virtual void Restored(const std::set<KeyCode>& down) {}
 };
 
 struct ShotAt {

@@ -1,23 +1,29 @@
 // Save states: a state replays to the refresh it was saved at, the program
 // restarts in the process with nothing of the run before it left, a loaded
-// state's hash log is a straight replay's, and every state that can't be
-// loaded is refused with its reason while the game goes on.
+// state's hash log is a straight replay's, a key down in a loaded state is
+// the program's only while the player holds it, and every state that can't
+// be loaded is refused with its reason while the game goes on.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "e2e/in_process.h"
 #include "game/menu.h"
 #include "host/machine.h"
+#include "keyboard/keyboard.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "platform/live/live_core.h"
 #include "platform/session/state.h"
 #include "support/harness.h"
 
@@ -371,6 +377,102 @@ TEST(SaveStates, ARefusedLoadInTheRunLeavesTheGameAsItWas) {
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].rfind("Can't load state.txt", 0), 0u) << notices[0];
     EXPECT_NE(notices[0].find(r.says), std::string::npos) << notices[0];
+  }
+}
+
+// A live backend with no window: the live core on a fake clock, the player's
+// keys pressed where a test says.
+class LiveProbe final : public host::Backend {
+ public:
+  LiveProbe()
+      : core(
+            {false, host::FramePacing::DosRate, 1.0 / 64, 1.0 / 8},
+            [](host::KeyCode key, bool down, int character, bool repeat) {
+              host::DeliverKey(key, down, character, repeat);
+            },
+            [this] { return now; }) {}
+  bool Live() const override { return true; }
+  void Refresh(uint64_t tick) override {
+    Hooks hooks{*this};
+    core.Refresh(tick, hooks);
+  }
+  void Poll() override {
+    if (atPoll) atPoll(*this, host::Tick());
+    core.EndOfEvents();
+  }
+  void Restored(const std::set<host::KeyCode>& down) override { core.Restored(down); }
+  void Key(std::string_view name, bool down) { core.OnKey({*host::FindKey(name), down, -1, false, false, now}); }
+
+  struct Hooks {
+    LiveProbe& p;
+    bool Present(bool) { return true; }
+    void Sleep(double until) { p.now = until; }
+    void Wait(double seconds) { p.now += seconds; }
+    bool Stopping() const { return host::RestartPending() || host::QuitRequested(); }
+  };
+
+  double now = 1000;
+  host::LiveCore core;
+  std::function<void(LiveProbe&, uint64_t tick)> atPoll;
+};
+
+// A state saved while the demo holds Right, loaded into a live run: once it
+// is replayed, Right is the program's only while the player holds it, or
+// while an input script that goes on from the state holds it.
+TEST(SaveStates, AKeyDownInALoadedStateIsLetGoUnlessThePlayerHoldsIt) {
+  const host::Script demo = Demo();
+  const auto right = std::find_if(demo.actions.begin(), demo.actions.end(), [](const host::ScriptAction& a) {
+    return a.kind == host::ScriptAction::KeyDown && a.key == *host::FindKey("Right");
+  });
+  ASSERT_NE(right, demo.actions.end());
+  const uint64_t end = right->tick + 2;  // Right held for four refreshes from its press
+  const std::string state = DemoStateAt(end);
+  struct Case {
+    const char* what;
+    bool held;        // the player holds Right through the load
+    bool scripted;    // loaded as --load-state with an --input that lets go of Right 3 refreshes on
+    int soon, later;  // the game's Right at the state's end + 2 and + 60
+  };
+  const Case cases[] = {
+      {"not held at the load: let go at the state's end", false, false, 0, 0},
+      {"held through the load: stays down", true, false, 1, 1},
+      {"let go by the input script that goes on: the script's to let go", false, true, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::TempDir dir;
+    host::Config config;
+    config.dataDir = support::DataSetDir().string();
+    config.startDir = dir.path.string();
+    config.record = (dir.path / "record.txt").string();
+    if (c.scripted) {
+      config.script = host::ParseScript(state, "state.txt");
+      config.clock = config.script.clock;
+      config.script.actions.push_back({end + 3, host::ScriptAction::KeyUp, *host::FindKey("Right")});
+      config.script.endTick = end + 3;
+      config.fastForward = true;
+    }
+    auto live = std::make_unique<LiveProbe>();
+    bool loaded = c.scripted;
+    std::map<uint64_t, int> table;  // the game's key table for Right at the refreshes after the load
+    live->atPoll = [&](LiveProbe& p, uint64_t tick) {
+      if (!loaded && tick == 10) {
+        loaded = true;
+        if (c.held) p.Key("Right", true);
+        EXPECT_EQ(host::LoadStateText(state, "state.txt"), "");
+      }
+      if (loaded && tick >= end) table[tick] = keyboard::KeyTable[keyboard::kScanRight];
+      if (tick == end + 60) host::RequestQuit();
+    };
+    EXPECT_EQ(RunFromPowerOn(config, std::move(live)), 0);
+    EXPECT_EQ(table[end], 1) << "the restored timeline has it down";
+    EXPECT_EQ(table[end + 2], c.soon);
+    EXPECT_EQ(table[end + 60], c.later);
+    // One release or none, recorded as the game got it.
+    const std::string record = support::ReadFile(dir.path / "record.txt");
+    const size_t up = record.find("up Right");
+    EXPECT_EQ(up != std::string::npos, !c.held) << record;
+    if (up != std::string::npos) EXPECT_EQ(record.find("up Right", up + 1), std::string::npos) << record;
   }
 }
 

@@ -1,9 +1,11 @@
 // The rules of live play on a clock of the test's own: the pause and its
-// causes, the keys over a pause, the host's keys, the pad while held, the
+// causes, the keys over a pause and a restore, the host's keys, the pad while held, the
 // pacing after a hold, when pictures go out and the cursor's blink.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,6 +119,73 @@ TEST(LiveCore, KeysOverAPause) {
         continue;
       }
       EXPECT_EQ(live.Key(step.substr(1), step[0] != '-', step[0] == '*'), KeyAction::Taken) << step;
+    }
+    EXPECT_EQ(live.Take(), c.delivered);
+  }
+}
+
+// Steps as above, and "R Left Up" the run restored with those keys down in its
+// timeline, "E" the end of the poll that follows, "^Right" / "_Right" the pad's
+// Right pressed / let go, "|" a mark among what the program gets, to show when.
+TEST(LiveCore, KeysOverARestore) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> steps;
+    Events delivered;
+  };
+  const Case cases[] = {
+      {"held through, down in the timeline: stays down and repeats on",
+       {"+Left", "R Left", "*Left", "E", "|", "*Left", "-Left"},
+       {"+Left", "|", "*Left", "-Left"}},
+      {"held through, up in the timeline: swallowed until released",
+       {"+Left", "R", "*Left", "E", "*Left", "-Left", "|", "+Left"},
+       {"+Left", "|", "+Left"}},
+      {"released during, down in the timeline: let go at the poll's end",
+       {"+Left", "R Left", "-Left", "|", "E"},
+       {"+Left", "|", "-Left"}},
+      {"released during, up in the timeline: no up the program never had down",
+       {"+Left", "R", "-Left", "E"},
+       {"+Left"}},
+      {"pressed during, down in the timeline: stays down", {"R Left", "+Left", "E", "*Left"}, {"*Left"}},
+      {"pressed during, up in the timeline: swallowed until released",
+       {"R", "+Space", "E", "*Space", "-Space", "|", "+Space"},
+       {"|", "+Space"}},
+      {"not held, down in the timeline: let go at the poll's end, not before", {"R Up", "|", "E"}, {"|", "-Up"}},
+      {"what the program had down before is forgotten", {"+Left", "+Up", "R", "E", "-Left", "-Up"}, {"+Left", "+Up"}},
+      {"restored while paused: let go on resume", {"P", "R Up", "E", "|", "P"}, {"|", "-Up"}},
+      {"the pad held through, down in the timeline: stays down",
+       {"^Right", "R Right", "E", "|", "_Right"},
+       {"+Right", "|", "-Right"}},
+      {"the pad held through, up in the timeline: down again as after a pause",
+       {"^Right", "R", "|", "E", "_Right"},
+       {"+Right", "|", "+Right", "-Right"}},
+      {"the pad let go during, down in the timeline: let go at the poll's end",
+       {"^Right", "R Right", "_Right", "|", "E"},
+       {"+Right", "|", "-Right"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Live live;
+    for (const std::string& step : c.steps) {
+      if (step == "P") {
+        live.core.TogglePause();
+      } else if (step == "E") {
+        live.core.EndOfEvents();
+      } else if (step == "|") {
+        live.events.push_back(step);
+      } else if (step[0] == 'R') {
+        std::set<KeyCode> down;
+        for (size_t at = 1; at < step.size();) {
+          const size_t end = std::min(step.find(' ', at + 1), step.size());
+          down.insert(K(step.substr(at + 1, end - at - 1)));
+          at = end;
+        }
+        live.core.Restored(down);
+      } else if (step[0] == '^' || step[0] == '_') {
+        live.core.PadButton(0, *FindPadInput(step.substr(1)), step[0] == '^');
+      } else {
+        EXPECT_EQ(live.Key(step.substr(1), step[0] != '-', step[0] == '*'), KeyAction::Taken) << step;
+      }
     }
     EXPECT_EQ(live.Take(), c.delivered);
   }
@@ -260,6 +329,29 @@ TEST(LiveCore, AfterAHoldThePacingStartsAfreshWithoutABurst) {
     EXPECT_NEAR(end - last, Pacer::kRefreshSeconds, 1e-9) << tick;
     last = end;
   }
+}
+
+// A rewind with nowhere to go back to (no restore to hand it to) ends as a
+// pause does: what was let go meanwhile is let go for the program.
+TEST(LiveCore, ARewindThatGoesNowhereLetsGoOfTheKeysReleasedDuringIt) {
+  struct Rewinds : Refreshes {
+    using Refreshes::Refreshes;
+    void ShowFrame(const Machine&, uint64_t, double) {}
+  };
+  Live live;
+  Rewinds refreshes(live);
+  live.core.Refresh(1, refreshes);
+  live.Key("Left", true);
+  live.Key("Up", true);
+  live.Key("F8", true);
+  ASSERT_TRUE(live.core.Rewinding());
+  refreshes.during = [&] {
+    if (!live.core.Rewinding()) return;
+    live.Key("Left", false);
+    live.Key("F8", false);
+  };
+  live.core.Refresh(2, refreshes);
+  EXPECT_EQ(live.Take(), (Events{"+Left", "+Up", "-Left"}));
 }
 
 TEST(LiveCore, ClosingEndsTheHold) {

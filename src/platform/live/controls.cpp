@@ -157,6 +157,13 @@ void PadKeys::Hold(bool held, double now) {
   if (repeating_) nextRepeat_ = now + delay_;
 }
 
+void PadKeys::Restored(const std::set<KeyCode>& down) {
+  down_.clear();
+  for (const auto& [id, key] : wanted_)
+    if (down.count(key)) down_.insert(key);
+  if (repeating_ && !down_.count(*repeating_)) repeating_.reset();
+}
+
 void RepeatTiming::KeyDown(int key, bool repeat, double now) {
   if (!repeat || key != key_) {
     key_ = repeat ? -1 : key;

@@ -100,6 +100,10 @@ class PadKeys {
   void Unplug(int pad, double now);
   void Advance(double now);
   void Hold(bool held, double now);
+  // The run was restored with `down` the keys its timeline has down: the pad
+  // has given the program those of them it holds and nothing else.
+  void Restored(const std::set<KeyCode>& down);
+  bool Gives(KeyCode key) const { return down_.count(key) != 0; }
 
  private:
   struct Axis {

@@ -59,7 +59,7 @@ KeyAction LiveCore::OnKey(const LiveKey& e) {
     }
   }
   if (!e.down && swallowed_.erase(e.key)) return KeyAction::Taken;
-  if (Paused() || rewinding_) {
+  if (Paused() || rewinding_ || restoring_) {
     // Pressed now, it was never the program's; held from before, it still is.
     if (e.down && !programDown_.count(e.key)) swallowed_.insert(e.key);
     return KeyAction::Taken;
@@ -127,7 +127,29 @@ void LiveCore::SetVisible(bool visible) {
   ChangePause(was);
 }
 
-void LiveCore::EndOfEvents() { pad_.Advance(now_()); }
+void LiveCore::Restored(const std::set<KeyCode>& down) {
+  restoring_ = true;
+  pad_.Hold(true, now_());
+  // The pad's keys the timeline has down stay the pad's; the rest are the keyboard's.
+  pad_.Restored(down);
+  programDown_.clear();
+  for (KeyCode key : down)
+    if (!pad_.Gives(key)) programDown_.insert(key);
+  // Down now and up in the timeline: as if pressed during a pause. Down in
+  // both: the program's again, even if it was swallowed before.
+  for (KeyCode key : physicalDown_)
+    if (!down.count(key)) swallowed_.insert(key);
+  for (KeyCode key : down) swallowed_.erase(key);
+}
+
+void LiveCore::EndOfEvents() {
+  if (restoring_ && !Paused() && !rewinding_) {
+    restoring_ = false;
+    ReleaseLifted();
+    pad_.Hold(false, now_());
+  }
+  pad_.Advance(now_());
+}
 
 bool LiveCore::FrameDue(double now) const {
   switch (options_.pacing) {

@@ -1,14 +1,15 @@
 // live_core.h — the rules of live play that every live backend shares: the pause
-// and what it holds, the host's own keys, the keys let go over a pause, the
-// controller, the cursor's blink, when a picture goes out and the pacing.
+// and what it holds, the host's own keys, the keys let go over a pause or a
+// restore, the controller, the cursor's blink, when a picture goes out and the pacing.
 //
 // Usage: a backend keeps one LiveCore and only turns its platform's events into
 // the core's calls: OnKey for every key event (by position, after the player's
 // remapping, with its BIOS character), SetFocus / SetMinimized / SetVisible as
 // the window or page changes, TogglePause for the page's pause button, the Pad*
-// calls for a game controller, and EndOfEvents once the platform's events are
-// taken. OnKey answers what the backend does with the key itself (toggle
-// fullscreen, take a screenshot). Refresh(tick, hooks) does a whole refresh: it
+// calls for a game controller, Restored when the run's restore is replayed
+// (Backend::Restored), and EndOfEvents once the platform's events are taken.
+// OnKey answers what the backend does with the key itself (toggle fullscreen,
+// take a screenshot). Refresh(tick, hooks) does a whole refresh: it
 // holds the machine while paused, presents when a picture is due, and waits for
 // the refresh's real time; the hooks are the backend's present, sleep and wait.
 // The clock is given to the core, seconds of any steady clock, so that tests run
@@ -31,7 +32,18 @@
 //   program's: it and its repeats stay swallowed until it is released. A key
 //   held across the pause stays down for the program and repeats on. Losing
 //   the focus counts every key as let go, as no platform reports the releases
-//   it no longer sees.
+//   it no longer sees. A rewind held and let go without going back ends as a
+//   pause does.
+// - After a restore (a state loaded, a rewind let go, a refused load's old
+//   timeline put back) the program has down what the restored timeline has
+//   down (Restored), not what it was given before. The platform's events of
+//   the time the replay took come at the next poll; until that poll's end the
+//   restore holds keys as the pause does, and then it ends as a pause ends:
+//   a key the timeline has down that is not physically down is let go for the
+//   program (an up at that refresh, recorded as any live event); a key
+//   physically down that the timeline has up, or pressed while the replay ran,
+//   is swallowed until released; a key down in both stays down and repeats on.
+//   A pad's key held then goes down as after a pause.
 #pragma once
 
 #include <algorithm>
@@ -112,6 +124,9 @@ class LiveCore {
   // the start of refresh `tick`, whose StateHash was `hash`.
   void OnRewind(std::function<void(uint64_t tick, uint64_t hash)> restore) { restore_ = std::move(restore); }
   bool Rewinding() const { return rewinding_; }
+  // The run was restored and its replay is done: `down` are the keys the
+  // restored timeline has down. The rule takes effect at the next EndOfEvents.
+  void Restored(const std::set<KeyCode>& down);
   const FrameRing& Frames() const { return ring_; }
 
   void SetPadMapping(const PadMapping& mapping) { pad_.SetMapping(mapping); }
@@ -199,7 +214,10 @@ class LiveCore {
       hooks.Wait(std::max(0.0, std::min(options_.holdPollSeconds, next - now_())));
     }
     const bool back = ring_.ShownTick() != lastTick_ && !rewinding_ && restore_;
-    if (back) restore_(ring_.ShownTick(), ring_.ShownHash());
+    if (back)
+      restore_(ring_.ShownTick(), ring_.ShownHash());
+    else if (!rewinding_ && !Paused())
+      ReleaseLifted();
     ring_.EndShow(back);
     return back;
   }
@@ -219,6 +237,7 @@ class LiveCore {
   std::function<void(uint64_t, uint64_t)> restore_;
   FrameRing ring_;
   bool rewinding_ = false;  // the rewind key is held
+  bool restoring_ = false;  // restored; the keys are settled at the next EndOfEvents
   PauseState pause_;
   bool focusLost_ = false, minimized_ = false;
   PadKeys pad_;

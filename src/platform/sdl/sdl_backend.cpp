@@ -142,6 +142,8 @@ class SdlBackend final : public Backend {
     core_.Refresh(tick, hooks);
   }
 
+  void Restored(const std::set<KeyCode>& down) override { core_.Restored(down); }
+
   void Notice(std::string_view line) override {
     window_->Notice(line);
     window_->Redraw();

@@ -222,6 +222,8 @@ class WebBackend final : public Backend {
     core_.Refresh(tick, hooks);
   }
 
+  void Restored(const std::set<KeyCode>& down) override { core_.Restored(down); }
+
   void Notice(std::string_view line) override { js_notice(std::string(line).c_str()); }
 
   void Shutdown(int code, std::string_view message) override {
