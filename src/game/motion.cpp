@@ -1,6 +1,8 @@
 #include "game/motion.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "keyboard/keyboard.h"
 
@@ -36,8 +38,18 @@ int16_t RoundEven(double value) {
 }  // namespace
 
 void BuildTrigTables() {
-  for (int i = 0; i <= 360; ++i) SinTable[i] = Scaled(std::sin(i * kDegree));
-  for (int i = 0; i <= 360; ++i) CosTable[i] = Scaled(std::cos(i * kDegree));
+  // The same values at every call: worked out at the first, copied from then on.
+  struct Tables {
+    int16_t sin[361], cos[361];
+  };
+  static const Tables tables = [] {
+    Tables t;
+    for (int i = 0; i <= 360; ++i) t.sin[i] = Scaled(std::sin(i * kDegree));
+    for (int i = 0; i <= 360; ++i) t.cos[i] = Scaled(std::cos(i * kDegree));
+    return t;
+  }();
+  std::copy(std::begin(tables.sin), std::end(tables.sin), SinTable);
+  std::copy(std::begin(tables.cos), std::end(tables.cos), CosTable);
 }
 
 void PlaceHead(int16_t x, int16_t y) {

@@ -76,13 +76,6 @@ void DrawTrailBlob(int16_t x, int16_t y) {
   gfx::PutPixel(x, at(y, -2), TrailTipColour, gfx::DrawPage);
 }
 
-// Oldest point first, so newer blobs cover older ones; points 0..4 are the
-// head and neck, not blobs.
-void DrawTrail() {
-  const int last = std::min(WormLength, kTrailCapacity);
-  for (int i = last; i >= 5; --i) DrawTrailBlob(TrailX[i], TrailY[i]);
-}
-
 // The head, then the neck discs at points 1..3; point 4 is left undrawn.
 void DrawHead() {
   gfx::FillDisc(TrailX[0], TrailY[0], 2, HeadColour, gfx::DrawPage);
@@ -139,6 +132,34 @@ void EndOfPlay() {
 }
 
 }  // namespace
+
+// Oldest point first, so newer blobs cover older ones; points 0..4 are the
+// head and neck, not blobs.
+void DrawTrail() {
+  // A page not allocated takes nothing, so no blob draws anything.
+  uint8_t* const page = gfx::PageMemory(gfx::DrawPage);
+  if (page == nullptr) return;
+  const int last = std::min(WormLength, kTrailCapacity);
+  for (int i = last; i >= 5; --i) {
+    const int16_t x = TrailX[i], y = TrailY[i];
+    // A blob with all of its pixels on the page, no sum wrapping: its thirteen
+    // bytes are distinct, so they go in by rows, which gives the same bytes as
+    // the PutPixel order. Any other blob takes the thirteen PutPixel calls.
+    if (static_cast<unsigned>(x - 2) > gfx::kScreenWidth - 5u ||
+        static_cast<unsigned>(y - 2) > gfx::kScreenHeight - 5u) {
+      DrawTrailBlob(x, y);
+      continue;
+    }
+    uint8_t* const p = page + y * gfx::kScreenWidth + x;
+    constexpr int w = gfx::kScreenWidth;
+    p[-2 * w] = TrailTipColour;
+    p[-w - 1] = TrailRimColour, p[-w] = TrailCoreColour, p[-w + 1] = TrailRimColour;
+    p[-2] = TrailTipColour, p[-1] = TrailCoreColour, p[0] = TrailCoreColour, p[1] = TrailCoreColour;
+    p[2] = TrailTipColour;
+    p[w - 1] = TrailRimColour, p[w] = TrailCoreColour, p[w + 1] = TrailRimColour;
+    p[2 * w] = TrailTipColour;
+  }
+}
 
 void PlayFrame() {
   if (LevelChange) SetUpLevelPages();

@@ -23,5 +23,8 @@ void ContinuePlay();
 // One frame of play (everything but the loop's test of Esc and Crashed); the
 // loop of PlayGame runs it, and the play benchmark times it.
 void PlayFrame();
+// The trail blobs of points min(WormLength, 1000) down to 5 on DrawPage, oldest
+// first; a step of PlayFrame, on its own for the tests.
+void DrawTrail();
 
 }  // namespace game

@@ -1,6 +1,9 @@
 #include "game/score.h"
 
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "game/collision.h"
@@ -29,6 +32,34 @@ constexpr Glyph Glyphs[16] = {
     {'6', {".#...", "#....", "###..", "#..#.", ".##.."}}, {'7', {"####.", "...#.", "...#.", "...#.", "...#."}},
     {'8', {"#####", "#...#", "#####", "#...#", "#####"}}, {'9', {".###.", "#..#.", ".###.", "...#.", "..#.."}},
 };
+
+// The '#' of each glyph as bit 5 * dy + dx, by character (0: no glyph; the
+// first glyph of a character is the one drawn). Each frame draws eleven glyphs,
+// so the strings are read once, here.
+constexpr std::array<uint32_t, 256> GlyphBits = [] {
+  std::array<uint32_t, 256> bits{};
+  for (int g = 15; g >= 0; --g) {
+    uint32_t glyph = 0;
+    for (int dy = 0; dy < 5; ++dy) {
+      for (int dx = 0; dx < 5; ++dx) {
+        if (Glyphs[g].rows[dy][dx] == '#') glyph |= 1u << (5 * dy + dx);
+      }
+    }
+    bits[static_cast<uint8_t>(Glyphs[g].character)] = glyph;
+  }
+  return bits;
+}();
+
+// A glyph row's five bits as the bytes they set in an 8-byte word of the page.
+constexpr std::array<uint64_t, 32> RowMask = [] {
+  std::array<uint64_t, 32> masks{};
+  for (uint32_t row = 0; row < 32; ++row) {
+    for (int dx = 0; dx < 5; ++dx) {
+      if (row >> dx & 1u) masks[row] |= uint64_t{0xFF} << (8 * dx);
+    }
+  }
+  return masks;
+}();
 
 // Where DrawScore puts d9 .. d0 and the fixed trailing zero.
 constexpr int16_t DigitX[10] = {238, 245, 252, 259, 266, 273, 280, 287, 295, 302};
@@ -90,16 +121,28 @@ void DrawScoreLabel() {
 // One glyph with its top-left corner at (x, y), pixel by pixel and unclipped;
 // a character without a glyph draws nothing.
 void DrawScoreGlyph(uint8_t character, int16_t x, int16_t y, uint8_t colour, gfx::PageHandle page) {
-  for (const Glyph& glyph : Glyphs) {
-    if (static_cast<uint8_t>(glyph.character) != character) continue;
-    for (int dy = 0; dy < 5; ++dy) {
-      for (int dx = 0; dx < 5; ++dx) {
-        if (glyph.rows[dy][dx] == '#') {
-          gfx::PutPixel(static_cast<int16_t>(x + dx), static_cast<int16_t>(y + dy), colour, page);
-        }
-      }
+  const uint32_t bits = GlyphBits[character];
+  uint8_t* const memory = gfx::PageMemory(page);
+  // Wholly on the page, eight bytes from each row's left end included: each
+  // row is one 8-byte word with the glyph's bytes set in it and the others
+  // put back as they were. Elsewhere pixel by pixel, where PutPixel's page
+  // rule places or drops each of them.
+  if (memory != nullptr && x >= 0 && x <= gfx::kScreenWidth - 8 && y >= 0 && y <= gfx::kScreenHeight - 5) {
+    const uint64_t ink = colour * 0x0101010101010101ull;
+    uint8_t* row = memory + y * gfx::kScreenWidth + x;
+    for (int dy = 0; dy < 5; ++dy, row += gfx::kScreenWidth) {
+      const uint64_t mask = RowMask[bits >> (5 * dy) & 31u];
+      uint64_t word;
+      std::memcpy(&word, row, sizeof word);
+      word = (word & ~mask) | (ink & mask);
+      std::memcpy(row, &word, sizeof word);
     }
     return;
+  }
+  // Row by row, left to right within a row, as the glyph's strings read.
+  for (uint32_t rest = bits; rest != 0; rest &= rest - 1) {
+    const int bit = std::countr_zero(rest);
+    gfx::PutPixel(static_cast<int16_t>(x + bit % 5), static_cast<int16_t>(y + bit / 5), colour, page);
   }
 }
 

@@ -99,6 +99,30 @@ void LoadPalette(std::FILE* file) {
 size_t DecodePcxPixels(const uint8_t* encoded, size_t size, uint8_t* pixels) {
   constexpr size_t kPixels = kPageBytes;
   size_t in = 0, out = 0;
+  // While 64 bytes (a run's longest count is 63) fit in the page and a run's
+  // two bytes are there to read, a short run is stored as 8 bytes and a longer
+  // one as 64: what lies past its count is written over by the pixels that
+  // follow it, or by the zero fill below, so the page ends up the same.
+  constexpr size_t kLongStore = 64;
+  while (out <= kPixels - kLongStore && in + 1 < size) {
+    const uint8_t c = encoded[in];
+    if (c < 192) {
+      pixels[out++] = c;
+      ++in;
+      continue;
+    }
+    const uint8_t value = encoded[in + 1];
+    const size_t count = c & 63u;
+    if (count <= 8) {
+      const uint64_t word = value * 0x0101010101010101ull;
+      std::memcpy(pixels + out, &word, sizeof word);
+    } else {
+      std::memset(pixels + out, value, kLongStore);
+    }
+    out += count;
+    in += 2;
+  }
+  // The rest, a byte at a time.
   while (out < kPixels && in < size) {
     const uint8_t c = encoded[in++];
     if (c < 192) {

@@ -133,6 +133,18 @@ void DrawGlyph(uint16_t x, uint16_t y, uint8_t code, uint8_t kind, PageHandle pa
   const bool slant = StyleOn(StyleSlant), bold = StyleOn(StyleBold);
   const bool underline = StyleOn(StyleUnderline), strike = StyleOn(StyleStrike);
   const unsigned underlineRow = rows - 1, strikeRow = rows == 8 ? 4 : 7;
+  // A glyph box wholly on the page (8 columns, up to 7 more of slant and 1 of
+  // bold) has every pixel on it: those go straight into the page's bytes, in
+  // the same order. Any other glyph plots each pixel by the page rule.
+  uint8_t* const memory = PageMemory(page);
+  const bool onPage = memory != nullptr && x <= kScreenWidth - 16 && y <= kScreenHeight - rows;
+  auto plot = [&](uint16_t px, uint16_t py, uint8_t colour) {
+    if (onPage) {
+      memory[py * kScreenWidth + px] = colour;
+    } else {
+      Plot(px, py, colour, page);
+    }
+  };
 
   for (unsigned i = 0; i < 8; ++i) {
     for (unsigned r = 0; r < rows; ++r) {
@@ -141,14 +153,14 @@ void DrawGlyph(uint16_t x, uint16_t y, uint8_t code, uint8_t kind, PageHandle pa
       uint16_t px = Sum(x, i);
       if (slant) px = Sum(px, (rows - 1 - r) / 2);
       const uint16_t py = Sum(y, r);
-      Plot(px, py, colour, page);
-      if (bold) Plot(Sum(px, 1), py, colour, page);
+      plot(px, py, colour);
+      if (bold) plot(Sum(px, 1), py, colour);
     }
     // The lines take the table entry of their own row number, also for the
     // 8-row kinds (underline in entry 7, a colour no glyph row of theirs has).
     // Drawn after the column's glyph pixels, so they cover them.
-    if (underline) Plot(Sum(x, i), Sum(y, underlineRow), TextColors[underlineRow], page);
-    if (strike) Plot(Sum(x, i), Sum(y, strikeRow), TextColors[strikeRow], page);
+    if (underline) plot(Sum(x, i), Sum(y, underlineRow), TextColors[underlineRow]);
+    if (strike) plot(Sum(x, i), Sum(y, strikeRow), TextColors[strikeRow]);
   }
 }
 

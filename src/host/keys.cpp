@@ -1,7 +1,6 @@
 #include "host/keys.h"
 
 #include <array>
-#include <cctype>
 #include <string>
 
 namespace host {
@@ -188,11 +187,13 @@ uint8_t CtrlCursorScan(uint8_t scan) {
 }  // namespace
 
 std::optional<KeyCode> FindKey(std::string_view name) {
+  // The names are ASCII, so only A..Z need folding: any other byte matches
+  // only itself, in whatever locale. A replayed state looks up every event's key.
+  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   for (const auto& k : kNamed) {
     if (k.name.size() != name.size()) continue;
     bool same = true;
-    for (size_t i = 0; i < name.size() && same; ++i)
-      same = std::tolower(static_cast<unsigned char>(k.name[i])) == std::tolower(static_cast<unsigned char>(name[i]));
+    for (size_t i = 0; i < name.size() && same; ++i) same = fold(k.name[i]) == fold(name[i]);
     if (same) return k.key;
   }
   return std::nullopt;

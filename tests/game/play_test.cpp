@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +17,7 @@
 #include "game/motion.h"
 #include "game/score.h"
 #include "game/state.h"
+#include "gfx/draw.h"
 #include "gfx/screen.h"
 #include "gfx/text.h"
 #include "host/host.h"
@@ -398,6 +401,54 @@ TEST(PlayGame, MissingPlayPictureStopsWithTheKeyboardGivenBack) {
   EXPECT_NE(out.find("Can't find zazid2.pcx"), std::string::npos) << out;
   EXPECT_EQ(host::GetKeyVector(), nullptr);
   EXPECT_EQ(host::VideoMode(), 3);
+}
+
+// ---- the trail on its own ----
+
+// Blobs wholly on the page are drawn another way than those at or past an
+// edge; both must leave the bytes of the thirteen PutPixel calls of each blob
+// in their order, newer blobs over older ones. Neighbouring points overlap, so
+// blobs of both kinds cover each other, in either order of the trail.
+TEST(DrawTrail, EveryBlobLeavesTheBytesOfItsThirteenPixelsInOrder) {
+  const int16_t xs[] = {-32768, -32767, -3, -2, -1, 0, 1, 2, 3, 160, 316, 317, 318, 319, 320, 321, 32766, 32767};
+  const int16_t ys[] = {-32768, -32767, -2, -1, 0, 1, 2, 3, 100, 196, 197, 198, 199, 200, 201, 32766, 32767};
+  struct BlobPixel {
+    int dx, dy;
+    uint8_t colour;
+  };
+  const BlobPixel blob[13] = {
+      {0, 0, TrailCoreColour},  {1, 0, TrailCoreColour}, {-1, 0, TrailCoreColour}, {0, 1, TrailCoreColour},
+      {0, -1, TrailCoreColour}, {1, 1, TrailRimColour},  {1, -1, TrailRimColour},  {-1, 1, TrailRimColour},
+      {-1, -1, TrailRimColour}, {2, 0, TrailTipColour},  {-2, 0, TrailTipColour},  {0, 2, TrailTipColour},
+      {0, -2, TrailTipColour},
+  };
+  std::vector<std::pair<int16_t, int16_t>> points;  // in drawing order, oldest first
+  for (int16_t y : ys)
+    for (int16_t x : xs) points.emplace_back(x, y);
+  for (bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "reversed" : "forward");
+    if (reversed) std::reverse(points.begin(), points.end());
+    support::FreshMachine();
+    uint8_t* drawn = gfx::PageMemory(gfx::DrawPage);
+    uint8_t* expected = gfx::PageMemory(gfx::BackgroundPage);
+    for (int i = 0; i < gfx::kPageBytes; ++i) drawn[i] = expected[i] = static_cast<uint8_t>(i % 251);
+    WormLength = static_cast<uint16_t>(4 + points.size());
+    for (size_t k = 0; k < points.size(); ++k) {
+      TrailX[WormLength - k] = points[k].first;
+      TrailY[WormLength - k] = points[k].second;
+      for (const BlobPixel& b : blob) {
+        gfx::PutPixel(static_cast<int16_t>(points[k].first + b.dx), static_cast<int16_t>(points[k].second + b.dy),
+                      b.colour, gfx::BackgroundPage);
+      }
+    }
+    DrawTrail();
+    const auto differ = std::mismatch(drawn, drawn + gfx::kPageBytes, expected);
+    EXPECT_EQ(differ.first, drawn + gfx::kPageBytes) << "first difference at offset " << (differ.first - drawn) << ": "
+                                                     << int{*differ.first} << " for " << int{*differ.second};
+  }
+  // Without a draw page there is nothing to draw on.
+  gfx::ReleaseDrawPage();
+  DrawTrail();
 }
 
 // ---- single frames, driven directly ----

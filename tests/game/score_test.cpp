@@ -127,6 +127,34 @@ TEST_F(ScoreTest, GlyphsMatchTheirPicturesAndOthersDrawNothing) {
   EXPECT_TRUE(PageIs(Expected{}.page));
 }
 
+TEST_F(ScoreTest, GlyphsAtAndPastTheEdgesFollowThePageRule) {
+  // Glyphs wholly on the page go in a row at a time, the others pixel by
+  // pixel; either way only the glyph's pixels change, each at offset
+  // 320 * y + x of the 16-bit sums when that lies on the page.
+  const int16_t xs[] = {-32768, -6, -5, -1, 0, 1, 160, 311, 312, 313, 315, 316, 319, 320, 32763, 32767};
+  const int16_t ys[] = {-32768, -5, -1, 0, 1, 100, 194, 195, 196, 199, 200, 32767};
+  std::vector<uint8_t> pattern(gfx::kPageBytes);
+  for (int i = 0; i < gfx::kPageBytes; ++i) pattern[i] = static_cast<uint8_t>(i % 253);
+  for (const auto& [c, rows] : kGlyphs) {
+    for (int16_t y : ys) {
+      for (int16_t x : xs) {
+        std::copy(pattern.begin(), pattern.end(), gfx::PageMemory(gfx::DrawPage));
+        DrawScoreGlyph(static_cast<uint8_t>(c), x, y, 9, gfx::DrawPage);
+        std::vector<uint8_t> expected = pattern;
+        for (int dy = 0; dy < 5; ++dy) {
+          for (int dx = 0; dx < 5; ++dx) {
+            const int32_t offset = int32_t{static_cast<int16_t>(y + dy)} * 320 + static_cast<int16_t>(x + dx);
+            if (rows[dy][dx] == '#' && offset >= 0 && offset < gfx::kPageBytes) expected[offset] = 9;
+          }
+        }
+        EXPECT_TRUE(PageIs(expected)) << "glyph " << c << " at " << x << ", " << y;
+      }
+    }
+  }
+  gfx::ReleaseDrawPage();
+  DrawScoreGlyph('8', 40, 60, 9, gfx::DrawPage);  // no page, nothing to draw on
+}
+
 TEST_F(ScoreTest, TheCountShowsAtTheTopRightWithItsFixedZero) {
   const int xs[11] = {238, 245, 252, 259, 266, 273, 280, 287, 295, 302, 310};
   for (const std::string count : {"0000000000", "1234567890", "0000000999"}) {

@@ -113,6 +113,26 @@ TEST(PcxDecode, StopsAtTheEndOfThePage) {
   }
 }
 
+TEST(PcxDecode, RunsNearTheEndOfThePageStayInIt) {
+  // Single pixels up to `start`, then a run, then more pixels: at every start
+  // in the last hundred pixels, runs short and long fill just their pixels and
+  // nothing behind the page.
+  for (const uint8_t count : {1, 3, 8, 9, 63}) {
+    for (size_t start = kPage - 100; start < kPage; ++start) {
+      SCOPED_TRACE(testing::Message() << "a run of " << int{count} << " from pixel " << start);
+      const Decoded d =
+          Decode(Concat({Bytes(start, 0x01), {static_cast<uint8_t>(0xC0 | count), 0x07}, Bytes(8, 0x02)}));
+      const size_t runEnd = std::min(kPage, start + count);
+      Bytes want(kPage, 0x01);
+      std::fill(want.begin() + start, want.begin() + runEnd, 0x07);
+      std::fill(want.begin() + runEnd, want.end(), 0x02);
+      std::fill(want.begin() + std::min(kPage, runEnd + 8), want.end(), 0x00);
+      ASSERT_EQ(Bytes(d.pixels.begin(), d.pixels.begin() + kPage), want);
+      ASSERT_EQ(Bytes(d.pixels.begin() + kPage, d.pixels.end()), Bytes(16, 0xEE));
+    }
+  }
+}
+
 TEST(PcxDecode, ShortDataFillTheRestOfThePageWithColourZero) {
   struct Case {
     const char* what;

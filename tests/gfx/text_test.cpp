@@ -3,11 +3,15 @@
 // font file loader. Expected pixels come from the font data, never from copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gfx/screen.h"
 #include "gfx/text.h"
@@ -291,6 +295,38 @@ TEST_F(TextTest, CoordinatesBeyond32767AreDroppedNotWrapped) {
   gfx::DrawGlyph(65528, 1, kFullBlock, 2, DrawPage);
   gfx::DrawGlyph(0, 65520, kFullBlock, 2, DrawPage);
   EXPECT_EQ(CountNot(0), 0);
+}
+
+TEST_F(TextTest, GlyphsAtTheEdgesKeepThePageRule) {
+  // A glyph box wholly on the page is drawn another way than one at or past
+  // an edge; either way each pixel of it lands where it does in the middle of
+  // the page, moved by the page rule: a column past the right edge on the next
+  // row, nothing past the page's end, and nothing on the display memory that
+  // follows the shown 64000 bytes. All four styles, so the box is full width.
+  for (int style = 0; style < 4; ++style) gfx::SetTextStyle(static_cast<uint8_t>(style), 1);
+  gfx::SetTextGradient(32, 48);  // a colour of its own in each row
+  uint8_t* const display = host::DisplayMemory();
+  for (uint8_t kind : {1, 2}) {
+    const int rows = kind == 1 ? 8 : 16;
+    // The glyph drawn clear of the edges, as offsets from its corner.
+    std::memset(display, 0, host::kDisplayMemorySize);
+    gfx::DrawGlyph(100, 50, kFullBlock, kind, gfx::VgaScreen);
+    std::vector<std::pair<int, uint8_t>> drawn;  // (offset from the corner, colour)
+    for (int dy = 0; dy < rows; ++dy)
+      for (int dx = 0; dx < 16; ++dx)
+        if (uint8_t c = display[(50 + dy) * 320 + 100 + dx]) drawn.emplace_back(dy * 320 + dx, c);
+    for (int x : {0, 303, 304, 305, 311, 312, 319}) {
+      for (int y : {0, 199 - rows, 200 - rows, 201 - rows, 192, 199}) {
+        SCOPED_TRACE(testing::Message() << "kind " << int{kind} << " at " << x << ", " << y);
+        std::memset(display, 0, host::kDisplayMemorySize);
+        gfx::DrawGlyph(static_cast<uint16_t>(x), static_cast<uint16_t>(y), kFullBlock, kind, gfx::VgaScreen);
+        std::vector<uint8_t> want(host::kDisplayMemorySize, 0);
+        for (auto [offset, colour] : drawn)
+          if (y * 320 + x + offset < gfx::kPageBytes) want[y * 320 + x + offset] = colour;
+        ASSERT_TRUE(std::equal(want.begin(), want.end(), display));
+      }
+    }
+  }
 }
 
 // ---- colour table --------------------------------------------------------------
