@@ -94,8 +94,45 @@ const std::map<int, std::string>& States() {
   return states;
 }
 
-// Arg: the state's minutes of play. The time is from the load to the first
-// refresh after the state's end, the program going on live from there.
+// A load of `text` (a state ending at `endTick`) in a run of `session`, at its
+// refresh `loadAt`: the time from the load to the first refresh after the
+// state's end, the program going on live from there.
+struct Load {
+  double seconds = -1;  // -1: the state did not load (`notice` says why)
+  std::string notice;
+  uint64_t replayed = 0;   // the refreshes replayed: from the checkpoint, or from power-on
+  size_t checkpoints = 0;  // kept at the load
+};
+Load TimeLoad(host::Script session, uint64_t loadAt, const std::string& text, uint64_t endTick) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point loaded{}, restored{};
+  bool asked = false;
+  Load load;
+  std::vector<std::string> notices;
+  auto probe = std::make_unique<Probe>();
+  probe->notices = &notices;
+  probe->atPoll = [&] {
+    if (!asked && host::Tick() >= loadAt) {
+      asked = true;
+      load.checkpoints = host::KeptCheckpoints().Kept().size();
+      loaded = Clock::now();
+      host::LoadStateText(text, "bench");
+    } else if (asked && host::Tick() >= endTick && restored == Clock::time_point{}) {
+      restored = Clock::now();
+      load.replayed = endTick - host::LastRestoreStart();
+      host::RequestQuit();
+    }
+  };
+  RunHere(std::move(session), std::move(probe));
+  if (restored == Clock::time_point{} || notices != std::vector<std::string>{"Loaded bench"}) {
+    load.notice = notices.empty() ? std::string("no notice") : notices.back();
+    return load;
+  }
+  load.seconds = std::chrono::duration<double>(restored - loaded).count();
+  return load;
+}
+
+// Arg: the state's minutes of play, loaded into a run of its own as it begins.
 void BM_RestoreState(benchmark::State& state) {
   const auto found = States().find(static_cast<int>(state.range(0)));
   if (found == States().end()) {
@@ -105,37 +142,19 @@ void BM_RestoreState(benchmark::State& state) {
   const std::string& text = found->second;
   const uint64_t endTick = host::ParseScript(text, "state").state->endTick;
   for (auto _ : state) {
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point loaded{}, restored{};
-    bool asked = false;
-    std::vector<std::string> notices;
-    auto probe = std::make_unique<Probe>();
-    probe->notices = &notices;
-    probe->atPoll = [&] {
-      if (!asked) {
-        asked = true;
-        loaded = Clock::now();
-        host::LoadStateText(text, "bench");
-      } else if (host::Tick() >= endTick && restored == Clock::time_point{}) {
-        restored = Clock::now();
-        host::RequestQuit();
-      }
-    };
-    RunHere(host::ParseScript("wait 100000000\n", "idle"), std::move(probe));
-    if (restored == Clock::time_point{} || notices != std::vector<std::string>{"Loaded bench"}) {
-      state.SkipWithError(
-          ("the state did not load: " + (notices.empty() ? std::string("no notice") : notices.back())).c_str());
+    const Load load = TimeLoad(host::ParseScript("wait 100000000\n", "idle"), 0, text, endTick);
+    if (load.seconds < 0) {
+      state.SkipWithError(("the state did not load: " + load.notice).c_str());
       return;
     }
-    state.SetIterationTime(std::chrono::duration<double>(restored - loaded).count());
+    state.SetIterationTime(load.seconds);
   }
   state.counters["ticks"] = static_cast<double>(endTick);
 }
 BENCHMARK(BM_RestoreState)->Arg(1)->Arg(10)->Arg(60)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Arg: the state's minutes of play. The session plays on for half a minute
-// after it, then loads it; the time is from the load to the first refresh
-// after the state's end.
+// Arg: the state's minutes of play. The session that saved it plays on for
+// half a minute after it, then loads it.
 void BM_RestoreInSession(benchmark::State& state) {
   const int minutes = static_cast<int>(state.range(0));
   const auto found = States().find(minutes);
@@ -146,38 +165,18 @@ void BM_RestoreInSession(benchmark::State& state) {
   const std::string& text = found->second;
   const uint64_t endTick = host::ParseScript(text, "state").state->endTick;
   const uint64_t loadAt = endTick + static_cast<uint64_t>(kTicksPerMinute / 2);
-  uint64_t replayed = 0;
-  size_t kept = 0;
+  Load load;
   for (auto _ : state) {
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point loaded{}, restored{};
-    bool asked = false;
-    std::vector<std::string> notices;
-    auto probe = std::make_unique<Probe>();
-    probe->notices = &notices;
-    probe->atPoll = [&] {
-      if (!asked && host::Tick() == loadAt) {
-        asked = true;
-        kept = host::KeptCheckpoints().Kept().size();
-        loaded = Clock::now();
-        host::LoadStateText(text, "bench");
-      } else if (asked && host::Tick() >= endTick && restored == Clock::time_point{}) {
-        restored = Clock::now();
-        replayed = endTick - host::LastRestoreStart();
-        host::RequestQuit();
-      }
-    };
-    RunHere(LongPlay(minutes + 1), std::move(probe));
-    if (restored == Clock::time_point{} || notices != std::vector<std::string>{"Loaded bench"}) {
-      state.SkipWithError(
-          ("the state did not load: " + (notices.empty() ? std::string("no notice") : notices.back())).c_str());
+    load = TimeLoad(LongPlay(minutes + 1), loadAt, text, endTick);
+    if (load.seconds < 0) {
+      state.SkipWithError(("the state did not load: " + load.notice).c_str());
       return;
     }
-    state.SetIterationTime(std::chrono::duration<double>(restored - loaded).count());
+    state.SetIterationTime(load.seconds);
   }
   state.counters["ticks"] = static_cast<double>(endTick);
-  state.counters["replayed"] = static_cast<double>(replayed);
-  state.counters["checkpoints"] = static_cast<double>(kept);
+  state.counters["replayed"] = static_cast<double>(load.replayed);
+  state.counters["checkpoints"] = static_cast<double>(load.checkpoints);
   // What one checkpoint holds: the machine, and the program's globals with its two pages.
   state.counters["checkpoint_bytes"] =
       static_cast<double>(sizeof(host::Checkpoint) + sizeof(game::ProgramMemory) + 2 * 64000);
