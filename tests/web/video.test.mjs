@@ -41,11 +41,13 @@ const frameCount = (file) => Number(spawnSync('ffprobe', ['-v', 'error', '-count
 // Both videos decoded to RGB and compared frame by frame, paired by their
 // order (the containers keep time in other units): the lowest PSNR of a frame,
 // and the mean over all (dB; Infinity for identical frames); `frames`: only the first so many.
+// Each frame is renumbered in one time base for both, so that the pairing can't
+// drift on the containers' own rounding of 1/70 s (which let a frame be paired twice).
 function comparePictures(lossy, lossless, frames = 0) {
   const dir = mkdtempSync(join(tmpdir(), 'quorvane-psnr-'));
   try {
     const stats = join(dir, 'psnr.txt');
-    const each = `${frames ? `trim=end_frame=${frames},` : ''}setpts=N/(70*TB),format=rgb24`;
+    const each = `${frames ? `trim=end_frame=${frames},` : ''}settb=1/70,setpts=N,format=rgb24`;
     const pair = `[0:v]${each}[a];[1:v]${each}[b];[a][b]psnr=stats_file=${stats}`;
     const ran = spawnSync('ffmpeg', ['-v', 'error', '-i', lossy, '-i', lossless, '-lavfi', pair, '-f', 'null', '-'],
                           { encoding: 'utf8' });
