@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "e2e/in_process.h"
+#include "e2e/live_probe.h"
 #include "game/menu.h"
 #include "game/state.h"
 #include "host/machine.h"
@@ -24,64 +25,6 @@
 namespace {
 
 using host::Machine;
-
-// What the live backend was shown of the kept pictures: the last one, its
-// refresh and hash, and when each went out.
-struct Shown {
-  std::unique_ptr<Machine> picture;
-  uint64_t tick = 0, hash = 0;
-  std::vector<double> at;
-  std::vector<std::string> notices;
-};
-
-// A live backend with no window: the live core on a fake clock, F8 pressed and
-// let go where a player would.
-class LiveProbe final : public host::Backend {
- public:
-  explicit LiveProbe(Shown& shown)
-      : shown(shown),
-        core(
-            {false, host::FramePacing::DosRate, 1.0 / 64, 1.0 / 8},
-            [](host::KeyCode key, bool down, int character, bool repeat) {
-              host::DeliverKey(key, down, character, repeat);
-            },
-            [this] { return now; }) {
-    core.OnRewind(host::RewindTo);
-  }
-  bool Live() const override { return true; }
-  void Refresh(uint64_t tick) override {
-    Hooks hooks{*this};
-    core.Refresh(tick, hooks);
-  }
-  void Poll() override {
-    if (atPoll) atPoll(*this, host::Tick());
-  }
-  void Notice(std::string_view line) override { shown.notices.emplace_back(line); }
-  void F8(bool down) { core.OnKey({*host::FindKey("F8"), down, -1, false, false, now}); }
-
-  struct Hooks {
-    LiveProbe& p;
-    bool Present(bool) { return true; }
-    void Sleep(double until) { p.now = until; }
-    void Wait(double seconds) {
-      p.now += seconds;
-      if (p.during) p.during(p);
-    }
-    bool Stopping() const { return host::RestartPending() || host::QuitRequested(); }
-    void ShowFrame(const Machine& picture, uint64_t tick, double) {
-      p.shown.picture = std::make_unique<Machine>(picture);
-      p.shown.tick = tick;
-      p.shown.hash = p.core.Frames().ShownHash();
-      p.shown.at.push_back(p.now);
-    }
-  };
-
-  Shown& shown;
-  double now = 1000;
-  host::LiveCore core;
-  std::function<void(LiveProbe&, uint64_t tick)> atPoll;
-  std::function<void(LiveProbe&)> during;
-};
 
 // A headless backend that looks at the machine at the start of one refresh.
 class Probe final : public host::Backend {
@@ -154,14 +97,14 @@ TEST(Rewind, ALetGoRewindIsAReplayOfTheKeptTimelineToTheRefreshShown) {
         pressed = true;
         ringFrames = p.core.Frames().Frames();
         ringBytes = p.core.Frames().Bytes();
-        p.F8(true);
+        p.Key("F8", true);
       }
       // The restored run's first refresh is the one shown.
       if (shown.picture && !p.core.Rewinding() && tick == shown.tick && quitAt == 0) quitAt = tick + 300;
       if (quitAt != 0 && tick >= quitAt) host::RequestQuit();
     };
     live->during = [&](LiveProbe& p) {
-      if (p.core.Rewinding() && shown.at.size() >= static_cast<size_t>(c.frames)) p.F8(false);
+      if (p.core.Rewinding() && shown.at.size() >= static_cast<size_t>(c.frames)) p.Key("F8", false);
     };
     const InProcess got = RunHere(Demo(), std::move(live), dir);
     EXPECT_EQ(got.code, 0);

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "e2e/in_process.h"
+#include "e2e/live_probe.h"
 #include "game/menu.h"
 #include "host/machine.h"
 #include "keyboard/keyboard.h"
@@ -380,42 +381,6 @@ TEST(SaveStates, ARefusedLoadInTheRunLeavesTheGameAsItWas) {
   }
 }
 
-// A live backend with no window: the live core on a fake clock, the player's
-// keys pressed where a test says.
-class LiveProbe final : public host::Backend {
- public:
-  LiveProbe()
-      : core(
-            {false, host::FramePacing::DosRate, 1.0 / 64, 1.0 / 8},
-            [](host::KeyCode key, bool down, int character, bool repeat) {
-              host::DeliverKey(key, down, character, repeat);
-            },
-            [this] { return now; }) {}
-  bool Live() const override { return true; }
-  void Refresh(uint64_t tick) override {
-    Hooks hooks{*this};
-    core.Refresh(tick, hooks);
-  }
-  void Poll() override {
-    if (atPoll) atPoll(*this, host::Tick());
-    core.EndOfEvents();
-  }
-  void Restored(const std::set<host::KeyCode>& down) override { core.Restored(down); }
-  void Key(std::string_view name, bool down) { core.OnKey({*host::FindKey(name), down, -1, false, false, now}); }
-
-  struct Hooks {
-    LiveProbe& p;
-    bool Present(bool) { return true; }
-    void Sleep(double until) { p.now = until; }
-    void Wait(double seconds) { p.now += seconds; }
-    bool Stopping() const { return host::RestartPending() || host::QuitRequested(); }
-  };
-
-  double now = 1000;
-  host::LiveCore core;
-  std::function<void(LiveProbe&, uint64_t tick)> atPoll;
-};
-
 // A state saved while the demo holds Right, loaded into a live run: once it
 // is replayed, Right is the program's only while the player holds it, or
 // while an input script that goes on from the state holds it.
@@ -452,7 +417,8 @@ TEST(SaveStates, AKeyDownInALoadedStateIsLetGoUnlessThePlayerHoldsIt) {
       config.script.endTick = end + 3;
       config.fastForward = true;
     }
-    auto live = std::make_unique<LiveProbe>();
+    Shown shown;
+    auto live = std::make_unique<LiveProbe>(shown);
     bool loaded = c.scripted;
     std::map<uint64_t, int> table;  // the game's key table for Right at the refreshes after the load
     live->atPoll = [&](LiveProbe& p, uint64_t tick) {

@@ -1,0 +1,83 @@
+// live_probe.h — a live backend with no window for the in-process tests: the
+// live core on a clock of the test's own, the player's keys pressed where the
+// test says, and what the backend was shown kept where the test reads it after
+// the run (which destroys the backend).
+//
+// Usage:
+//   Shown shown;
+//   auto live = std::make_unique<LiveProbe>(shown);
+//   live->atPoll = [&](LiveProbe& p, uint64_t tick) { if (tick == 3000) p.Key("F8", true); };
+//   live->during = [&](LiveProbe& p) { ... };   // at every wait of a held machine
+//   RunFromPowerOn(config, std::move(live));
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/keys.h"
+#include "host/machine.h"
+#include "platform/backend.h"
+#include "platform/live/live_core.h"
+
+// What the live backend was shown: the last kept picture of a rewind, its
+// refresh and hash, when each went out, and the notices.
+struct Shown {
+  std::unique_ptr<host::Machine> picture;
+  uint64_t tick = 0, hash = 0;
+  std::vector<double> at;
+  std::vector<std::string> notices;
+};
+
+class LiveProbe final : public host::Backend {
+ public:
+  explicit LiveProbe(Shown& shown)
+      : shown(shown),
+        core(
+            {false, host::FramePacing::DosRate, 1.0 / 64, 1.0 / 8},
+            [](host::KeyCode key, bool down, int character, bool repeat) {
+              host::DeliverKey(key, down, character, repeat);
+            },
+            [this] { return now; }) {
+    core.OnRewind(host::RewindTo);
+  }
+  bool Live() const override { return true; }
+  void Refresh(uint64_t tick) override {
+    Hooks hooks{*this};
+    core.Refresh(tick, hooks);
+  }
+  void Poll() override {
+    if (atPoll) atPoll(*this, host::Tick());
+    core.EndOfEvents();
+  }
+  void Notice(std::string_view line) override { shown.notices.emplace_back(line); }
+  void Restored(const std::set<host::KeyCode>& down) override { core.Restored(down); }
+  void Key(std::string_view name, bool down) { core.OnKey({*host::FindKey(name), down, -1, false, false, now}); }
+
+  struct Hooks {
+    LiveProbe& p;
+    bool Present(bool) { return true; }
+    void Sleep(double until) { p.now = until; }
+    void Wait(double seconds) {
+      p.now += seconds;
+      if (p.during) p.during(p);
+    }
+    bool Stopping() const { return host::RestartPending() || host::QuitRequested(); }
+    void ShowFrame(const host::Machine& picture, uint64_t tick, double) {
+      p.shown.picture = std::make_unique<host::Machine>(picture);
+      p.shown.tick = tick;
+      p.shown.hash = p.core.Frames().ShownHash();
+      p.shown.at.push_back(p.now);
+    }
+  };
+
+  Shown& shown;
+  double now = 1000;
+  host::LiveCore core;
+  std::function<void(LiveProbe&, uint64_t tick)> atPoll;
+  std::function<void(LiveProbe&)> during;
+};
