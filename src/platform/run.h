@@ -108,7 +108,8 @@ bool QuitRequested();
 // again from its start on the state's timeline: the run throws ProcessRestart
 // from inside a refresh, main's loop (program.h) catches it, resets the
 // program's globals and calls RestartRun, and the run replays the state flat
-// out to its end, checks the hash and goes on live. A state whose hash does not
+// out to its end (from the latest checkpoint on its way, below, or from power-on),
+// checks the hash and goes on live. A state whose hash does not
 // come out, or whose replay ends the program early, is refused and the old
 // timeline is replayed the same way, so the game goes on as it was. A script
 // with a state's end mark is checked at that refresh too: on the command line
