@@ -21,12 +21,7 @@ xvfb_require Xvfb xdotool xprop xwininfo
 [ -e "$data/QUORVA.INI" ] || { echo "skipped: no data set in $data"; exit 77; }
 xvfb_start 1024x768x24
 
-game_env=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
-game_start "$work/live" --data-dir "$data" --scale 1 --record run.rec
-game_pid=$game
-launched=$(date +%s%N)
-game_window
-xdotool windowfocus --sync "$window"
+window_run
 
 # Takes an F12 shot and prints the tick it reports.
 shot_tick() {
@@ -70,12 +65,7 @@ ran=$(( (back - before) * 1000 / 70 ))
 icon=$(xprop -id "$window" _NET_WM_ICON)
 [[ $icon == *"Icon (64 x 64)"* ]] || fail "the window has no 64x64 icon: $icon"
 
-kill -TERM "$game_pid"
-lived=$(( ($(date +%s%N) - launched) / 1000000 ))
-status=0
-wait "$game_pid" || status=$?
-game=
-[ "$status" -eq 0 ] || fail "SIGTERM ended the window run with exit $status"
+stop_game
 
 rec=$work/live/run.rec
 if grep -q 'Down\|Pause\|F12' "$rec"; then fail "a key of the pause reached the game: $(cat "$rec")"; fi

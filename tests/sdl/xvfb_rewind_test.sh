@@ -16,11 +16,7 @@ xvfb_require Xvfb xdotool
 [ -e "$data/QUORVA.INI" ] || { echo "skipped: no data set in $data"; exit 77; }
 xvfb_start 1024x768x24
 
-game_env=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
-game_start "$work/live" --data-dir "$data" --scale 1 --record run.rec
-game_pid=$game
-game_window
-xdotool windowfocus --sync "$window"
+window_run
 
 to_menu
 press Down
@@ -37,11 +33,7 @@ xdotool keyup F8
 wait_for "the rewind" sh -c "! grep -q Down '$work/live/run.rec'"
 wait_for "play after the rewind" sh -c "[ \$(tail -n1 '$work/live/run.hash' | cut -d' ' -f1) -gt $((held - 100)) ]"
 
-kill -TERM "$game_pid"
-status=0
-wait "$game_pid" || status=$?
-game=
-[ "$status" -eq 0 ] || fail "SIGTERM ended the window run with exit $status"
+stop_game
 if grep -q 'F8' "$work/live/run.rec"; then fail "the rewind key reached the game: $(cat "$work/live/run.rec")"; fi
 
 mkdir "$work/replay"

@@ -18,11 +18,7 @@ xvfb_require Xvfb xdotool
 [ -e "$data/QUORVA.INI" ] || { echo "skipped: no data set in $data"; exit 77; }
 xvfb_start 1024x768x24
 
-game_env=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
-game_start "$work/live" --data-dir "$data" --scale 1 --record run.rec
-game_pid=$game
-game_window
-xdotool windowfocus --sync "$window"
+window_run
 
 to_menu
 
@@ -42,11 +38,7 @@ wait_for "play after the load" sh -c "[ \$(tail -n1 '$work/live/run.hash' | cut 
 press Down
 wait_tick $((pressed + 35))
 
-kill -TERM "$game_pid"
-status=0
-wait "$game_pid" || status=$?
-game=
-[ "$status" -eq 0 ] || fail "SIGTERM ended the window run with exit $status"
+stop_game
 if grep -q 'F5\|F9' "$work/live/run.rec"; then fail "a host key reached the game: $(cat "$work/live/run.rec")"; fi
 [ "$(grep -c '^down Down' "$work/live/run.rec")" = 1 ] || fail "the recording is not the kept timeline"
 

@@ -16,12 +16,7 @@ xvfb_require Xvfb xdotool ffmpeg ffprobe
 [ -e "$data/QUORVA.INI" ] || { echo "skipped: no data set in $data"; exit 77; }
 xvfb_start 1024x768x24
 
-game_env=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
-game_start "$work/live" --data-dir "$data" --scale 1 --record run.rec --video live.mkv --video-scale 1
-game_pid=$game
-launched=$(date +%s%N)
-game_window
-xdotool windowfocus --sync "$window"
+window_run --video live.mkv --video-scale 1
 
 to_menu
 xdotool key --delay 60 Pause
@@ -33,12 +28,7 @@ wait_tick $((held + 35))
 press Down
 wait_tick $((pressed + 35))
 
-kill -TERM "$game_pid"
-status=0
-wait "$game_pid" || status=$?
-game=
-lived=$(( ($(date +%s%N) - launched) / 1000000 ))
-[ "$status" -eq 0 ] || fail "SIGTERM ended the window run with exit $status"
+stop_game
 
 # The frames of a video, and their pixels' digest (the first N frames when told).
 frames() { ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$1"; }

@@ -14,6 +14,13 @@
 #                                 `game_env` (an array, may start with -u NAME)
 #                                 adds to or takes from its environment
 #   game_window                   waits for the game's window; sets `window`
+#   window_run ARGS...            the game on the data set `data` in $work/live,
+#                                 scale 1, recording run.rec, ARGS after; its
+#                                 window found and focused. Sets `game_pid` (kept
+#                                 when `game` is cleared) and `launched` (ns)
+#   stop_game                     SIGTERM to `game_pid`; fails unless the run ends
+#                                 with status 0. Sets `lived`: ms from the launch
+#                                 to the signal
 #   log_tick / rec_tick           the last tick in the hash log / of the last key
 #                                 in the recording (run.rec) of `game_dir`
 #   wait_tick N                   waits until the hash log has reached tick N
@@ -103,6 +110,27 @@ game_window() {
   window=$(timeout "${XVFB_DEADLINE:-60}" xdotool search --sync --pid "$game" --name '^Quorvane$' | head -n1) ||
     true
   [ -n "$window" ] || fail "no window appeared"
+}
+
+# Its arguments are the run's own, never the script's.
+# shellcheck disable=SC2120
+window_run() {
+  : "${data:?set data to the data set before window_run}"
+  game_env=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
+  game_start "$work/live" --data-dir "$data" --scale 1 --record run.rec "$@"
+  game_pid=$game
+  launched=$(date +%s%N)
+  game_window
+  xdotool windowfocus --sync "$window"
+}
+
+stop_game() {
+  local status=0
+  kill -TERM "$game_pid"
+  lived=$(( ($(date +%s%N) - launched) / 1000000 ))
+  wait "$game_pid" || status=$?
+  game=
+  [ "$status" -eq 0 ] || fail "SIGTERM ended the window run with exit $status"
 }
 
 # Waits until `COMMAND...` succeeds; fails naming WHAT at the deadline, or when
