@@ -40,7 +40,19 @@ bool stdoutTerminal = false;  // stdout was a terminal when the run began
 std::string stopMessage;      // text written since the last clear, for a message box
 
 // ---- the timeline and save states ----
-std::vector<ScriptAction> timeline;  // every key event the machine has been given, in order
+// Every key event the machine has been given, in order, with the hash of them
+// all that a checkpoint records (kept as they come, not worked out at every
+// resume point).
+struct Timeline {
+  std::vector<ScriptAction> events;
+  uint64_t hash = kNoEventsHash;
+  void Add(const ScriptAction& a) {
+    events.push_back(a);
+    hash = MixEvent(hash, a);
+  }
+  void Clear() { *this = Timeline{}; }
+};
+Timeline timeline;
 TimeOfDay startClock{0, 0, 0, 0};
 std::string dataFingerprint;  // of the data set, read when a state is first saved or loaded
 
@@ -53,7 +65,6 @@ bool stopAsked = false;  // the exit under way is one asked for from outside
 // ---- checkpoints ----
 Checkpoints checkpoints;
 SaveProgramCopy saveProgram = nullptr;
-uint64_t eventsHash = kNoEventsHash;  // of `timeline`
 std::shared_ptr<const Checkpoint> resumeFrom;
 uint64_t lastRestoreStart = 0;
 
@@ -82,6 +93,17 @@ void Notice(const std::string& line) {
   if (backend) backend->Notice(line);
 }
 
+// A run begins with no timeline, no checkpoints and no restore under way.
+void ForgetRestores() {
+  timeline.Clear();
+  checkpoints.Clear();
+  resumeFrom.reset();
+  lastRestoreStart = 0;
+  pendingLoad.reset();
+  replay.reset();
+  stopAsked = false;
+}
+
 // A state refused after its replay began: the old timeline back, or, with none
 // (the command line), the end of the run with status 2.
 [[noreturn]] void Refuse(Replay r, const std::string& reason) {
@@ -99,7 +121,7 @@ void Notice(const std::string& line) {
 // for them is a repeat or a release.
 std::set<KeyCode> KeysDown() {
   std::set<KeyCode> down, scripts;
-  for (const ScriptAction& a : timeline) {
+  for (const ScriptAction& a : timeline.events) {
     if (a.kind == ScriptAction::KeyDown) down.insert(a.key);
     if (a.kind == ScriptAction::KeyUp) down.erase(a.key);
   }
@@ -137,7 +159,7 @@ Script CurrentTimeline() {
   s.clock = startClock;
   s.language = MenuLanguage();
   const uint64_t now = Tick();
-  for (const ScriptAction& a : timeline)
+  for (const ScriptAction& a : timeline.events)
     if (a.tick < now) s.actions.push_back(a);
   for (const ScriptAction& a : config.script.actions)
     if (a.tick >= now) s.actions.push_back(a);
@@ -242,8 +264,7 @@ class Run final : public MachineHooks {
     a.key = key;
     a.character = character;
     a.repeat = repeat;
-    timeline.push_back(a);
-    eventsHash = MixEvent(eventsHash, a);
+    timeline.Add(a);
     session::OnKey(key, down, character, repeat);
   }
 
@@ -262,8 +283,8 @@ class Run final : public MachineHooks {
     c->program = std::move(program);
     c->clock = startClock;
     c->language = MenuLanguage();
-    c->events = timeline.size();
-    c->eventsHash = eventsHash;
+    c->events = timeline.events.size();
+    c->eventsHash = timeline.hash;
     c->lastInputTick = lastInputTick;
     c->stopMessage = stopMessage;
     c->outputs = *outputs;
@@ -305,15 +326,8 @@ void Start(std::unique_ptr<Backend> b) {
   startClock = config.clock.value_or(TimeOfDay{0, 0, 0, 0});
   SetTimeOfDayAtStart(startClock);
   SetMenuLanguage(config.language.value_or(0));
-  timeline.clear();
-  eventsHash = kNoEventsHash;
-  checkpoints.Clear();
-  resumeFrom.reset();
-  lastRestoreStart = 0;
+  ForgetRestores();
   dataFingerprint.clear();
-  pendingLoad.reset();
-  replay.reset();
-  stopAsked = false;
   if (config.script.state)
     replay = Replay{*config.script.state, config.stateName, std::nullopt,
                     config.fastForward ? "Loaded " + config.stateName : ""};
@@ -363,7 +377,7 @@ bool QuitRequested() { return quitRequested != 0; }
 std::string CurrentState() {
   const Script s = CurrentTimeline();
   std::vector<ScriptAction> events;
-  for (const ScriptAction& a : timeline)
+  for (const ScriptAction& a : timeline.events)
     if (a.tick < s.state->endTick) events.push_back(a);
   return FormatState(startClock, MenuLanguage(), events, s.state->endTick, s.state->hash, Fingerprint());
 }
@@ -442,7 +456,7 @@ void RewindTo(uint64_t tick, uint64_t hash) {
   Script s;
   s.clock = startClock;
   s.language = MenuLanguage();
-  for (const ScriptAction& a : timeline)
+  for (const ScriptAction& a : timeline.events)
     if (a.tick < tick) s.actions.push_back(a);
   s.endTick = tick;
   s.state = StateMark{ProgramVersion(), Fingerprint(), tick, hash};
@@ -462,8 +476,7 @@ bool RestartRun() {
   config.language = config.script.language.value_or(0);
   nextAction = 0;
   lastInputTick = 0;
-  timeline.clear();
-  eventsHash = kNoEventsHash;
+  timeline.Clear();
   // Only the checkpoints on the new timeline stay: the outputs are cut back to
   // the latest of them, so those after it would put them back to bytes that
   // are gone. The checkpoints kept are thus always on the timeline under way.
@@ -488,8 +501,7 @@ bool RestartRun() {
   while (nextAction < config.script.actions.size() && config.script.actions[nextAction].tick <= c.tick) {
     const ScriptAction& a = config.script.actions[nextAction++];
     if (a.kind == ScriptAction::Shot) continue;
-    timeline.push_back(a);
-    eventsHash = MixEvent(eventsHash, a);
+    timeline.Add(a);
   }
   lastInputTick = c.lastInputTick;
   stopMessage = c.stopMessage;
@@ -524,15 +536,8 @@ bool RestartAfterExit(int& code) {
 }
 
 void ResetRun() {
-  timeline.clear();
-  eventsHash = kNoEventsHash;
-  checkpoints.Clear();
-  resumeFrom.reset();
-  lastRestoreStart = 0;
-  pendingLoad.reset();
-  replay.reset();
+  ForgetRestores();
   fastForward = false;
-  stopAsked = false;
   nextAction = 0;
   lastInputTick = 0;
   quitRequested = 0;
