@@ -159,6 +159,20 @@ export async function press(page, key, holdTicks = 2) {
   await ticks(page, 1);
 }
 
+// Past the title (Space at its key wait) and on until the main menu has faded
+// in, as the X tests' to_menu; then into a game: level 1's intro, and play.
+export async function toMenu(page) {
+  await waitForTick(page, 30);
+  await press(page, 'Space');
+  await ticks(page, 170);
+}
+export async function intoGame(page) {
+  await toMenu(page);
+  await press(page, 'Enter');  // Aloita uusi peli: level 1's intro
+  await ticks(page, 40);
+  await press(page, 'Enter');  // play
+}
+
 // The native program in a temporary directory with `files` (name -> text) in it.
 export function runNative(args, files = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'quorvane-native-'));

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { argsUrl, open, press, runNative, servedPage, tick, ticks, waitForTick } from './harness.mjs';
+import { argsUrl, intoGame, open, press, runNative, servedPage, tick, ticks, toMenu, waitForTick } from './harness.mjs';
 
 const run = servedPage();
 
@@ -36,12 +36,7 @@ function assertReplaysNatively(recording, liveLog) {
 
 test('keys by position from title to menu, a game, its end picture, the results and back; ä reaches the code box as 132', async () => {
   const page = await open(run.browser, argsUrl(run.server.url, ['--hash-log', 'live.hash']));
-  await waitForTick(page, 30);
-  await press(page, 'Space');           // leave the title
-  await ticks(page, 170);
-  await press(page, 'Enter');           // Aloita uusi peli: level 1's intro
-  await ticks(page, 40);
-  await press(page, 'Enter');           // play
+  await intoGame(page);
   await ticks(page, 5);
   await press(page, 'ArrowLeft', 8);
   await ticks(page, 10);
@@ -104,9 +99,7 @@ test('the menus\' language: the saved one shows in the panel, goes into the reco
 
 test('the character a key gives comes from its KeyboardEvent.key: the layout\'s, none, or the keypad\'s 00h', async () => {
   const page = await open(run.browser, argsUrl(run.server.url, ['--hash-log', 'live.hash']));
-  await waitForTick(page, 30);
-  await press(page, 'Space');
-  await ticks(page, 170);
+  await toMenu(page);
   await press(page, 'ArrowDown');
   await press(page, 'Enter');           // the code box reads the BIOS's key words
   await ticks(page, 10);
@@ -268,9 +261,7 @@ test('live pacing is 70.086 refreshes a second of the page clock', async () => {
 
 test('F8 held rewinds the page: the machine holds, the game goes on from an earlier refresh, and the recording replays natively', async () => {
   const page = await open(run.browser, argsUrl(run.server.url, ['--hash-log', 'live.hash']));
-  await waitForTick(page, 30);
-  await press(page, 'Space');           // leave the title
-  await ticks(page, 170);
+  await toMenu(page);
   await press(page, 'ArrowDown');
   await ticks(page, 70);
 

@@ -11,7 +11,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { test } from 'node:test';
 
-import { argsUrl, nativeBin, nativeData, press, runNative, servedPage, sourceDir, tick, ticks, waitForTick } from './harness.mjs';
+import { argsUrl, intoGame, nativeBin, nativeData, press, runNative, servedPage, sourceDir, tick, ticks, waitForTick } from './harness.mjs';
 
 const run = servedPage();
 const stateAtBin = resolve(process.env.QUORVANE_STATE_AT || join(dirname(nativeBin), 'tests', 'quorvane_state_at'));
@@ -81,12 +81,7 @@ async function openPage(url, { full = false } = {}) {
 
 // Into a game, steering: a state worth saving.
 async function play(page) {
-  await waitForTick(page, 30);
-  await press(page, 'Space');         // leave the title
-  await ticks(page, 170);
-  await press(page, 'Enter');         // Aloita uusi peli: level 1's intro
-  await ticks(page, 40);
-  await press(page, 'Enter');         // play
+  await intoGame(page);
   await press(page, 'ArrowLeft', 12);
   await ticks(page, 20);
 }
