@@ -482,7 +482,8 @@ bool RestartRun() {
   // are gone. The checkpoints kept are thus always on the timeline under way.
   const uint64_t endTick = config.script.state->endTick;
   checkpoints.KeepOnly(checkpoints.OnTimeline(startClock, *config.language, config.script.actions, endTick));
-  resumeFrom = checkpoints.Find(startClock, *config.language, config.script.actions, endTick);
+  // Those left are all on it: the latest is where the replay starts.
+  resumeFrom = checkpoints.Kept().empty() ? nullptr : checkpoints.Kept().back();
   lastRestoreStart = resumeFrom ? resumeFrom->tick : 0;
   replay = Replay{*config.script.state, r.name, std::move(r.fallback), std::move(r.notice)};
   fastForward = true;

@@ -13,8 +13,8 @@
 //
 //   Checkpoints kept;
 //   if (kept.Due(Tick())) kept.Add(std::move(checkpoint));
-//   kept.KeepOnly(kept.OnTimeline(clock, language, script.actions, endTick));  // at a restore
-//   std::shared_ptr<const Checkpoint> from = kept.Find(clock, language, script.actions, endTick);
+//   kept.KeepOnly(kept.OnTimeline(clock, language, script.actions, endTick));  // at a restore:
+//   from = kept.Kept().back();  // the latest left, when any; Find gives it without dropping any
 //
 // The spacing: one every kSpacingTicks at most; the newest kNewest are always
 // kept, older ones are thinned out evenly once there are kMost, so that a
