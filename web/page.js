@@ -175,6 +175,8 @@
   const kDataFiles = ['QUORVA.INI', 'alku2.pcx', 'menu.pcx', 'zazid2.pcx', 'loppu.pcx', 'bold.fnt'];
   const usingOwnData = () => pageArgs.includes('/own-data');
   function showProblem(line) {
+    // A failure said twice (the runtime gives up on its code more than once) shows once.
+    if (problemLines.includes(line)) return;
     problemLines.push(line);
     $('problem-text').textContent = problemLines.join('\n');
     $('free-data-2').hidden = !usingOwnData();
@@ -974,6 +976,11 @@
     printErr: (text) => {
       output.push(text);
       console.warn(text);
+      // Until the program starts, every line is the runtime's own on its way to
+      // loading it (a fallback it takes, a compile it gives up), and "Aborted(…)"
+      // follows onAbort: they stay in the console. What failed is said by the
+      // page's own handlers, in the player's terms, in whatever order they come.
+      if (!ready || /^Aborted\(/.test(text)) return;
       // Headless, the end of the input is the ordinary end of a replay.
       if (headless && /^input ended at tick /.test(text)) return;
       // The desktop's advice (--data-dir) means nothing here: the page's own way out is said instead.
@@ -1018,14 +1025,31 @@
     },
     onAbort: (what) => {
       console.error('quorvane: stopped: ' + what);
-      pageFailed(ready ? 'The game stopped: ' + what
-                       : "The game's code (quorvane.wasm) could not be loaded; reload the page, " +
-                         'or ask its host to publish the whole build.');
+      pageFailed(ready ? 'The game stopped: ' + what : "The game's code (quorvane.wasm) could not be loaded" + kPageFileAdvice);
     },
   };
 
-  // The page's own files: a missing one is said so, and a load that takes
-  // too long says it is still under way instead of "Loading…" for ever.
+  // The page's own files: a missing or damaged one is said so, and a load that
+  // takes too long says it is still under way instead of "Loading…" for ever.
+  // The data set is fetched here, beside the code, and handed to the runtime
+  // whole: its loader would take a cut-short file as it came.
+  const kPageFileAdvice = '; reload the page, or ask its host to publish the whole build.';
+  let dataPackage = null;
+  const dataFetched = fetch('quorvane.data').then(async (response) => {
+    if (!response.ok) throw new Error(`the server answered ${response.status} ${response.statusText}`.trim());
+    dataPackage = await response.arrayBuffer();
+  });
+  dataFetched.catch(() => {});  // said once the program would start, not as a stray rejection
+  Module.getPreloadedPackage = (name, size) => {
+    const bytes = dataPackage;
+    dataPackage = null;
+    if (bytes && bytes.byteLength !== size) {
+      pageFailed(`The game's data (quorvane.data) could not be loaded: it holds ${bytes.byteLength} of its ` +
+                 `${size} bytes` + kPageFileAdvice);
+      throw new Error('quorvane.data: cut short');
+    }
+    return bytes;
+  };
   const kSlowSeconds = 20;
   setTimeout(() => {
     if (ready || exited) return;
@@ -1035,8 +1059,12 @@
                 'or the files missing on the server.');
   }, kSlowSeconds * 1000);
   window.addEventListener('error', (e) => {
-    // The data package's loader reports a failed download by throwing.
-    if (!ready && !exited && /quorvane\.data|NetworkError/.test(String(e.message))) {
+    if (ready || exited) return;
+    // A program that the browser could not run (a damaged file, cut short).
+    if (/quorvane\.js$/.test(e.filename || '')) {
+      pageFailed(`The game's program (quorvane.js) could not be loaded (${e.message})` + kPageFileAdvice);
+    } else if (/quorvane\.data|NetworkError/.test(String(e.message))) {
+      // The data package's loader reports a failed download by throwing.
       pageFailed("The game's data (quorvane.data) could not be loaded: " + e.message);
     }
   });
@@ -1056,12 +1084,17 @@
     if (!prepared) return false;
     args.push(...pageArgs, ...userArgs);
     return fetchInput();
-  }).then((fetched) => {
+  }).then(async (fetched) => {
     if (!fetched) return;
+    try {
+      await dataFetched;
+    } catch (e) {
+      pageFailed(`The game's data (quorvane.data) could not be loaded: ${e.message}` + kPageFileAdvice);
+      return;
+    }
     const script = document.createElement('script');
     script.src = 'quorvane.js';
-    script.onerror = () => pageFailed("The game's program (quorvane.js) could not be loaded; reload the page, " +
-                                      'or ask its host to publish the whole build.');
+    script.onerror = () => pageFailed("The game's program (quorvane.js) could not be loaded" + kPageFileAdvice);
     document.body.appendChild(script);
   });
 })();
