@@ -3,11 +3,10 @@
 // up, from the title through a level to the results.
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
-import { test } from 'node:test';
 
 import lighthouse from 'lighthouse';
 
-import { argsUrl, open, servedPage, waitForExit, waitForTick } from './harness.mjs';
+import { argsUrl, open, servedPage, test, waitForExit, waitForTick } from './harness.mjs';
 
 const require = createRequire(import.meta.url);
 const run = servedPage({

@@ -7,9 +7,8 @@ import { spawn } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { test } from 'node:test';
 
-import { argsUrl, launch, open, serve, servedPage, sourceDir, waitForExit, waitForTick, webDir } from './harness.mjs';
+import { argsUrl, launch, open, serve, servedPage, sourceDir, test, waitForExit, waitForTick, webDir } from './harness.mjs';
 
 const run = servedPage();
 

@@ -4,9 +4,8 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { test } from 'node:test';
 
-import { argsUrl, kMissing, kNoAnswer, open, serve, servedPage, webDir } from './harness.mjs';
+import { argsUrl, kMissing, kNoAnswer, open, serve, servedPage, test, webDir } from './harness.mjs';
 
 const run = servedPage({
   '/binary.bin': Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x00, 0xff, 0xfe, 0x0d, 0x0a, 0x1a]),
@@ -90,27 +89,59 @@ test('own data files that lack one the game needs name it, with the way back to 
   await page.close();
 });
 
-test('the page\'s own files missing, damaged or silent: a message, not a black or loading page', async () => {
-  const wasm = readFileSync(join(webDir, 'quorvane.wasm'));
+// The lines the runtime prints on its way to a fallback or a failure: they
+// belong in the console, never in the player's box.
+const kRuntimeLines = /wasm streaming compile failed|falling back to ArrayBuffer|failed to asynchronously prepare|Aborted\(|both async and sync/;
+
+test('the page\'s own files missing, damaged or silent: the page\'s message, never the runtime\'s', async () => {
+  const file = (name) => readFileSync(join(webDir, name));
+  const half = (name) => file(name).subarray(0, file(name).length >> 1);
+  const failed = (name) => new RegExp(`\\(${name.replace('.', '\\.')}\\) could not be loaded`);
+  const silent = /have not all arrived after \d+ s/;
   const cases = [
-    { extra: { '/quorvane.js': kMissing }, message: /quorvane\.js\) could not be loaded/ },
-    { extra: { '/quorvane.data': kMissing }, message: /quorvane\.data\) could not be loaded/ },
-    { extra: { '/quorvane.wasm': kMissing }, message: /quorvane\.wasm\) could not be loaded/ },
-    { extra: { '/quorvane.wasm': wasm.subarray(0, wasm.length >> 1) }, message: /quorvane\.wasm\) could not be loaded/ },
+    { path: '/quorvane.js', body: kMissing, message: failed('quorvane.js') },
+    { path: '/quorvane.data', body: kMissing, message: failed('quorvane.data') },
+    { path: '/quorvane.wasm', body: kMissing, message: failed('quorvane.wasm') },
+    { path: '/quorvane.js', body: half('quorvane.js'), message: failed('quorvane.js') },
+    { path: '/quorvane.data', body: half('quorvane.data'), message: failed('quorvane.data') },
+    { path: '/quorvane.wasm', body: half('quorvane.wasm'), message: failed('quorvane.wasm') },
+    { path: '/quorvane.js', body: kNoAnswer, message: silent },
+    { path: '/quorvane.data', body: kNoAnswer, message: silent },
+    { path: '/quorvane.wasm', body: kNoAnswer, message: silent },
   ];
-  for (const c of cases) {
-    const server = await serve(webDir, c.extra);
+  // At once, each with a server of its own: the silent ones wait out the page's patience together.
+  const shown = await Promise.all(cases.map(async (c) => {
+    const server = await serve(webDir, { [c.path]: c.body });
     const page = await run.browser.newPage();
-    await page.goto(server.url);
-    const shown = await problem(page);
-    assert.match(shown.text, c.message, Object.keys(c.extra)[0]);
-    assert.notEqual(await page.evaluate(() => document.getElementById('note').textContent), 'Loading…');
-    await page.close();
-    await server.close();
-  }
+    try {
+      // A script that never arrives holds the page's load event: wait for its document only.
+      await page.goto(server.url, { waitUntil: 'domcontentloaded' });
+      await problem(page, 60000);
+      // A failure is final once the page has given up; a silent file is never given up on.
+      if (c.body !== kNoAnswer) {
+        await page.waitForFunction(() => window.quorvane.exitCode !== null, { timeout: 30000, polling: 50 });
+      }
+      // Anything that would still arrive late does so now.
+      await new Promise((ok) => setTimeout(ok, 500));
+      return await page.evaluate(() => ({ text: document.getElementById('problem-text').textContent,
+                                          note: document.getElementById('note').textContent }));
+    } finally {
+      await page.close();
+      await server.close();
+    }
+  }));
+  cases.forEach((c, i) => {
+    const what = `${c.path} ${c.body === kMissing ? 'missing' : c.body === kNoAnswer ? 'silent' : 'cut in half'}`;
+    assert.match(shown[i].text, c.message, what);
+    assert.doesNotMatch(shown[i].text, kRuntimeLines, what);
+    assert.notEqual(shown[i].note, 'Loading…', what);
+  });
   // An --input whose server never answers is given up after a time limit.
   const page = await openWith(argsUrl(run.server.url, ['--input', 'slow.txt']));
-  const shown = await problem(page, 30000);
-  assert.match(shown.text, /--input slow\.txt: no answer from the server within \d+ s/);
-  await page.close();
+  try {
+    const given = await problem(page, 30000);
+    assert.match(given.text, /--input slow\.txt: no answer from the server within \d+ s/);
+  } finally {
+    await page.close();
+  }
 });

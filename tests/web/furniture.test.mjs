@@ -4,10 +4,10 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, test } from 'node:test';
+import { after } from 'node:test';
 
-import { argsUrl, canvasMismatches, decodeIndexedPng, nativeData, open, runNative, servedPage, tick, waitForExit, waitForTick } from
-  './harness.mjs';
+import { argsUrl, canvasMismatches, decodeIndexedPng, nativeData, open, runNative, servedPage, test, tick, waitForExit, waitForTick }
+  from './harness.mjs';
 
 const kQuit = 'wait 30\npress Space\nwait 170\npress Down\nwait 3\npress Down\nwait 3\npress Down\nwait 3\npress Enter\n';
 

@@ -1,12 +1,18 @@
 // What the browser tests share: the built page served on 127.0.0.1, headless
 // Chromium driven through the DevTools protocol, the native program beside it,
 // and the page's console watched for errors.
+//
+// No fault can hang the run. Every test has a time limit (`test` here, not
+// node:test's), every server and browser made here is closed after the file's
+// tests whether they passed or not, and a file that is still running past its
+// own limit, or that something keeps alive after its tests, is stopped with its
+// name and a failure.
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { dirname, extname, join, normalize, resolve } from 'node:path';
-import { after, before } from 'node:test';
+import { after, before, test as nodeTest } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
 
@@ -17,6 +23,41 @@ export const sourceDir = resolve(here, '..', '..');
 export const webDir = resolve(process.env.QUORVANE_WEB || join(sourceDir, 'build', 'web', 'site'));
 export const nativeBin = resolve(process.env.QUORVANE_BIN || join(sourceDir, 'build', 'release', 'quorvane'));
 export const nativeData = resolve(process.env.QUORVANE_DATA || join(sourceDir, 'build', 'release', 'data'));
+
+const kTestSeconds = Number(process.env.QUORVANE_TEST_SECONDS || 300);
+const kFileSeconds = Number(process.env.QUORVANE_TEST_FILE_SECONDS || 1200);
+const testFile = process.argv[1] ? process.argv[1].replace(/^.*\//, '') : 'a browser test file';
+
+// A test that fails when it takes longer than `seconds`; the next one starts.
+export function test(name, fn, { seconds = kTestSeconds } = {}) {
+  return nodeTest(name, { timeout: seconds * 1000 }, fn);
+}
+
+// What this file opened and has not closed yet, closed once its tests are done.
+const opened = new Set();
+function track(close) {
+  let closing = null;
+  // Once: a later call waits for the first.
+  const entry = () => {
+    opened.delete(entry);
+    closing ??= Promise.resolve().then(close);
+    return closing;
+  };
+  opened.add(entry);
+  return entry;
+}
+function stopFile(why) {
+  console.error(`# ${testFile}: ${why}; stopping it`);
+  process.exit(1);
+}
+setTimeout(() => stopFile(`still running after ${kFileSeconds} s`), kFileSeconds * 1000).unref();
+after(async () => {
+  for (const close of [...opened]) {
+    await Promise.race([close().catch(() => {}), new Promise((ok) => setTimeout(ok, 10000).unref())]);
+  }
+  // Whatever is left (a socket, a child, a timer) would keep the file running for ever.
+  setTimeout(() => stopFile('something it opened is still open after its tests'), 30000).unref();
+});
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
@@ -60,10 +101,10 @@ export async function serve(root, extra = {}, { cache = false } = {}) {
   const url = `http://127.0.0.1:${server.address().port}/`;
   return {
     url, stats,
-    close: () => new Promise((ok) => {
+    close: track(() => new Promise((ok) => {
       server.close(ok);
       server.closeAllConnections();
-    }),
+    })),
   };
 }
 
@@ -110,10 +151,12 @@ export async function launch() {
   const cdp = await browser.target().createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: join(profile, 'downloads') });
   const close = browser.close.bind(browser);
-  browser.close = async () => {
-    await close();
+  browser.close = track(async () => {
+    // A browser that no longer answers is killed instead of waited for.
+    await Promise.race([close(), new Promise((ok) => setTimeout(ok, 10000).unref())]);
+    browser.process()?.kill('SIGKILL');
     rmSync(profile, { recursive: true, force: true });
-  };
+  });
   return browser;
 }
 

@@ -3,9 +3,8 @@
 // desktop program, the recording must give the same picture at every refresh
 // as the page showed, so what the page delivered is exactly what the game got.
 import assert from 'node:assert/strict';
-import { test } from 'node:test';
 
-import { argsUrl, intoGame, open, press, runNative, servedPage, tick, ticks, toMenu, waitForTick } from './harness.mjs';
+import { argsUrl, intoGame, open, press, runNative, servedPage, test, tick, ticks, toMenu, waitForTick } from './harness.mjs';
 
 const run = servedPage();
 

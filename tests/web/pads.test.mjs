@@ -4,9 +4,8 @@
 // go of what it held when it is unplugged; the session's recording replays on
 // the desktop to the same picture at every refresh.
 import assert from 'node:assert/strict';
-import { test } from 'node:test';
 
-import { argsUrl, open, runNative, servedPage, waitForTick } from './harness.mjs';
+import { argsUrl, open, runNative, servedPage, test, waitForTick } from './harness.mjs';
 
 const run = servedPage();
 

@@ -1,9 +1,8 @@
 // The canvas shows what the desktop's shot of the same refresh holds, pixel for
 // pixel through the palette, in either shape the settings give.
 import assert from 'node:assert/strict';
-import { test } from 'node:test';
 
-import { argsUrl, canvasMismatches, open, runNative, servedPage, waitForExit } from './harness.mjs';
+import { argsUrl, canvasMismatches, open, runNative, servedPage, test, waitForExit } from './harness.mjs';
 
 const kScript = 'wait 30\npress Space\nwait 100\n';  // the title, then the menu, which waits for a key
 

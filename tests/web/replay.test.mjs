@@ -2,9 +2,8 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { test } from 'node:test';
 
-import { argsUrl, open, serve, servedPage, sourceDir, waitForExit, webDir } from './harness.mjs';
+import { argsUrl, open, serve, servedPage, sourceDir, test, waitForExit, webDir } from './harness.mjs';
 
 const run = servedPage();
 

@@ -26,8 +26,15 @@ trap 'rm -rf "$scratch"' EXIT
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_CACHE_HOME="$scratch/home/.cache"
 mkdir -p "$HOME"
 npm ci --no-audit --no-fund --loglevel=error
+# Each test and each file has a time limit of its own (harness.mjs); this one
+# is the last guard, for a runner that would hang past them all.
+limit=${QUORVANE_WEB_SECONDS:-2700}
 status=0
-node --test --test-concurrency=1 --test-reporter=tap . | tee "$scratch/tap" || status=$?
+timeout --kill-after=10 "$limit" node --test --test-concurrency=1 --test-reporter=tap . | tee "$scratch/tap" ||
+  status=$?
+if [ "$status" = 124 ] || [ "$status" = 137 ]; then
+  echo "web: the browser tests were still running after $limit s; stopped them"
+fi
 passed=$(grep -m1 -E '^# pass ' "$scratch/tap" | awk '{print $3}')
 failed=$(grep -m1 -E '^# fail ' "$scratch/tap" | awk '{print $3}')
 echo "web: ${passed:-0} passed, ${failed:-0} failed"

@@ -4,9 +4,8 @@
 // and the game starts as usual.
 import assert from 'node:assert/strict';
 import { inflateRawSync } from 'node:zlib';
-import { test } from 'node:test';
 
-import { open, runNative, servedPage, waitForTick } from './harness.mjs';
+import { open, runNative, servedPage, test, waitForTick } from './harness.mjs';
 
 const run = servedPage();
 

@@ -9,9 +9,8 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
-import { test } from 'node:test';
 
-import { argsUrl, intoGame, nativeBin, nativeData, press, runNative, servedPage, sourceDir, tick, ticks, waitForTick } from './harness.mjs';
+import { argsUrl, intoGame, nativeBin, nativeData, press, runNative, servedPage, sourceDir, test, tick, ticks, waitForTick } from './harness.mjs';
 
 const run = servedPage();
 const stateAtBin = resolve(process.env.QUORVANE_STATE_AT || join(dirname(nativeBin), 'tests', 'quorvane_state_at'));

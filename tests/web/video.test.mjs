@@ -6,9 +6,9 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, test } from 'node:test';
+import { after } from 'node:test';
 
-import { open, runNative, serve, servedPage, sourceDir, waitForTick, webDir } from './harness.mjs';
+import { open, runNative, serve, servedPage, sourceDir, test, waitForTick, webDir } from './harness.mjs';
 
 let downloads;
 const run = servedPage({}, async ({ browser }) => {
