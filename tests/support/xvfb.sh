@@ -30,7 +30,9 @@
 #                                 until the main menu has faded in
 #   wait_for WHAT COMMAND...      waits until COMMAND succeeds
 # Every wait has a deadline (XVFB_DEADLINE seconds, 60 unless told) and fails
-# the test naming what it waited for, or at once when the game has ended.
+# the test naming what it waited for, or at once when the game has ended. So
+# does every xdotool call: a window that never maps or never takes the focus
+# fails the test instead of hanging it.
 # Everything started here ends with the script; its files go with `work`
 # unless QUORVANE_KEEP_TEST_DIR is set.
 
@@ -73,6 +75,14 @@ fail() {
   echo "FAIL: $*"
   if [ -n "$game_dir" ] && [ -s "$game_dir/err.txt" ]; then sed 's/^/  stderr: /' "$game_dir/err.txt"; fi
   exit 1
+}
+
+# xdotool with the deadline (its --sync waits have none of their own).
+xdotool() {
+  local status=0
+  timeout "${XVFB_DEADLINE:-60}" xdotool "$@" || status=$?
+  [ "$status" -ne 124 ] || fail "xdotool $* gave no answer in ${XVFB_DEADLINE:-60} s"
+  return "$status"
 }
 
 xvfb_start() {
@@ -128,8 +138,9 @@ stop_game() {
   local status=0
   kill -TERM "$game_pid"
   lived=$(( ($(date +%s%N) - launched) / 1000000 ))
-  wait "$game_pid" || status=$?
   game=
+  wait_for "the window run's end after SIGTERM" ended "$game_pid"
+  wait "$game_pid" || status=$?
   [ "$status" -eq 0 ] || fail "SIGTERM ended the window run with exit $status"
 }
 
@@ -146,6 +157,8 @@ wait_for() {
     sleep 0.02
   done
 }
+
+ended() { ! kill -0 "$1" 2>/dev/null; }
 
 # The tick of the hash log's last whole line (0 before the first).
 log_tick() {
