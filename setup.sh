@@ -100,8 +100,15 @@ case "${1:-}" in
   -h | --help | help)
     usage
     ;;
-  *)
+  '')
     usage
+    exit 2
+    ;;
+  *)
+    # One line: the commands are the usage's, so this list can't fall behind it.
+    commands=$(usage | sed -n 's|^  ./setup.sh \([a-z]*\) .*|\1|p' | paste -sd, - | sed 's/,/, /g')
+    printf "setup: '%s' is not a command; the commands are %s (./setup.sh --help tells more)\n" \
+      "$(printf '%s' "$1" | tr -d '[:cntrl:]')" "$commands" >&2
     exit 2
     ;;
 esac

@@ -21,13 +21,9 @@
 
 namespace {
 
+// A refused command line is one line: the reason, which names what was
+// wanted. The whole usage would bury it; --help is one word away.
 [[noreturn]] void Bad(const std::string& message) {
-  std::fprintf(stderr, "quorvane: %s\n%s", message.c_str(), UsageText().c_str());
-  std::exit(2);
-}
-
-// A mistake the usage wouldn't help with: the one line alone.
-[[noreturn]] void BadValue(const std::string& message) {
   std::fprintf(stderr, "quorvane: %s\n", message.c_str());
   std::exit(2);
 }
@@ -122,6 +118,55 @@ std::vector<Flag> Flags() {
     if (!row.offFlag.empty()) flags.push_back({row.offFlag, false, nullptr, &row, true});
   }
   return flags;
+}
+
+// How many single-character edits (a character in, out, changed, or two side by
+// side swapped) turn `a` into `b`.
+size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// The option a mistyped or shortened one most likely meant: the one flag that
+// starts with it, or the nearest within a couple of typos; none when unclear.
+std::string_view Nearest(const std::vector<Flag>& flags, std::string_view given) {
+  given = given.substr(0, given.find('='));
+  if (given.size() < 3) return {};
+  std::string_view prefixed, nearest;
+  size_t prefixes = 0, best = std::string_view::npos, ties = 0;
+  for (const Flag& f : flags) {
+    if (f.flag.substr(0, given.size()) == given) {
+      prefixed = f.flag;
+      ++prefixes;
+    }
+    const size_t d = EditDistance(given, f.flag);
+    if (d < best) {
+      best = d;
+      nearest = f.flag;
+      ties = 0;
+    } else if (d == best) {
+      ++ties;
+    }
+  }
+  if (prefixes == 1) return prefixed;
+  const size_t allowed = given.size() >= 8 ? 2 : 1;
+  return best <= allowed && ties == 0 ? nearest : std::string_view();
+}
+
+[[noreturn]] void UnknownOption(const std::vector<Flag>& flags, std::string_view given) {
+  std::string message = "unknown option " + host::Shown(given);
+  if (const std::string_view meant = Nearest(flags, given); !meant.empty())
+    message.append("; did you mean ").append(meant).append("?");
+  Bad(message + " (quorvane --help lists them)");
 }
 
 // getopt_long's `val` for flags[i]: above every character, so that a short
@@ -241,14 +286,13 @@ Options ParseCommandLine(int argc, char** argv) {
     const int c = getopt_long(argc, argv, "+:h", longOptions.data(), nullptr);
     if (c == -1) break;
     if (c == '?' && optopt >= kFirstFlag) Bad("option '" + nameOf(optopt) + "' takes no argument");
-    if (c == '?')
-      Bad("unknown option " + host::Shown(optopt ? std::string{'-', static_cast<char>(optopt)} : argv[optind - 1]));
+    if (c == '?') UnknownOption(flags, optopt ? std::string{'-', static_cast<char>(optopt)} : argv[optind - 1]);
     if (c == ':') Bad("option '" + nameOf(optopt) + "' needs an argument");
     const Flag& flag = c == 'h' ? flags[0] : flags[static_cast<size_t>(c - kFirstFlag)];
     if (c != 'h') {
       // getopt_long takes any unambiguous abbreviation; the options are their full names only.
       const std::string_view given = optarg && optarg == argv[optind - 1] ? argv[optind - 2] : argv[optind - 1];
-      if (given.substr(0, given.find('=')) != flag.flag) Bad("unknown option " + host::Shown(given));
+      if (given.substr(0, given.find('=')) != flag.flag) UnknownOption(flags, given);
     }
     const std::string value = optarg ? optarg : "";
     if (flag.option) {
@@ -270,7 +314,7 @@ Options ParseCommandLine(int argc, char** argv) {
   if (o.videoScale && o.videoWidth) Bad("--video-scale and --video-size exclude each other");
   if (o.dataDir) {
     if (std::string problem = DataDirectoryProblem(*o.dataDir); !problem.empty())
-      BadValue("--data-dir '" + *o.dataDir + "': " + problem);
+      Bad("--data-dir '" + *o.dataDir + "': " + problem);
   }
   return o;
 }

@@ -28,19 +28,23 @@ Options Parse(std::vector<std::string> args) {
 }
 
 // Each refused command line ends with 2 before the game starts: nothing on
-// stdout, the reason first on stderr, then the usage (or, for a wrong
-// --data-dir, the reason alone).
+// stdout, and one line on stderr, the reason; a mistyped or shortened option
+// names the one it most likely meant.
 TEST(CommandLine, RefusedWithTheReasonAndExit2) {
   const struct {
     std::vector<std::string> args;
     const char* reason;
-    bool usage = true;
   } cases[] = {
       {{"--help=foo"}, "quorvane: option '--help' takes no argument"},
       {{"--version=2"}, "quorvane: option '--version' takes no argument"},
       {{"--headless=yes"}, "quorvane: option '--headless' takes no argument"},
-      {{"--frobnicate"}, "quorvane: unknown option '--frobnicate'"},
-      {{"-x"}, "quorvane: unknown option '-x'"},
+      {{"--frobnicate"}, "quorvane: unknown option '--frobnicate' (quorvane --help lists them)"},
+      {{"-x"}, "quorvane: unknown option '-x' (quorvane --help lists them)"},
+      {{"--fulscreen"},
+       "quorvane: unknown option '--fulscreen'; did you mean --fullscreen? (quorvane --help lists them)"},
+      {{"--hedless"}, "quorvane: unknown option '--hedless'; did you mean --headless? (quorvane --help lists them)"},
+      {{"--scale=2", "--inptu=x"},
+       "quorvane: unknown option '--inptu=x'; did you mean --input? (quorvane --help lists them)"},
       {{"demo.txt"}, "quorvane: unexpected argument 'demo.txt': quorvane takes options only"},
       {{"--headless", "-"}, "quorvane: unexpected argument '-': quorvane takes options only"},
       {{"--headless", ""}, "quorvane: unexpected argument '': quorvane takes options only"},
@@ -56,20 +60,21 @@ TEST(CommandLine, RefusedWithTheReasonAndExit2) {
       {{"--language", "sv"}, "quorvane: --language wants fi or en, not 'sv'"},
       {{"--language="}, "quorvane: --language wants fi or en, not ''"},
       {{"--timedemo", "--headless"}, "quorvane: --timedemo needs --headless and --input"},
-      {{"--data-dir", "nowhere"}, "quorvane: --data-dir 'nowhere': no such directory", false},
-      {{"--data-dir", "QUORVA.INI"}, "quorvane: --data-dir 'QUORVA.INI': not a directory", false},
+      {{"--data-dir", "nowhere"}, "quorvane: --data-dir 'nowhere': no such directory"},
+      {{"--data-dir", "QUORVA.INI"}, "quorvane: --data-dir 'QUORVA.INI': not a directory"},
       // -- ends the options; what follows is no option, and quorvane takes none.
       {{"--headless", "--", "demo.txt"}, "quorvane: unexpected argument 'demo.txt': quorvane takes options only"},
       {{"--", "--headless"}, "quorvane: unexpected argument '--headless': quorvane takes options only"},
       // Options are their full names: no abbreviations.
-      {{"--head"}, "quorvane: unknown option '--head'"},
-      {{"--no-pause"}, "quorvane: unknown option '--no-pause'"},
+      {{"--head"}, "quorvane: unknown option '--head'; did you mean --headless? (quorvane --help lists them)"},
+      {{"--no-pause"},
+       "quorvane: unknown option '--no-pause'; did you mean --no-pause-on-focus-loss? (quorvane --help lists them)"},
       {{"--windowed=no"}, "quorvane: option '--windowed' takes no argument"},
       {{"--aspect"}, "quorvane: option '--aspect' needs an argument"},
       // What the terminal is shown of a bad argument is escaped.
       {{"--aspect", "\x1b]0;pwned\x07"}, "quorvane: --aspect wants 4:3 or none, not '\\x1b]0;pwned\\x07'"},
-      {{"--\x1b[2J"}, "quorvane: unknown option '--\\x1b[2J'"},
-      {{"--headless", "--data-dir=nowhere/"}, "quorvane: --data-dir 'nowhere/': no such directory", false},
+      {{"--\x1b[2J"}, "quorvane: unknown option '--\\x1b[2J' (quorvane --help lists them)"},
+      {{"--headless", "--data-dir=nowhere/"}, "quorvane: --data-dir 'nowhere/': no such directory"},
   };
   for (const auto& c : cases) {
     std::string shown;
@@ -80,12 +85,7 @@ TEST(CommandLine, RefusedWithTheReasonAndExit2) {
     const support::Run run = support::RunCommandLine(c.args, dir);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(FirstLine(run.err), c.reason);
-    if (c.usage) {
-      EXPECT_NE(run.err.find("\nUsage: quorvane"), std::string::npos) << run.err;
-    } else {
-      EXPECT_EQ(run.err, std::string(c.reason) + "\n");
-    }
+    EXPECT_EQ(run.err, std::string(c.reason) + "\n");
   }
 }
 

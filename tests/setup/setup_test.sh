@@ -12,7 +12,8 @@
 #     configure) still gets its tests;
 #   - a stage that finds no tests fails the script without the closing line;
 #   - no argument prints the usage, and only the usage, with exit 2; --help
-#     prints the same with exit 0.
+#     prints the same with exit 0; an unknown command is one line naming the
+#     real ones, with exit 2.
 set -euo pipefail
 source_dir=$1
 work=$(mktemp -d)
@@ -112,4 +113,12 @@ grep -q '^  ./setup.sh play' "$work/out" || fail "the usage misses play: $(cat "
 if grep -q 'set -\|^#' "$work/out"; then fail "the usage shows script lines: $(cat "$work/out")"; fi
 ./setup.sh --help >"$work/help" 2>&1 || fail "--help: exit $?, not 0"
 cmp -s "$work/out" "$work/help" || fail "--help is not the usage: $(cat "$work/help")"
+# A mistyped command: one line that says so and names the real ones, and nothing runs.
+: >"$LOG"
+status=0
+./setup.sh paly >"$work/out" 2>&1 || status=$?
+[ "$status" = 2 ] || fail "an unknown command: exit $status, not 2"
+[ "$(cat "$work/out")" = "setup: 'paly' is not a command; the commands are play, test, web (./setup.sh --help tells more)" ] ||
+  fail "an unknown command: $(cat "$work/out")"
+[ ! -s "$LOG" ] || fail "an unknown command ran something"
 echo "setup ok"
