@@ -233,7 +233,7 @@ std::string UsageText() {
       "\n"
       "Keys: Left and Right steer; Up, Down and Enter choose in the menus; Esc ends a game;\n"
       "B leaves the options. The window keeps Pause (hold or resume the game), Alt+Enter\n"
-      "(fullscreen), F12 (a screenshot), F5 and F9 (save and load a state) and F8 (held:\n"
+      "and F11 (fullscreen), F12 (a screenshot), F5 and F9 (save and load a state) and F8 (held:\n"
       "the last 30 s backwards, play goes on from where it is let go) for itself; losing\n"
       "the focus pauses too.\n"
       "A game controller plays as keys: D-pad and left stick the arrows, A Enter, B Esc,\n"

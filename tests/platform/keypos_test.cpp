@@ -127,7 +127,8 @@ TEST(KeyPositions, HostKeys) {
   EXPECT_EQ(HotkeyOf(keys::Enter, false), Hotkey::None);
   EXPECT_EQ(HotkeyOf(0x58, false), Hotkey::Screenshot);
   EXPECT_EQ(HotkeyOf(kPauseKey, false), Hotkey::Pause);
-  EXPECT_EQ(HotkeyOf(0x57, false), Hotkey::None);
+  EXPECT_EQ(HotkeyOf(0x57, false), Hotkey::ToggleFullscreen);  // F11
+  EXPECT_EQ(HotkeyOf(0x44, false), Hotkey::None);              // F10 stays the game's
 }
 
 TEST(Pause, ReasonsHoldUntilAllAreGoneAndTheToggleEndsThemAll) {

@@ -77,13 +77,14 @@ TEST(SdlKeys, EveryKeyOfTheInputScriptsHasAScancode) {
   }
 }
 
-TEST(SdlKeys, HotkeysAreAltEnterAndF12) {
+TEST(SdlKeys, HotkeysAreAltEnterF11AndF12) {
   EXPECT_EQ(HotkeyOf(SDL_SCANCODE_RETURN, KMOD_LALT), Hotkey::ToggleFullscreen);
   EXPECT_EQ(HotkeyOf(SDL_SCANCODE_KP_ENTER, KMOD_RALT), Hotkey::ToggleFullscreen);
   EXPECT_EQ(HotkeyOf(SDL_SCANCODE_RETURN, KMOD_NONE), Hotkey::None);
   EXPECT_EQ(HotkeyOf(SDL_SCANCODE_RETURN, KMOD_LCTRL), Hotkey::None);
   EXPECT_EQ(HotkeyOf(SDL_SCANCODE_F12, KMOD_NONE), Hotkey::Screenshot);
-  EXPECT_EQ(HotkeyOf(SDL_SCANCODE_F11, KMOD_NONE), Hotkey::None);
+  EXPECT_EQ(HotkeyOf(SDL_SCANCODE_F11, KMOD_NONE), Hotkey::ToggleFullscreen);
+  EXPECT_EQ(HotkeyOf(SDL_SCANCODE_F10, KMOD_NONE), Hotkey::None);
 }
 
 TEST(SdlKeys, TextIsReadAsCodePage437) {

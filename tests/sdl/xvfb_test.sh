@@ -3,7 +3,7 @@
 # layout and SDL's own choice of driver, send real key events with xdotool (past
 # the title, down the menu into the code box, then "1", "ä" and "Ä"; each once
 # the run's hash log shows the tick for it), take an F12 screenshot, toggle
-# fullscreen with Alt+Enter, and stop it with SIGTERM. The settings file starts with a bad
+# fullscreen with Alt+Enter and back with F11, and stop it with SIGTERM. The settings file starts with a bad
 # line (reported once, skipped) and gets the toggle's line beside it. Then
 # check what the window run did against headless runs:
 #   - a headless run of the same keys as a script shows the same code box;
@@ -47,6 +47,8 @@ wait_for "the F12 screenshot" grep -q 'screenshot .*quorvane-0001.png (tick' "$w
 conf=$work/config/quorvane/quorvane.conf
 xdotool key alt+Return         # fullscreen, kept in the settings file
 wait_for "the fullscreen line in the settings file" grep -q '^fullscreen = yes$' "$conf"
+xdotool key F11                # and back, as F11 toggles it too
+wait_for "the windowed line in the settings file" grep -q '^fullscreen = no$' "$conf"
 
 kill -TERM "$game_pid"
 stopped=$(date +%s%N)
@@ -64,12 +66,12 @@ tick=$(sed -n 's/.*screenshot .*quorvane-0001.png (tick \([0-9]*\)).*/\1/p' "$wo
 rec=$work/live/run.rec
 grep -qx 'down Apostrophe 132' "$rec" || fail "ä did not reach the game as 132: $(cat "$rec")"
 grep -qx 'down Apostrophe 142' "$rec" || fail "Ä did not reach the game as 142: $(cat "$rec")"
-if grep -q 'F12' "$rec"; then fail "F12 reached the game"; fi
+if grep -q 'F1[12]' "$rec"; then fail "F11 or F12 reached the game"; fi
 
 [ "$(grep -c 'quorvane.conf: line 2: scale wants .*, ignored' "$work/live/err.txt")" = 1 ] ||
   fail "the bad line of the settings file was not reported exactly once"
-[ "$(cat "$conf")" = "$(printf '# by hand\nscale = banana\nfullscreen = yes')" ] ||
-  fail "Alt+Enter did not add its line and keep the player's: $(cat "$conf")"
+[ "$(cat "$conf")" = "$(printf '# by hand\nscale = banana\nfullscreen = no')" ] ||
+  fail "Alt+Enter and F11 did not keep their line and the player's: $(cat "$conf")"
 [ "$(find "$work/config/quorvane" -mindepth 1 | wc -l)" = 1 ] || fail "the settings write left files behind: $(ls "$work/config/quorvane")"
 kept=$(cd "$work" && find home xdg config -type f | sort | tr '\n' ' ')
 [ "$kept" = "config/quorvane/quorvane.conf xdg/quorvane/screenshots/quorvane-0001.png " ] ||

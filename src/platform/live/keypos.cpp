@@ -157,7 +157,8 @@ KeyText TextKindOf(KeyCode key) {
 
 Hotkey HotkeyOf(KeyCode key, bool alt) {
   if ((key == keys::Enter || key == keys::KpEnter) && alt) return Hotkey::ToggleFullscreen;
-  if (key == 0x58) return Hotkey::Screenshot;  // F12
+  if (key == 0x57) return Hotkey::ToggleFullscreen;  // F11, as players expect of a window
+  if (key == 0x58) return Hotkey::Screenshot;        // F12
   if (key == kPauseKey) return Hotkey::Pause;
   if (key == 0x3F) return Hotkey::SaveState;  // F5
   if (key == 0x43) return Hotkey::LoadState;  // F9

@@ -27,7 +27,7 @@ enum class KeyText {
 };
 KeyText TextKindOf(KeyCode key);
 
-// The host's own keys: Alt+Enter toggles fullscreen, F12 takes a screenshot,
+// The host's own keys: Alt+Enter and F11 toggle fullscreen, F12 takes a screenshot,
 // Pause holds the whole machine, F5 saves a state and F9 loads the newest
 // (the program acts on no function key). Their presses and releases are never
 // delivered to the program.
