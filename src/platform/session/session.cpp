@@ -258,8 +258,9 @@ void Commit() {
 void Write(Output& out, std::string_view text) {
   if (out.fd < 0) return;
   int error = 0;
+  size_t done = 0;
   writing = &out;
-  for (size_t done = 0; done < text.size();) {
+  while (done < text.size()) {
     const ssize_t n = ::write(out.fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -270,6 +271,12 @@ void Write(Output& out, std::string_view text) {
   }
   writing = nullptr;
   if (error == 0) return;
+  // A file size limit or a full disk takes part of the lines before it fails
+  // the rest: the part goes again, so that the file ends at a line boundary.
+  // (A pipe or a device can't be cut back; ftruncate refuses them.)
+  if (const off_t at = done > 0 ? ::lseek(out.fd, 0, SEEK_CUR) : -1; at >= static_cast<off_t>(done)) {
+    [[maybe_unused]] const int cut = ::ftruncate(out.fd, at - static_cast<off_t>(done));
+  }
   {
     std::lock_guard<std::mutex> lock(files);
     ::close(out.fd);
