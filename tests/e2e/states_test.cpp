@@ -313,6 +313,17 @@ const Refusal kRefusals[] = {
     {"another version", [](std::string s) { return ReplaceLine(s, "state-version ", "state-version 0.9"); },
      "saved by version 0.9, this is "},
     {"cut short", [](std::string s) { return s.substr(0, s.rfind("state-end")); }, "it has no state-end line"},
+    {"cut in the middle of a key's name", [](std::string s) { return s.substr(0, s.find("\ndown ") + 8); },
+     "it has no state-end line"},
+    {"cut in its end line", [](std::string s) { return s.substr(0, s.rfind("state-end") + 14); },
+     "it has no state-end line"},
+    // What the file says is shown with its control bytes escaped: a terminal
+    // never gets them.
+    {"a version with terminal controls",
+     [](std::string s) { return ReplaceLine(s, "state-version ", "state-version 1\x1b]0;owned\x07"); },
+     "saved by version 1\\x1b]0;owned\\x07, this is "},
+    {"a key with terminal controls", [](std::string s) { return ReplaceLine(s, "down ", "down \x1b[2J\x07"); },
+     "unknown key '\\x1b[2J\\x07'"},
     {"an edited hash",
      [](std::string s) {
        s[s.size() - 2] = s[s.size() - 2] == '0' ? '1' : '0';
@@ -342,16 +353,23 @@ TEST(SaveStates, ABadStateIsRefusedWithItsReasonOnTheCommandLine) {
     EXPECT_EQ(run.exitCode, 2) << run.err;
     EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_FALSE(std::any_of(run.err.begin(), run.err.end(), [](char c) {
+      return c != '\n' && (c < 0x20 || c == 0x7f);
+    })) << run.err;
   }
-  // The state as saved loads, and the run goes on from it to its own end.
-  support::TempDir dir;
-  support::PutDataSet({}, dir);
-  { std::ofstream(dir.path / "state.txt", std::ios::binary) << state; }
-  const support::Run run = support::RunCommandLine(
-      {"--headless", "--load-state", "state.txt", "--data-dir", ".", "--hash-log", "h.txt"}, dir);
-  EXPECT_EQ(run.exitCode, 3) << run.err;  // nothing more to play: the input ran out
-  EXPECT_NE(support::ReadFile(dir.path / "h.txt").find("700 " + state.substr(state.size() - 17, 16)),
-            std::string::npos);
+  // The state as saved loads, and the run goes on from it to its own end; so
+  // does one an editor put a byte-order mark before.
+  for (const std::string& mark : {std::string(), std::string("\xEF\xBB\xBF")}) {
+    SCOPED_TRACE(mark.empty() ? "as saved" : "after a byte-order mark");
+    support::TempDir dir;
+    support::PutDataSet({}, dir);
+    { std::ofstream(dir.path / "state.txt", std::ios::binary) << mark << state; }
+    const support::Run run = support::RunCommandLine(
+        {"--headless", "--load-state", "state.txt", "--data-dir", ".", "--hash-log", "h.txt"}, dir);
+    EXPECT_EQ(run.exitCode, 3) << run.err;  // nothing more to play: the input ran out
+    EXPECT_NE(support::ReadFile(dir.path / "h.txt").find("700 " + state.substr(state.size() - 17, 16)),
+              std::string::npos);
+  }
 }
 
 TEST(SaveStates, ARefusedLoadInTheRunLeavesTheGameAsItWas) {

@@ -15,6 +15,7 @@
 #include "host/datafile.h"
 #include "platform/language.h"
 #include "platform/live/screenshot.h"
+#include "platform/live/settings_table.h"
 #include "platform/session/replace_file.h"
 
 #ifdef QUORVANE_HAVE_VIDEO
@@ -335,8 +336,8 @@ std::string CheckOutputs(const Config& config, const std::string& input) {
   for (const ScriptAction& a : config.script.actions)
     if (a.kind == ScriptAction::Shot) {
       if (std::string why = WhyNotWritable(Resolve(a.file)); !why.empty())
-        return "can't write " + a.file + ", a shot of the input script: " + why;
-      add(a.file + ", a shot of the input script", a.file, true);
+        return "can't write " + Escaped(a.file) + ", a shot of the input script: " + why;
+      add(Escaped(a.file) + ", a shot of the input script", a.file, true);
     }
   if (!config.video.empty()) {
 #ifdef QUORVANE_HAVE_VIDEO
@@ -468,7 +469,7 @@ void OnKey(KeyCode key, bool down, int character, bool repeat) {
 
 void Shot(const std::string& file) {
   int error = 0;
-  if (!WriteScreenshot(Resolve(file), &error)) OutputFailed(file, error);
+  if (!WriteScreenshot(Resolve(file), &error)) OutputFailed(Escaped(file), error);
 }
 
 void OutputFailed(const std::string& what, int error) {
