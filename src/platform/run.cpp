@@ -106,13 +106,15 @@ void ForgetRestores() {
   stopAsked = false;
 }
 
-// A load that failed in the running game, on stderr in full: the slot's file
-// where there is one, with the reason the notice gives (`notice` is "Can't
-// load " and the state's name, then the reason).
+// A slot's load that failed in the running game (F9), on stderr in full with
+// the slot's file, as the notice gives it by the slot's number (`notice` is
+// "Can't load " and the state's name, then the reason). A state from no file
+// (the page's) is told by its notice alone.
 void TellLoadFailed(const std::string& notice, const std::string& name, const std::string& file) {
+  if (file.empty()) return;
   const std::string head = "Can't load " + name;
   const std::string reason = notice.starts_with(head) ? notice.substr(head.size()) : ": " + notice;
-  std::fprintf(stderr, "quorvane: can't load %s%s\n", (file.empty() ? name : file).c_str(), reason.c_str());
+  std::fprintf(stderr, "quorvane: can't load %s%s\n", file.c_str(), reason.c_str());
 }
 
 // A state refused after its replay began: the old timeline back, or, with none
