@@ -483,8 +483,16 @@
   const cText = (at) => new TextDecoder().decode(HEAPU8.subarray(at, HEAPU8.indexOf(0, at)));
   function saveState() {
     if (!ready || exited) return;
+    // A number past the largest the page counts exactly would not come back
+    // from the storage: with none left, nothing is saved, and the page says so.
+    const highest = states.reduce((n, s) => Math.max(n, s.number), 0);
+    if (highest >= Number.MAX_SAFE_INTEGER) {
+      showProblem(`Can't save the state: the newest kept is state ${highest}, and there is no number after it. ` +
+                  'The game goes on as it was.');
+      return;
+    }
     const text = cText(Module._quorvane_save_state());
-    const number = states.reduce((n, s) => Math.max(n, s.number), 0) + 1;
+    const number = highest + 1;
     states.push({ number, text });
     states = states.slice(-kKeptStates);
     if (keepStates()) {

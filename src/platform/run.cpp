@@ -73,7 +73,8 @@ struct Restore {
   Script script;     // with its end mark
   std::string name;  // for the notices; "" for the old timeline put back
   std::optional<Script> fallback;
-  std::string notice;  // shown once the replay has come out (a refusal's, for the old timeline)
+  std::string notice;     // shown once the replay has come out (a refusal's, for the old timeline)
+  std::string file = "";  // the slot's file, which stderr names; "" for a state from no file
 };
 std::optional<Restore> pendingLoad;
 
@@ -83,6 +84,7 @@ struct Replay {
   std::string name;
   std::optional<Script> fallback;  // the timeline to put back when the state is refused
   std::string notice;
+  std::string file = "";  // as Restore's
 };
 std::optional<Replay> replay;
 bool fastForward = false;  // no presenting, no pacing, no live keys until the replay's end
@@ -104,6 +106,17 @@ void ForgetRestores() {
   stopAsked = false;
 }
 
+// A slot's load that failed in the running game (F9), on stderr in full with
+// the slot's file, as the notice gives it by the slot's number (`notice` is
+// "Can't load " and the state's name, then the reason). A state from no file
+// (the page's) is told by its notice alone.
+void TellLoadFailed(const std::string& notice, const std::string& name, const std::string& file) {
+  if (file.empty()) return;
+  const std::string head = "Can't load " + name;
+  const std::string reason = notice.starts_with(head) ? notice.substr(head.size()) : ": " + notice;
+  std::fprintf(stderr, "quorvane: can't load %s%s\n", file.c_str(), reason.c_str());
+}
+
 // A state refused after its replay began: the old timeline back, or, with none
 // (the command line), the end of the run with status 2.
 [[noreturn]] void Refuse(Replay r, const std::string& reason) {
@@ -112,6 +125,7 @@ void ForgetRestores() {
     std::fprintf(stderr, "quorvane: %s\n", line.c_str());
     Exit(2);
   }
+  TellLoadFailed(line, r.name, r.file);
   pendingLoad = Restore{std::move(*r.fallback), "", std::nullopt, line};
   throw ProcessRestart{};
 }
@@ -384,7 +398,9 @@ std::string CurrentState() {
 
 void QuickSave() {
   std::string why;
-  const std::optional<SavedSlot> slot = SaveStateSlot(StatesDirectory(), CurrentState(), &why);
+  const std::filesystem::path folder = StatesDirectory();
+  const std::optional<SavedSlot> slot = SaveStateSlot(folder, CurrentState(), &why);
+  if (!slot) std::fprintf(stderr, "quorvane: can't save the state in %s: %s\n", folder.c_str(), why.c_str());
   Notice(slot ? "State " + std::to_string(slot->number) + " saved" : "Can't save the state: " + why);
 }
 
@@ -408,7 +424,8 @@ bool ReadStateFile(const std::string& path, std::string* text, std::string* why)
   return why->empty();
 }
 
-std::string Load(const std::string& text, const std::string& name, const std::string& done) {
+std::string Load(const std::string& text, const std::string& name, const std::string& done,
+                 const std::string& file = "") {
   Script s;
   try {
     s = ParseScript(text, name);
@@ -416,7 +433,7 @@ std::string Load(const std::string& text, const std::string& name, const std::st
     return "Can't load " + std::string(e.what());
   }
   if (const std::string why = CheckState(s, config.dataDir); !why.empty()) return "Can't load " + name + ": " + why;
-  pendingLoad = Restore{std::move(s), name, CurrentTimeline(), done};
+  pendingLoad = Restore{std::move(s), name, CurrentTimeline(), done, file};
   return "";
 }
 
@@ -438,17 +455,21 @@ std::string LoadStateFile(const std::string& path) {
 }
 
 void QuickLoad() {
-  const std::optional<SavedSlot> slot = NewestStateSlot(StatesDirectory());
+  const std::filesystem::path folder = StatesDirectory();
+  const std::optional<SavedSlot> slot = NewestStateSlot(folder);
   if (!slot) {
+    std::fprintf(stderr, "quorvane: no saved state to load in %s\n", folder.c_str());
     Notice("No saved state to load");
     return;
   }
   const std::string name = "state " + std::to_string(slot->number);
   std::string text, why;
   std::string notice = ReadStateFile(slot->file.string(), &text, &why)
-                           ? Load(text, name, "State " + std::to_string(slot->number) + " loaded")
+                           ? Load(text, name, "State " + std::to_string(slot->number) + " loaded", slot->file)
                            : "Can't load " + name + ": " + why;
-  if (!notice.empty()) Notice(notice);
+  if (notice.empty()) return;
+  TellLoadFailed(notice, name, slot->file);
+  Notice(notice);
 }
 
 void RewindTo(uint64_t tick, uint64_t hash) {
@@ -485,7 +506,7 @@ bool RestartRun() {
   // Those left are all on it: the latest is where the replay starts.
   resumeFrom = checkpoints.Kept().empty() ? nullptr : checkpoints.Kept().back();
   lastRestoreStart = resumeFrom ? resumeFrom->tick : 0;
-  replay = Replay{*config.script.state, r.name, std::move(r.fallback), std::move(r.notice)};
+  replay = Replay{*config.script.state, r.name, std::move(r.fallback), std::move(r.notice), std::move(r.file)};
   fastForward = true;
   PowerCycle();
   // The machine powered on afresh has forgotten what it was set to.
@@ -525,13 +546,15 @@ bool RestartAfterExit(int& code) {
   Replay r = std::move(*replay);
   replay.reset();
   fastForward = false;
-  const std::string line = "Can't load " + (r.name.empty() ? std::string("the state") : r.name) +
-                           ": the program ends at tick " + std::to_string(Tick()) + ", before the state's end";
+  if (r.name.empty()) r.name = "the state";
+  const std::string line =
+      "Can't load " + r.name + ": the program ends at tick " + std::to_string(Tick()) + ", before the state's end";
   if (!r.fallback) {
     std::fprintf(stderr, "quorvane: %s\n", line.c_str());
     code = 2;
     return false;
   }
+  TellLoadFailed(line, r.name, r.file);
   pendingLoad = Restore{std::move(*r.fallback), "", std::nullopt, line};
   return RestartRun();
 }

@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -313,6 +316,17 @@ const Refusal kRefusals[] = {
     {"another version", [](std::string s) { return ReplaceLine(s, "state-version ", "state-version 0.9"); },
      "saved by version 0.9, this is "},
     {"cut short", [](std::string s) { return s.substr(0, s.rfind("state-end")); }, "it has no state-end line"},
+    {"cut in the middle of a key's name", [](std::string s) { return s.substr(0, s.find("\ndown ") + 8); },
+     "it has no state-end line"},
+    {"cut in its end line", [](std::string s) { return s.substr(0, s.rfind("state-end") + 14); },
+     "it has no state-end line"},
+    // What the file says is shown with its control bytes escaped: a terminal
+    // never gets them.
+    {"a version with terminal controls",
+     [](std::string s) { return ReplaceLine(s, "state-version ", "state-version 1\x1b]0;owned\x07"); },
+     "saved by version 1\\x1b]0;owned\\x07, this is "},
+    {"a key with terminal controls", [](std::string s) { return ReplaceLine(s, "down ", "down \x1b[2J\x07"); },
+     "unknown key '\\x1b[2J\\x07'"},
     {"an edited hash",
      [](std::string s) {
        s[s.size() - 2] = s[s.size() - 2] == '0' ? '1' : '0';
@@ -342,16 +356,23 @@ TEST(SaveStates, ABadStateIsRefusedWithItsReasonOnTheCommandLine) {
     EXPECT_EQ(run.exitCode, 2) << run.err;
     EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_FALSE(std::any_of(run.err.begin(), run.err.end(), [](char c) {
+      return c != '\n' && (c < 0x20 || c == 0x7f);
+    })) << run.err;
   }
-  // The state as saved loads, and the run goes on from it to its own end.
-  support::TempDir dir;
-  support::PutDataSet({}, dir);
-  { std::ofstream(dir.path / "state.txt", std::ios::binary) << state; }
-  const support::Run run = support::RunCommandLine(
-      {"--headless", "--load-state", "state.txt", "--data-dir", ".", "--hash-log", "h.txt"}, dir);
-  EXPECT_EQ(run.exitCode, 3) << run.err;  // nothing more to play: the input ran out
-  EXPECT_NE(support::ReadFile(dir.path / "h.txt").find("700 " + state.substr(state.size() - 17, 16)),
-            std::string::npos);
+  // The state as saved loads, and the run goes on from it to its own end; so
+  // does one an editor put a byte-order mark before.
+  for (const std::string& mark : {std::string(), std::string("\xEF\xBB\xBF")}) {
+    SCOPED_TRACE(mark.empty() ? "as saved" : "after a byte-order mark");
+    support::TempDir dir;
+    support::PutDataSet({}, dir);
+    { std::ofstream(dir.path / "state.txt", std::ios::binary) << mark << state; }
+    const support::Run run = support::RunCommandLine(
+        {"--headless", "--load-state", "state.txt", "--data-dir", ".", "--hash-log", "h.txt"}, dir);
+    EXPECT_EQ(run.exitCode, 3) << run.err;  // nothing more to play: the input ran out
+    EXPECT_NE(support::ReadFile(dir.path / "h.txt").find("700 " + state.substr(state.size() - 17, 16)),
+              std::string::npos);
+  }
 }
 
 TEST(SaveStates, ARefusedLoadInTheRunLeavesTheGameAsItWas) {
@@ -439,6 +460,144 @@ TEST(SaveStates, AKeyDownInALoadedStateIsLetGoUnlessThePlayerHoldsIt) {
     const size_t up = record.find("up Right");
     EXPECT_EQ(up != std::string::npos, !c.held) << record;
     if (up != std::string::npos) EXPECT_EQ(record.find("up Right", up + 1), std::string::npos) << record;
+  }
+}
+
+// The slots' names hold numbers up to 999 999 999: a save past the last one
+// would be a file no load sees (F9 would load an older state), so there is
+// none, and the refusal says why.
+TEST(SaveStates, SlotsEndAtTheLastNumberTheirNamesHold) {
+  support::TempDir dir;
+  const fs::path states = dir.path / "states";
+  fs::create_directories(states);
+  { std::ofstream(states / "state-999999998.txt") << "older\n"; }
+  { std::ofstream(states / "state-1000000005.txt") << "not ours\n"; }
+  std::string why;
+  const auto last = host::SaveStateSlot(states, "last\n", &why);
+  ASSERT_TRUE(last) << why;
+  EXPECT_EQ(last->file.filename(), "state-999999999.txt");
+  EXPECT_EQ(host::NewestStateSlot(states)->number, 999'999'999);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    why.clear();
+    EXPECT_FALSE(host::SaveStateSlot(states, "one too many\n", &why));
+    EXPECT_EQ(why, "state-999999999.txt is the last slot there can be");
+  }
+  EXPECT_EQ(host::NewestStateSlot(states)->file, last->file);
+  EXPECT_EQ(support::ReadFile(last->file), "last\n");
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(states)) ++files;
+  EXPECT_EQ(files, 3u) << "a slot past the last, or a temporary file, was left";
+}
+
+// XDG_DATA_HOME for one scope: where F5 and F9 find the states folder.
+class DataHomeFor {
+ public:
+  explicit DataHomeFor(const fs::path& home) {
+    if (const char* old = std::getenv("XDG_DATA_HOME")) old_ = old;
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+  }
+  ~DataHomeFor() { setenv("XDG_DATA_HOME", old_.c_str(), 1); }
+
+ private:
+  std::string old_;
+};
+
+// F5 and F9 that fail say so in the window's notice and on stderr, there in
+// full and naming the states folder or the slot's file; the cause is the
+// first call's that failed (a folder that can't be made is not "no such file").
+TEST(SaveStates, F5AndF9FailuresGoToStderrInFullNamingTheFolder) {
+  const host::Script script = host::ParseScript("wait 5\npress Space\nwait 400\n", "s.txt");
+  host::Config config;
+  config.script = script;
+  // The state of this run at refresh 60, and one that claims another picture there.
+  std::string good;
+  {
+    support::TempDir dir;
+    auto probe = std::make_unique<Probe>();
+    probe->atRefresh = [&](uint64_t t) {
+      if (t == 60) good = host::CurrentState();
+      if (t > 60) host::RequestQuit();
+    };
+    RunHere(config, std::move(probe), dir);
+  }
+  ASSERT_FALSE(good.empty());
+  const std::string hash = good.substr(good.size() - 17, 16);
+  const std::string other = (hash[0] == '0' ? "1" : "0") + hash.substr(1);
+  std::string spoiled = good;
+  spoiled.replace(good.size() - 17, 16, other);
+  // A place where the folder can't be made: the kernel's own, where mkdir
+  // fails (read-only or not permitted, even for root) and a later call would
+  // only say the folder is missing.
+  const fs::path kernels = "/sys";
+  const int made = ::mkdir((kernels / "quorvane").c_str(), 0755);
+  const std::string notMade = std::strerror(errno);
+  if (made == 0) ::rmdir((kernels / "quorvane").c_str());
+
+  struct Case {
+    std::string what;
+    bool save;                                        // F5, else F9
+    std::function<void(const fs::path& states)> put;  // what the states folder holds first
+    std::string notice;
+    std::string err;  // with STATES for the folder
+    bool inKernels = false;
+  };
+  auto put = [](std::string name, std::string text) {
+    return [name, text](const fs::path& states) {
+      fs::create_directories(states);
+      std::ofstream(states / name, std::ios::binary) << text;
+    };
+  };
+  const std::vector<Case> cases = {
+      {"F9 with no state saved", false, [](const fs::path&) {}, "No saved state to load",
+       "quorvane: no saved state to load in STATES\n"},
+      {"F9 on a slot that is no state", false, put("state-0002.txt", "junk\n"),
+       "Can't load state 2:1: unknown command 'junk'",
+       "quorvane: can't load STATES/state-0002.txt:1: unknown command 'junk'\n"},
+      {"F9 on a state refused after its replay", false, put("state-0001.txt", spoiled),
+       "Can't load state 1: tick 60 comes out as " + hash + ", not " + other,
+       "quorvane: can't load STATES/state-0001.txt: tick 60 comes out as " + hash + ", not " + other + "\n"},
+      {"F5 past the last slot", true, put("state-999999999.txt", good),
+       "Can't save the state: state-999999999.txt is the last slot there can be",
+       "quorvane: can't save the state in STATES: state-999999999.txt is the last slot there can be\n"},
+      {"F5 where the folder's place is a file", true,
+       [](const fs::path& states) {
+         fs::create_directories(states.parent_path().parent_path());
+         std::ofstream(states.parent_path()) << "a file";
+       },
+       "Can't save the state: Not a directory", "quorvane: can't save the state in STATES: Not a directory\n"},
+      {"F5 where the folder can't be made", true, [](const fs::path&) {}, "Can't save the state: " + notMade,
+       "quorvane: can't save the state in STATES: " + notMade + "\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.inKernels && (made == 0 || !fs::is_directory(kernels))) {
+      ADD_FAILURE() << "mkdir in " << kernels << " did not fail: no place to try a folder that can't be made";
+      continue;
+    }
+    support::TempDir dir;
+    const fs::path home = c.inKernels ? kernels : dir.path / "xdg";
+    const DataHomeFor data(home);
+    const fs::path states = home / "quorvane" / "states";
+    c.put(states);
+    std::vector<std::string> notices;
+    auto probe = std::make_unique<Probe>();
+    probe->notices = &notices;
+    bool pressed = false;
+    probe->atRefresh = [&](uint64_t t) {
+      if (t == 100 && !pressed) {
+        pressed = true;
+        c.save ? host::QuickSave() : host::QuickLoad();
+      }
+      if (pressed && t > 150) host::RequestQuit();
+    };
+    testing::internal::CaptureStderr();
+    RunHere(config, std::move(probe), dir);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], c.notice);
+    std::string want = c.err;
+    want.replace(want.find("STATES"), 6, states.string());
+    EXPECT_EQ(err, want);
   }
 }
 

@@ -89,16 +89,43 @@ TEST(Stops, AClosedStdoutEndsTheRunAndAFullOneIsAFailedOutput) {
 }
 
 // A file size limit is a full disk by another name: the output is named, the
-// status is the failed output's, and what was written before stays whole.
+// status is the failed output's, and what was written before stays whole: the
+// line the limit cut is left out, not left half there. The limits fall at
+// different places in a hash log's line, and in the recording's key edges.
 TEST(Stops, AFileSizeLimitIsAFailedOutputNotAKill) {
-  support::TempDir dir;
-  support::PutDataSet({}, dir);
-  std::ofstream(dir.path / "script.txt") << "wait 5\npress Space\nwait 2000\n";
-  const pid_t limited = Spawn(dir, {"--input", "script.txt", "--hash-log", "hashes.txt"}, "/dev/null", 4096);
-  EXPECT_EQ(AwaitEnd(limited, std::chrono::seconds(10)), 74);
-  const std::string err = support::ReadFile(dir.path / ".stderr");
-  EXPECT_EQ(err.substr(0, err.find('\n') + 1), "quorvane: can't write the hash log hashes.txt: File too large\n");
-  EXPECT_LE(fs::file_size(dir.path / "hashes.txt"), 4096u);
+  struct Case {
+    const char* option;
+    const char* what;
+    rlim_t limit;
+  };
+  const Case cases[] = {
+      {"--hash-log", "the hash log", 4096},
+      {"--hash-log", "the hash log", 4097},
+      {"--hash-log", "the hash log", 1000},
+      {"--record", "the recording", 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " " + std::to_string(c.limit));
+    support::TempDir dir;
+    support::PutDataSet({}, dir);
+    std::string script = "wait 5\npress Space\nwait 100\n";
+    for (int i = 0; i < 40; ++i) script += "press Down\nwait 20\n";
+    std::ofstream(dir.path / "script.txt") << script;
+    const pid_t limited = Spawn(dir, {"--input", "script.txt", c.option, "out.txt"}, "/dev/null", c.limit);
+    EXPECT_EQ(AwaitEnd(limited, std::chrono::seconds(10)), 74);
+    const std::string err = support::ReadFile(dir.path / ".stderr");
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1),
+              "quorvane: can't write " + std::string(c.what) + " out.txt: File too large\n");
+    const std::string out = support::ReadFile(dir.path / "out.txt");
+    EXPECT_LE(out.size(), c.limit);
+    EXPECT_GT(out.size() + 40, c.limit) << "more than one line left out";
+    if (c.option == std::string("--hash-log")) {
+      EXPECT_TRUE(WholeLines(out)) << out.substr(out.size() > 60 ? out.size() - 60 : 0);
+    } else {
+      EXPECT_TRUE(out.empty() || out.back() == '\n') << out;
+      EXPECT_NE(out.find("clock "), std::string::npos) << out;
+    }
+  }
 }
 
 // A fault of an input file is treated as the file missing or short of its

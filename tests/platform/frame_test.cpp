@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/live/frame.h"
+#include "platform/live/pause.h"
 #include "platform/live/textrender.h"
 
 namespace host {
@@ -185,6 +186,24 @@ TEST(FrameRenderer, BarsPauseAndResizeRedrawEverything) {
   EXPECT_EQ(out.At(500, 5), before);
   rects = f.Render(*m, true, false, out.pixels.data(), out.pitch(), 640, 480, o);
   EXPECT_EQ(rects, Rects({0, 0, 640, 480}));
+}
+
+// A change under a notice of several lines redraws its whole band: the
+// picture under it comes out as a full redraw's, dimmed once, not twice.
+TEST(FrameRenderer, AChangeUnderANoticeOfSeveralLinesRedrawsItsWholeBand) {
+  const std::string notice = "Can't save the state: No space left on device, nor anywhere else";
+  auto m = GraphicsMachine();
+  Output out(640, 400), fresh(640, 400);
+  FrameRenderer f(kArgb8888), g(kArgb8888);
+  const LayoutOptions o;
+  f.Render(*m, true, false, out.pixels.data(), out.pitch(), out.width, out.height, o, notice);
+  const OverlayBand band = OverlayBandOf(640, 400, notice);
+  ASSERT_GT(band.h, 12 * 2) << "the notice takes one line";
+  for (int x = 0; x < 320; ++x) m->display[(band.y / 2) * 320 + x] ^= 0x5A;  // the band's top row
+  f.Render(*m, true, false, out.pixels.data(), out.pitch(), out.width, out.height, o, notice);
+  g.Render(*m, true, false, fresh.pixels.data(), fresh.pitch(), fresh.width, fresh.height, o, notice);
+  for (int y = band.y; y < 400; ++y)
+    for (int x = 0; x < 640; x += 7) ASSERT_EQ(out.At(x, y), fresh.At(x, y)) << x << "," << y;
 }
 
 TEST(FrameRenderer, RowsStayEvenWhenTheHeightIsNoMultiple) {

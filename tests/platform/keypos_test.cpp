@@ -2,10 +2,13 @@
 // codes name the same PC keys; the host's own keys; the pause and its sign.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "host/romfont.h"
 #include "platform/live/keypos.h"
 #include "platform/live/pause.h"
 
@@ -162,6 +165,72 @@ TEST(Pause, SignDimsThePictureKeepsAlphaAndWritesInTheMiddle) {
       }
   EXPECT_GT(white, 50);
   EXPECT_EQ(whiteOutsideMiddle, 0);
+}
+
+// The notice's text as the player reads it: each line of the band, cell by
+// cell, matched against the ROM font's glyphs ('?' for a cell that is none).
+std::vector<std::string> ReadNotice(const std::vector<uint32_t>& px, int w, int pitch, OverlayBand band, int scale) {
+  std::vector<std::string> lines;
+  for (int top = band.y + 2 * scale; top + 8 * scale <= band.y + band.h; top += 10 * scale) {
+    std::string line;
+    for (int left = 4 * scale; left + 8 * scale <= w; left += 8 * scale) {
+      uint8_t cell[8] = {};
+      for (int gy = 0; gy < 8; ++gy)
+        for (int gx = 0; gx < 8; ++gx)
+          if (px[static_cast<size_t>(top + gy * scale) * pitch + left + gx * scale] == 0xFFFFFFFFu)
+            cell[gy] |= static_cast<uint8_t>(0x80 >> gx);
+      char c = '?';
+      for (int g = 32; g < 127; ++g)
+        if (std::memcmp(cell, &kRomFont8x8[g * 8], 8) == 0) {
+          c = static_cast<char>(g);
+          break;
+        }
+      line += c;
+    }
+    lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+  }
+  return lines;
+}
+
+// A notice longer than a line is wrapped, never cut: at every scale the band
+// holds the whole of it, words kept whole where a line can hold them.
+TEST(Pause, TheNoticeIsReadWholeAtEverySize) {
+  const std::string longWord = "Can't load " + std::string(60, 'x') + ".txt: unknown key 'Foo'";
+  const std::string messages[] = {
+      "State 3 saved",
+      "Can't save the state: No space left on device",
+      "Screenshot failed: No such file or directory",
+      "Can't load state 12:3: unknown key '\\x1b]0;owned\\x07'",
+      longWord,
+  };
+  struct Size {
+    int w, h;
+  };
+  const Size sizes[] = {{320, 200}, {320, 240}, {640, 400}, {960, 720}, {1440, 1080}};
+  auto withoutBlanks = [](std::string s) {
+    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+    return s;
+  };
+  for (const Size& size : sizes)
+    for (const std::string& message : messages) {
+      SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + ": " + message);
+      const int pitch = size.w + 8, scale = std::max(1, size.h / 200);
+      std::vector<uint32_t> px(static_cast<size_t>(pitch) * size.h, 0xFF808080u);
+      const OverlayBand band = DrawOverlayLine(px.data(), size.w, size.h, pitch, 0xFF000000u, message);
+      EXPECT_EQ(band.y + band.h, size.h);
+      EXPECT_EQ(band.y, OverlayBandOf(size.w, size.h, message).y);
+      const std::vector<std::string> lines = ReadNotice(px, size.w, pitch, band, scale);
+      std::string read;
+      for (const std::string& line : lines) {
+        EXPECT_FALSE(line.empty() || line.front() == ' ') << "'" << line << "'";
+        read += line + " ";
+      }
+      EXPECT_EQ(withoutBlanks(read), withoutBlanks(message));
+      if (message != longWord) EXPECT_EQ(read, message + " ") << "a word was broken";
+      if (message.size() < 30) EXPECT_EQ(band.h, 12 * scale) << "a short notice takes more than its line";
+      // Nothing is written above the band.
+      EXPECT_EQ(std::count(px.begin(), px.begin() + static_cast<ptrdiff_t>(band.y) * pitch, 0xFFFFFFFFu), 0);
+    }
 }
 
 }  // namespace

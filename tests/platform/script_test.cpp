@@ -52,6 +52,19 @@ TEST(InputScript, CommandsPlaceEdgesOnTheTimeline) {
   EXPECT_EQ(s.actions.back().file, "out.png");
 }
 
+// Some editors put a byte-order mark before the first line: it is no command,
+// before a command or a comment alike.
+TEST(InputScript, AByteOrderMarkBeforeTheFirstLineIsPassedOver) {
+  for (const char* text : {"\xEF\xBB\xBF"
+                           "clock 12:34:56.78\nwait 3\n",
+                           "\xEF\xBB\xBF# a comment\nclock 12:34:56.78\nwait 3\n"}) {
+    const host::Script s = host::ParseScript(text, "s.txt");
+    ASSERT_TRUE(s.clock) << text;
+    EXPECT_EQ(s.clock->minutes, 34);
+    EXPECT_EQ(s.endTick, 3u);
+  }
+}
+
 TEST(InputScript, TheLanguageLineNamesTheMenusLanguage) {
   const struct {
     const char* text;
@@ -95,12 +108,17 @@ TEST(InputScript, MalformedScriptsAreRefusedWithFileAndLine) {
       {"\n\npress Foo\n", "s.txt:3: unknown key 'Foo'"},
       {"hold a\n", "s.txt:1: hold wants a key and a number of ticks"},
       {"jump 3\n", "s.txt:1: unknown command 'jump'"},
-      // A file that is no script is quoted short, not line by whole line.
+      // A file that is no script is quoted short, not line by whole line, and
+      // what is quoted reaches no terminal as controls: a PNG's header, an
+      // escape sequence that would retitle the terminal.
       {"\x7f"
        "ELF\x02\x01\x01_then_a_good_deal_more_than_forty_bytes_without_a_blank\n",
-       "s.txt:1: unknown command '\x7f"
-       "ELF\x02\x01\x01_then_a_good_deal_more_than_forty...'"},
-      {"type \xc3\xa4\n", "s.txt:1: can't type '\xc3' on a US layout"},
+       "s.txt:1: unknown command '\\x7fELF\\x02\\x01\\x01_then_a_good_deal_more_than_forty...'"},
+      {"\x89PNG\r\n\x1a\n", "s.txt:1: unknown command '\\x89PNG'"},
+      {"press \x1b]0;owned\x07\n", "s.txt:1: unknown key '\\x1b]0;owned\\x07'"},
+      {"type \xc3\xa4\n", "s.txt:1: can't type '\\xc3' on a US layout"},
+      // A byte-order mark is passed over only at the very start.
+      {"wait 1\n\xEF\xBB\xBFwait 1\n", "s.txt:2: unknown command '\\xef\\xbb\\xbfwait'"},
       {"shot\n", "s.txt:1: shot wants a file name"},
       {"down a 256\n", "s.txt:1: down wants a key and an optional character code 0..255"},
       // The language is fixed before the machine runs: after the clock, before time passes.

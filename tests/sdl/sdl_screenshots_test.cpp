@@ -1,7 +1,11 @@
 // Where F12 screenshots go and how they are numbered.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -91,6 +95,16 @@ TEST(SdlScreenshots, F12SaysWhereTheShotWentOrWhyNot) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "quorvane: can't save a screenshot in " +
                                                         (temp.path / "quorvane" / "screenshots").string() +
                                                         ": Not a directory\n");
+  // A folder that can't be made, in the kernel's own file system where mkdir
+  // fails even for root (as on a read-only home): its cause is told, not the
+  // "No such file or directory" of the calls in the folder that isn't there.
+  ASSERT_NE(::mkdir("/sys/quorvane", 0755), 0) << "no place where a folder can't be made";
+  const std::string cause = std::strerror(errno);
+  ScopedEnv kernels("XDG_DATA_HOME", "/sys");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(TakeScreenshot(), "Screenshot failed: " + cause);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "quorvane: can't save a screenshot in /sys/quorvane/screenshots: " + cause + "\n");
 }
 
 }  // namespace

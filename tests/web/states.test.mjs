@@ -56,18 +56,23 @@ async function waitForNotice(page, pattern, timeout = 60000) {
 }
 const problemText = (page) => page.$eval('#problem-text', (e) => (e.closest('#problems').hidden ? '' : e.textContent));
 
-// The page with no states kept from the tests before; `full`: a storage that
-// takes nothing more.
-async function openPage(url, { full = false } = {}) {
+// The page with no states kept from the tests before, or with `kept` (the
+// storage's JSON) at its first start; `full`: a storage that takes nothing more.
+async function openPage(url, { full = false, kept = null } = {}) {
   const page = await run.browser.newPage();
-  await page.evaluateOnNewDocument((full) => {
-    localStorage.removeItem('quorvane.states');
+  await page.evaluateOnNewDocument((full, kept) => {
+    if (kept !== null && !sessionStorage.getItem('seeded')) {
+      sessionStorage.setItem('seeded', '1');
+      localStorage.setItem('quorvane.states', kept);
+    } else if (kept === null) {
+      localStorage.removeItem('quorvane.states');
+    }
     if (full) {
       Storage.prototype.setItem = () => {
         throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
       };
     }
-  }, full);
+  }, full, kept);
   page.errors = [];
   page.on('console', (m) => {
     if (m.type() === 'error') page.errors.push(m.text());
@@ -200,6 +205,27 @@ test('without room in the browser\'s storage a state is kept for the visit, with
   await press(page, 'F9');
   await waitForNotice(page, /^Loaded state 1$/);
   assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('with the largest number the page counts exactly already kept, F5 saves nothing and says why', async () => {
+  const last = Number.MAX_SAFE_INTEGER;  // 2^53 - 1: the next would not come back from the storage
+  const kept = JSON.stringify([{ number: 7, text: 'older' }, { number: last, text: 'newest' }]);
+  const page = await openPage(run.server.url, { kept });
+  await play(page);
+  await press(page, 'F5');
+  await page.waitForFunction(
+    () => !document.getElementById('problems').hidden || window.quorvane.states.length !== 2, { polling: 20, timeout: 10000 });
+  assert.match(await problemText(page), new RegExp(`^Can't save the state: the newest kept is state ${last}, and there is no number after it`));
+  assert.deepEqual(await page.evaluate(() => window.quorvane.states.map((s) => s.number)), [7, last]);
+  assert.equal(await page.evaluate(() => localStorage.getItem('quorvane.states')), kept);
+  assert.equal(await page.evaluate(() => window.quorvane.exitCode), null);
+  // What is kept comes back as it was.
+  await page.reload();
+  await page.waitForFunction(() => window.quorvane && Array.isArray(window.quorvane.states), { polling: 20 });
+  assert.deepEqual(await page.evaluate(() => window.quorvane.states.map((s) => s.number)), [7, last]);
+  assert.deepEqual(page.errors, []);
+  await page.evaluate(() => localStorage.removeItem('quorvane.states'));
   await page.close();
 });
 

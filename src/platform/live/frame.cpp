@@ -441,7 +441,7 @@ std::vector<Rect> FrameRenderer::Render(const Machine& m, bool cursorOn, bool pa
   }
   // What was drawn may have gone over the notice's band: the band again.
   if (!overlay.empty() && !rects.empty()) {
-    const int band = std::min(p.h, 12 * std::max(1, p.h / 200));
+    const int band = OverlayBandOf(p.w, p.h, overlay).h;
     Draw(pixels, pitch, p.h - band, p.h - 1, 0, p.w - 1);
     rects.push_back(drawOverlay());
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "host/romfont.h"
 
@@ -43,17 +44,47 @@ void DrawPauseSign(uint32_t* pixels, int width, int height, int pitch, uint32_t 
   Write(pixels, width, height, pitch, kText, (width - textWidth * scale) / 2, (height - 8 * scale) / 2, scale);
 }
 
+namespace {
+
+// A notice's lines: 2 font pixels above the first, 10 from one line to the next.
+struct OverlayLayout {
+  int scale = 1;
+  std::vector<std::string_view> lines;
+  OverlayBand band;
+};
+
+OverlayLayout LayOut(int width, int height, std::string_view text) {
+  OverlayLayout o;
+  if (width <= 0 || height <= 0 || text.empty()) return o;
+  o.scale = std::max(1, height / 200);
+  const size_t fits = static_cast<size_t>(std::max(1, (width / o.scale - 8) / 8));
+  const size_t most = static_cast<size_t>(std::max(1, (height / o.scale - 2) / 10));
+  while (!text.empty() && o.lines.size() < most) {
+    size_t cut = text.size() <= fits ? text.size() : text.rfind(' ', fits);
+    if (cut == std::string_view::npos || cut == 0) cut = std::min(fits, text.size());
+    o.lines.push_back(text.substr(0, cut));
+    text.remove_prefix(cut);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  const int band = std::min(height, (2 + 10 * static_cast<int>(o.lines.size())) * o.scale);
+  o.band = {height - band, band};
+  return o;
+}
+
+}  // namespace
+
+OverlayBand OverlayBandOf(int width, int height, std::string_view text) { return LayOut(width, height, text).band; }
+
 OverlayBand DrawOverlayLine(uint32_t* pixels, int width, int height, int pitch, uint32_t opaque,
                             std::string_view text) {
-  if (!pixels || width <= 0 || height <= 0 || text.empty()) return {};
-  const int scale = std::max(1, height / 200);
-  const int fits = std::max(1, (width / scale - 8) / 8);
-  if (static_cast<int>(text.size()) > fits) text = text.substr(0, static_cast<size_t>(fits));
-  const int band = std::min(height, 12 * scale);
-  const int top = height - band;
-  Dim(pixels, width, top, band, pitch, opaque);
-  Write(pixels, width, height, pitch, text, 4 * scale, top + 2 * scale, scale);
-  return {top, band};
+  if (!pixels) return {};
+  const OverlayLayout o = LayOut(width, height, text);
+  if (o.lines.empty()) return {};
+  Dim(pixels, width, o.band.y, o.band.h, pitch, opaque);
+  for (size_t i = 0; i < o.lines.size(); ++i)
+    Write(pixels, width, height, pitch, o.lines[i], 4 * o.scale, o.band.y + (2 + 10 * static_cast<int>(i)) * o.scale,
+          o.scale);
+  return o.band;
 }
 
 }  // namespace host

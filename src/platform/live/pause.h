@@ -39,13 +39,18 @@ class PauseState {
 // 8x8 font, scaled by whole steps to about a tenth of the height.
 void DrawPauseSign(uint32_t* pixels, int width, int height, int pitch, uint32_t opaque);
 
-// The host's one-line notice ("State 3 saved"): a dimmed band across the
-// bottom of the picture with `text` in white in the ROM's 8x8 font, scaled
-// like the pause sign, cut to fit. Returns the band's rows as a rectangle of
-// the `width` x `height` pixels. Like the sign, only the backend's output sees it.
+// The host's notice ("State 3 saved"): a dimmed band across the bottom of the
+// picture with `text` in white in the ROM's 8x8 font, scaled by whole steps
+// to the height. A notice too long for one line is wrapped at its blanks (a
+// word longer than a line is broken), so that a reason is read whole at every
+// size: the band grows a line at a time, up to the picture's height. Returns
+// the band's rows as a rectangle of the `width` x `height` pixels. Like the
+// sign, only the backend's output sees it.
 struct OverlayBand {
   int y = 0, h = 0;
 };
 OverlayBand DrawOverlayLine(uint32_t* pixels, int width, int height, int pitch, uint32_t opaque, std::string_view text);
+// The band DrawOverlayLine takes for `text`, without drawing it.
+OverlayBand OverlayBandOf(int width, int height, std::string_view text);
 
 }  // namespace host

@@ -35,9 +35,6 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-// A UTF-8 byte-order mark, which some editors put before the first line.
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 // The pattern rows: lines whose key is a name from a list, not a fixed word.
 // Each gives nothing when the key is not its own, else the line's warning
 // ("" when the line applied).

@@ -46,6 +46,9 @@
 namespace host {
 
 inline constexpr size_t kMaxSettingsBytes = 64 * 1024;
+// A UTF-8 byte-order mark, which some editors put before the first line of
+// a text file: the settings file, an input script and a save state pass it over.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // $XDG_CONFIG_HOME/quorvane/quorvane.conf, or ~/.config/quorvane/quorvane.conf.
 std::string SettingsPath();

@@ -19,8 +19,13 @@ namespace host::sdl {
 std::filesystem::path ScreenshotDirectory() { return DataHome() / "screenshots"; }
 
 std::optional<std::filesystem::path> ReserveScreenshot(const std::filesystem::path& directory) {
+  // The folder's own fault (a read-only file system, no permission) is the
+  // cause to tell, not what the calls in a missing folder say after it.
   std::error_code ec;
-  std::filesystem::create_directories(directory, ec);
+  if (!std::filesystem::create_directories(directory, ec) && ec) {
+    errno = ec.value();
+    return std::nullopt;
+  }
   // One past the highest number there, so that the names sort in the order
   // taken. A number too long to count on (more than 18 digits) is no shot of
   // ours to follow.

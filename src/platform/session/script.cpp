@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/language.h"
+#include "platform/live/settings.h"
 
 namespace host {
 namespace {
@@ -32,16 +33,6 @@ std::optional<uint64_t> ParseCount(std::string_view s) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec != std::errc{} || p != s.data() + s.size() || s.empty() || v > kMaxScriptCount) return std::nullopt;
   return v;
-}
-
-// A word quoted in a message: enough to recognise it, never a whole line of a
-// file that is no script.
-std::string Quoted(std::string_view word) {
-  std::string q(1, '\'');
-  q.append(word.substr(0, 40));
-  if (word.size() > 40) q.append("...");
-  q.push_back('\'');
-  return q;
 }
 
 // One line cut into its parts. A '#' starts a comment that runs to the end of
@@ -88,7 +79,7 @@ class Parser {
   KeyCode Key(std::string_view name) const {
     if (name.empty()) Fail("missing key name");
     auto k = FindKey(name);
-    if (!k) Fail("unknown key " + Quoted(name));
+    if (!k) Fail("unknown key " + Shown(name));
     return *k;
   }
 
@@ -179,7 +170,7 @@ void Type(Parser& p, const Line& line) {
   if (typed.empty()) p.Fail("type wants some text");
   for (char c : typed) {
     auto tk = KeyForCharacter(c);
-    if (!tk) p.Fail(std::string("can't type '") + c + "' on a US layout");
+    if (!tk) p.Fail("can't type " + Shown(std::string_view(&c, 1)) + " on a US layout");
     if (tk->shift) p.Edge(ScriptAction::KeyDown, keys::LShift, p.tick);
     p.Edge(ScriptAction::KeyDown, tk->key, p.tick);
     p.Edge(ScriptAction::KeyUp, tk->key, p.tick + 1);
@@ -275,6 +266,8 @@ std::optional<TimeOfDay> ParseClock(std::string_view s) {
 Script ParseScript(std::string_view text, std::string_view fileName) {
   Parser p(fileName);
   int lineNumber = 0;
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  constexpr const char* kCutShort = "the save state is cut short: it has no state-end line";
   while (!text.empty()) {
     const size_t end = text.find('\n');
     const Line line = Tokenize(text.substr(0, end));
@@ -282,15 +275,22 @@ Script ParseScript(std::string_view text, std::string_view fileName) {
     p.StartLine(++lineNumber);
     if (line.command.empty()) continue;
     if (p.stateEnded) p.Fail("nothing may follow state-end");
-    const Command* command = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                          [&](const Command& c) { return c.name == line.command; });
-    if (command == std::end(kCommands)) p.Fail("unknown command " + Quoted(line.command));
-    command->run(p, line);
-    if (!command->header) p.timelineStarted = true;
+    try {
+      const Command* command = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                            [&](const Command& c) { return c.name == line.command; });
+      if (command == std::end(kCommands)) p.Fail("unknown command " + Shown(line.command));
+      command->run(p, line);
+      if (!command->header) p.timelineStarted = true;
+    } catch (const ScriptError&) {
+      // A state's last line without its line end is one the file was cut in:
+      // what is wrong with it is only that the rest is missing.
+      if (end == std::string_view::npos && p.mark && !p.stateEnded) p.Fail(kCutShort);
+      throw;
+    }
   }
   if (p.mark && !p.stateEnded) {
     p.StartLine(lineNumber);
-    p.Fail("the save state is cut short: it has no state-end line");
+    p.Fail(kCutShort);
   }
   Script script = std::move(p.script);
   if (p.stateEnded) script.state = p.mark;

@@ -15,6 +15,7 @@
 #include "host/datafile.h"
 #include "platform/language.h"
 #include "platform/live/screenshot.h"
+#include "platform/live/settings_table.h"
 #include "platform/session/replace_file.h"
 
 #ifdef QUORVANE_HAVE_VIDEO
@@ -258,8 +259,9 @@ void Commit() {
 void Write(Output& out, std::string_view text) {
   if (out.fd < 0) return;
   int error = 0;
+  size_t done = 0;
   writing = &out;
-  for (size_t done = 0; done < text.size();) {
+  while (done < text.size()) {
     const ssize_t n = ::write(out.fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -270,6 +272,12 @@ void Write(Output& out, std::string_view text) {
   }
   writing = nullptr;
   if (error == 0) return;
+  // A file size limit or a full disk takes part of the lines before it fails
+  // the rest: the part goes again, so that the file ends at a line boundary.
+  // (A pipe or a device can't be cut back; ftruncate refuses them.)
+  if (const off_t at = done > 0 ? ::lseek(out.fd, 0, SEEK_CUR) : -1; at >= static_cast<off_t>(done)) {
+    [[maybe_unused]] const int cut = ::ftruncate(out.fd, at - static_cast<off_t>(done));
+  }
   {
     std::lock_guard<std::mutex> lock(files);
     ::close(out.fd);
@@ -328,8 +336,8 @@ std::string CheckOutputs(const Config& config, const std::string& input) {
   for (const ScriptAction& a : config.script.actions)
     if (a.kind == ScriptAction::Shot) {
       if (std::string why = WhyNotWritable(Resolve(a.file)); !why.empty())
-        return "can't write " + a.file + ", a shot of the input script: " + why;
-      add(a.file + ", a shot of the input script", a.file, true);
+        return "can't write " + Escaped(a.file) + ", a shot of the input script: " + why;
+      add(Escaped(a.file) + ", a shot of the input script", a.file, true);
     }
   if (!config.video.empty()) {
 #ifdef QUORVANE_HAVE_VIDEO
@@ -461,7 +469,7 @@ void OnKey(KeyCode key, bool down, int character, bool repeat) {
 
 void Shot(const std::string& file) {
   int error = 0;
-  if (!WriteScreenshot(Resolve(file), &error)) OutputFailed(file, error);
+  if (!WriteScreenshot(Resolve(file), &error)) OutputFailed(Escaped(file), error);
 }
 
 void OutputFailed(const std::string& what, int error) {

@@ -24,6 +24,8 @@ namespace host {
 namespace {
 
 constexpr std::string_view kSlotStem = "state-", kSlotType = ".txt";
+// A slot's number has 4 to 9 digits: past the last there is no slot to save to.
+constexpr long long kLastSlot = 999'999'999;
 
 // The number of a slot's file name, or 0 for a file that is none of ours.
 long long SlotNumber(const std::string& name) {
@@ -125,7 +127,7 @@ std::string FormatState(TimeOfDay clock, uint8_t language, const std::vector<Scr
 std::string CheckState(const Script& state, const std::string& dataDir) {
   if (!state.state) return "not a save state (it has no state-version, state-data and state-end)";
   if (state.state->version != ProgramVersion())
-    return "saved by version " + state.state->version + ", this is " + ProgramVersion();
+    return "saved by version " + Escaped(state.state->version) + ", this is " + ProgramVersion();
   if (state.state->data != DataFingerprint(dataDir)) return "saved with another data set";
   return "";
 }
@@ -134,8 +136,19 @@ std::filesystem::path StatesDirectory() { return DataHome() / "states"; }
 
 std::optional<SavedSlot> SaveStateSlot(const std::filesystem::path& directory, const std::string& text,
                                        std::string* why) {
+  // The folder's own fault (a read-only file system, no permission) is the
+  // cause to tell, not what the calls in a missing folder say after it.
   std::error_code ec;
-  std::filesystem::create_directories(directory, ec);
+  if (!std::filesystem::create_directories(directory, ec) && ec) {
+    *why = std::strerror(ec.value());
+    return std::nullopt;
+  }
+  const long long highest = HighestSlot(directory);
+  const std::string full = "state-" + std::to_string(kLastSlot) + ".txt is the last slot there can be";
+  if (highest >= kLastSlot) {
+    *why = full;
+    return std::nullopt;
+  }
   // The whole text goes into a temporary file first; a slot is linked to it
   // only once it is written and synced, and a link never replaces a file.
   std::string temp = (directory / ".state-XXXXXX").string();
@@ -159,7 +172,12 @@ std::optional<SavedSlot> SaveStateSlot(const std::filesystem::path& directory, c
   if (writeError != 0 || !synced) {
     *why = std::strerror(writeError != 0 ? writeError : errno);
   } else {
-    for (long long n = HighestSlot(directory) + 1; !slot; ++n) {
+    // Another run may take a number meanwhile: the next one then.
+    for (long long n = highest + 1; !slot; ++n) {
+      if (n > kLastSlot) {
+        *why = full;
+        break;
+      }
       const std::filesystem::path file = SlotFile(directory, n);
       if (::link(temp.c_str(), file.c_str()) == 0) {
         slot = SavedSlot{static_cast<int>(n), file};

@@ -49,8 +49,9 @@ struct SavedSlot {
   std::filesystem::path file;
 };
 // Writes `text` to a new slot one past the highest there (through a temporary
-// file and a link, so the slot appears whole or not at all). On failure: nullopt,
-// `why` says what went wrong.
+// file and a link, so the slot appears whole or not at all). Slot numbers have
+// 4 to 9 digits: past state-999999999.txt nothing is written. On failure:
+// nullopt, `why` says what went wrong.
 std::optional<SavedSlot> SaveStateSlot(const std::filesystem::path& directory, const std::string& text,
                                        std::string* why);
 // The slot with the highest number, if any.
