@@ -3,6 +3,7 @@
 #   ./setup.sh play [quorvane options]   build the game and start it with the free data set
 #   ./setup.sh test                      build everything and run every test
 #   ./setup.sh web [PORT]                build the browser version and serve it on 127.0.0.1
+#   ./setup.sh package                   build the Debian package build/package/quorvane_VERSION_amd64.deb
 #   ./setup.sh --help                    this text
 # Each installs missing Debian packages when run as root, and otherwise prints the
 # one command that would.
@@ -10,8 +11,13 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev libavformat-dev libavcodec-dev)
+# The .deb: dpkg-buildflags and dpkg-shlibdeps, and file, with which CPack
+# finds the programs to ask dpkg-shlibdeps about. No fakeroot: CPack writes
+# the archive's owners itself.
+PACKAGE_PACKAGES=(dpkg-dev file)
 TEST_PACKAGES=(clang clang-format shellcheck libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-               ffmpeg xvfb xfonts-base xdotool x11-xkb-utils desktop-file-utils appstream libxml2-utils emscripten brotli chromium)
+               ffmpeg xvfb xfonts-base xdotool x11-xkb-utils desktop-file-utils appstream libxml2-utils emscripten brotli chromium
+               "${PACKAGE_PACKAGES[@]}" lintian man-db)
 WEB_PACKAGES=(emscripten python3 gzip brotli)
 # npm comes with Debian's npm package, or with a nodejs that brings its own; the
 # browser tests use it, and so does the page's build (its video muxer).
@@ -87,8 +93,14 @@ case "${1:-}" in
     test_stage asan ASAN_OPTIONS=detect_leaks=1
     echo "== Fuzz targets (clang, libFuzzer, ASan + UBSan), bounded time"
     fuzz/run.sh
+    echo "== Debian package: lintian, and as root installed, run, removed and purged"
+    tests/package/deb_test.sh
     tests/web/run.sh
     echo "== all tests passed"
+    ;;
+  package)
+    need_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+    cmake --workflow --preset package
     ;;
   web)
     shift

@@ -1,7 +1,14 @@
 # What `cmake --install` puts under the prefix beside bin/quorvane and the data set.
 install(FILES dist/io.github.quorvane.Quorvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES dist/io.github.quorvane.Quorvane.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES dist/quorvane.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# The Debian package has its manual page compressed, and a changelog and a
+# copyright file beside the README (cmake/Debian.cmake).
+if(QUORVANE_DEBIAN)
+  install(FILES ${QUORVANE_DEBIAN_DIR}/quorvane.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  install(FILES ${QUORVANE_DEBIAN_DIR}/changelog.gz ${QUORVANE_DEBIAN_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+  install(FILES dist/quorvane.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+endif()
 # The documentation keeps the tree's layout, so that every link of the README
 # (the screenshots, the input script format, the bundled demo) works in the
 # installed copy as it does here.

@@ -66,6 +66,19 @@ grep -q "^\.TH QUORVANE 6 .* \"quorvane $version\"" "$prefix/share/man/man6/quor
   fail "the manual page is not of version $version: $(head -n1 "$prefix/share/man/man6/quorvane.6")"
 newest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n1 | sed 's/.*="//; s/"$//')
 [ "$newest" = "$version" ] || fail "the metainfo's newest release is $newest, the program is $version"
+# The metainfo's screenshots are the README's pictures at this version's tag:
+# a picture renamed or removed, or a release that kept the last one's tag,
+# would show software centres a missing or an old picture.
+shots=$(sed -n 's:.*<image[^>]*>\([^<]*\)</image>.*:\1:p' "$metainfo")
+[ -n "$shots" ] || fail "the metainfo has no screenshots"
+grep -q '<screenshot type="default">' "$metainfo" || fail "the metainfo names no default screenshot"
+for url in $shots; do
+  case $url in
+    https://*/v"$version"/docs/screenshots/*.png) ;;
+    *) fail "the screenshot $url is not a picture of docs/screenshots/ at the tag v$version" ;;
+  esac
+  [ -e "$prefix/$doc/docs/screenshots/${url##*/}" ] || fail "the screenshot $url is not one of docs/screenshots/"
+done
 
 # A relocated prefix still finds its data: move it, run from an empty directory.
 mv "$prefix" "$work/moved"

@@ -346,7 +346,8 @@ std::string CheckOutputs(const Config& config, const std::string& input) {
     if (!why.empty()) return "can't write --video " + config.video + ": " + why;
     add("--video " + config.video, config.video, false);
 #else
-    return "can't write --video " + config.video + ": this build makes no videos";
+    return "can't write --video " + config.video +
+           ": this build makes no videos (it was built without FFmpeg's libavformat and libavcodec)";
 #endif
   }
   for (const auto& [option, file] : {std::pair{"--hash-log", config.hashLog}, std::pair{"--record", config.record}}) {
