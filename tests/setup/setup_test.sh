@@ -120,7 +120,7 @@ cmp -s "$work/out" "$work/help" || fail "--help is not the usage: $(cat "$work/h
 status=0
 ./setup.sh paly >"$work/out" 2>&1 || status=$?
 [ "$status" = 2 ] || fail "an unknown command: exit $status, not 2"
-[ "$(cat "$work/out")" = "setup: 'paly' is not a command; the commands are play, test, web (./setup.sh --help tells more)" ] ||
+[ "$(cat "$work/out")" = "setup: 'paly' is not a command; the commands are play, test, web, package (./setup.sh --help tells more)" ] ||
   fail "an unknown command: $(cat "$work/out")"
 [ ! -s "$LOG" ] || fail "an unknown command ran something"
 echo "setup ok"
