@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -249,31 +250,57 @@ TEST(Video, AVideoThatCantBeWrittenIsNamedWithItsReason) {
   }
 }
 
+// The program the tests run, for as long as this lives.
+struct ProgramOverride {
+  explicit ProgramOverride(const fs::path& program) {
+    if (const char* saved = std::getenv("QUORVANE_BIN")) restore = saved;
+    setenv("QUORVANE_BIN", program.c_str(), 1);
+  }
+  ~ProgramOverride() {
+    if (restore)
+      setenv("QUORVANE_BIN", restore->c_str(), 1);
+    else
+      unsetenv("QUORVANE_BIN");
+  }
+  std::optional<std::string> restore;
+};
+
 // The encoder is a module beside the program, loaded only for --video: a copy
-// of the program without it, or with one that isn't a module, plays as ever
-// and refuses a video before the start, saying why.
+// of the program without it, or with one that isn't a module or is cut short
+// (it would be mapped past its end), plays as ever and refuses a video before
+// the start, saying why.
 TEST(Video, AModuleThatCantBeLoadedRefusesTheVideoOnly) {
-  for (const char* module : {"", "not a module\n"}) {
-    SCOPED_TRACE(*module ? "a broken module" : "no module");
+  const std::string real = support::ReadFile(support::QuorvaneBin().parent_path() / "quorvane-video.so");
+  ASSERT_GT(real.size(), 20'000u);
+  struct Case {
+    const char* name;
+    std::optional<std::string> module;  // nullopt: none
+    std::string why;                    // in the refusal, after the module's folder
+  };
+  const Case cases[] = {
+      {"no module", std::nullopt, ""},
+      {"not a module", "not a module\n", "/quorvane-video.so:"},
+      {"its first 20 000 bytes", real.substr(0, 20'000),
+       "/quorvane-video.so is cut short: 20000 of its " + std::to_string(real.size()) + " bytes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     support::TempDir dir;
     support::PutDataSet({}, dir);
     std::ofstream(dir.path / "script.txt") << kShortScript;
     fs::create_directory(dir.path / "bin");
     const fs::path program = dir.path / "bin" / "quorvane";
     fs::copy_file(support::QuorvaneBin(), program);
-    if (*module) std::ofstream(dir.path / "bin" / "quorvane-video.so") << module;
-    const char* saved = std::getenv("QUORVANE_BIN");
-    const std::string restore = saved ? saved : "";
-    setenv("QUORVANE_BIN", program.c_str(), 1);
+    if (c.module) std::ofstream(dir.path / "bin" / "quorvane-video.so", std::ios::binary) << *c.module;
     const std::vector<std::string> args = {"--headless", "--input", "script.txt", "--data-dir", dir.path.string()};
-    const support::Run plain = support::RunCommandLine(args, dir);
     std::vector<std::string> withVideo = args;
     withVideo.insert(withVideo.end(), {"--video", "run.mkv"});
-    const support::Run video = support::RunCommandLine(withVideo, dir);
-    if (saved)
-      setenv("QUORVANE_BIN", restore.c_str(), 1);
-    else
-      unsetenv("QUORVANE_BIN");
+    support::Run plain, video;
+    {
+      const ProgramOverride override(program);
+      plain = support::RunCommandLine(args, dir);
+      video = support::RunCommandLine(withVideo, dir);
+    }
 
     EXPECT_EQ(plain.exitCode, 0) << plain.err;
     EXPECT_NE(plain.out.find("Quorvane Start up"), std::string::npos);
@@ -281,11 +308,9 @@ TEST(Video, AModuleThatCantBeLoadedRefusesTheVideoOnly) {
     EXPECT_EQ(video.out, "") << "the machine started";
     const std::string refused = "quorvane: can't write --video run.mkv: this build can't load its video module (";
     EXPECT_EQ(video.err.substr(0, refused.size()), refused) << video.err;
-    if (*module)
-      EXPECT_NE(video.err.find("quorvane-video.so:"), std::string::npos) << "the loader's reason: " << video.err;
-    else
-      EXPECT_NE(video.err.find("no quorvane-video.so in " + (dir.path / "bin").string()), std::string::npos)
-          << video.err;
+    const std::string bin = (dir.path / "bin").string();
+    EXPECT_NE(video.err.find(c.module ? bin + c.why : "no quorvane-video.so in " + bin), std::string::npos)
+        << video.err;
     EXPECT_FALSE(fs::exists(dir.path / "run.mkv"));
   }
 }
