@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -22,7 +25,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kModuleName = "quorvane-video.so";
 
-const QuorvaneVideoModule* module = nullptr;
+// Set before the run starts; read by a stop's wait from another thread too.
+std::atomic<const QuorvaneVideoModule*> module = nullptr;
 
 // Where the module may be, nearest first: beside the executable, then the
 // install tree's folder relative to the executable's (bin/../lib/quorvane).
@@ -110,23 +114,37 @@ QuorvaneVideoSettings Of(const Settings& s) { return {s.file.c_str(), s.scale, s
 std::string Check(const Settings& settings) {
   if (std::string why = Load(); !why.empty()) return "this build can't load its video module (" + why + ")";
   const QuorvaneVideoSettings c = Of(settings);
-  return module->check(&c);
+  return module.load()->check(&c);
 }
 
 std::string Open(const Settings& settings, const std::string& path) {
   if (!module) return "this build can't load its video module";
   const QuorvaneVideoSettings c = Of(settings);
-  return module->open(&c, path.c_str());
+  return module.load()->open(&c, path.c_str());
 }
 
 bool Frame(uint64_t tick, bool live, int& error) {
-  return !module || module->frame(&GetMachine(), tick, live ? 1 : 0, &error) != 0;
+  return !module || module.load()->frame(&GetMachine(), tick, live ? 1 : 0, &error) != 0;
 }
 
-bool Close(int& error) { return !module || module->close(&error) != 0; }
+bool Close(int& error) { return !module || module.load()->close(&error) != 0; }
 
-void Abandon() {
-  if (module) module->abandon();
+Settled Settle(int& error) {
+  static std::mutex once;
+  static std::optional<Settled> answer;
+  static int answerError = 0;
+  std::lock_guard<std::mutex> lock(once);
+  if (!answer) {
+    const QuorvaneVideoModule* loaded = module;
+    const int settled = loaded ? loaded->settle(kStallMs, kFinishMs, &answerError) : kQuorvaneVideoFinished;
+    answer = !loaded                            ? Settled::None
+             : settled == kQuorvaneVideoFailed  ? Settled::Failed
+             : settled == kQuorvaneVideoStalled ? Settled::Stalled
+             : settled == kQuorvaneVideoOverran ? Settled::Overran
+                                                : Settled::Finished;
+  }
+  error = answerError;
+  return *answer;
 }
 
 }  // namespace host::video
