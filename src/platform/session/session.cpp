@@ -49,7 +49,7 @@ Output record{"the recording", "--record", "", "", {}, -1};
 Output videoOut{"the video", "--video", "", "", {}, -1};
 // The output whose write is under way, for Abandon to name when it never returns.
 std::atomic<const Output*> writing = nullptr;
-bool started = false;  // the first refresh has come: the outputs replaced their files
+std::atomic<bool> started = false;  // the first refresh has come: the outputs replaced their files
 uint64_t recordTick = 0;
 std::vector<ShotAt> shots;
 std::string startDir;
