@@ -383,6 +383,8 @@ void AbandonRun(int code) {
   std::_Exit(code);
 }
 
+bool AwaitVideo() { return session::AwaitVideo(); }
+
 int StopCode() { return stopCode; }
 
 void RequestQuit() { quitRequested = 1; }

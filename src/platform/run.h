@@ -89,10 +89,15 @@ int StopCode();
 // Ends the process at once, from any thread and any state, without unwinding
 // and without the backend's teardown: stdout is flushed unless another thread
 // is in the middle of writing it; the run's logs are whole to their last line,
-// and when a write of one was held up the output is named and the code is
-// kOutputFailedStatus instead of 0. For a stop that can't wait for the
+// a video is finished first (AwaitVideo), and when a write of an output was
+// held up or the video could not be finished the output is named and the code
+// is kOutputFailedStatus instead of 0. For a stop that can't wait for the
 // program (a lost display, a signal while a read or a write blocks).
 [[noreturn]] void AbandonRun(int code);
+// For a stop that is slow to come (the watchdog's): waits while the run's
+// video is finished with its frames so far, as long as its encoder gets on.
+// True when there was one and it is finished: the rest of the end may go on.
+bool AwaitVideo();
 
 // An orderly stop asked for from outside (window closed, SIGINT, SIGTERM): the
 // next host call ends the program with exit code 0. Safe in a signal handler.

@@ -5,9 +5,11 @@
 // ask for an orderly stop: the next host wait ends the program with status 0,
 // its logs complete. When no host wait comes soon (a read blocked on a FIFO, a
 // message box open at the stop), a watchdog ends the process kStopGraceMs after
-// the signal with host::AbandonRun: the logs end at their last whole line and
-// the status is the stop's own when one was under way, else 0 (74 when the
-// wait was an output's write, which is then named on stderr). SIGPIPE is
+// the signal with host::AbandonRun: the logs end at their last whole line, a
+// video is first finished with every frame up to the stop (for as long as its
+// encoder gets on: host::AwaitVideo), and the status is the stop's own when
+// one was under way, else 0 (74 when the wait was an output's write or the
+// video could not be finished, which is then named on stderr). SIGPIPE is
 // ignored: a write to a closed pipe fails with EPIPE, which the host handles;
 // so is SIGXFSZ: a write past the file size limit fails with EFBIG, a failed
 // output like any other.

@@ -234,13 +234,12 @@ TEST(Outputs, AStopWhileAnOutputIsBlockedEndsAtALineAndNamesIt) {
       if (n > 0) got.append(buffer, static_cast<size_t>(n));
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    // The pipe fills and the write waits: the kernel says where the run's main
-    // thread sleeps (on a machine too busy to fill it in time, the run just
-    // has not got there yet).
-    for (const auto deadline = spawn::Clock::now() + std::chrono::seconds(20); spawn::Clock::now() < deadline;) {
-      if (support::ReadFile("/proc/" + std::to_string(pid) + "/wchan") == "pipe_write") break;
+    // The pipe fills and the write waits: the kernel says where the run
+    // sleeps (on a machine too busy to fill it in time, the run just has not
+    // got there yet).
+    for (const auto deadline = spawn::Clock::now() + std::chrono::seconds(20);
+         !spawn::BlockedOnPipe(pid) && spawn::Clock::now() < deadline;)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
     kill(pid, SIGTERM);
     EXPECT_EQ(spawn::AwaitEnd(pid, std::chrono::seconds(2)), 74);
     EXPECT_EQ(support::ReadFile(dir.path / ".stderr"),

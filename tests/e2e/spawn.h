@@ -3,7 +3,8 @@
 //
 // Usage: const pid_t pid = spawn::Spawn(dir, {"--input", "script.txt"}, out);
 // kill(pid, SIGTERM); spawn::AwaitEnd(pid, 1s) is its exit status.
-// spawn::WholeLines(log) says every line of a hash log is whole.
+// spawn::WholeLines(log) says every line of a hash log is whole;
+// spawn::BlockedOnPipe(pid) that the run waits on a reader that stopped reading.
 #pragma once
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <thread>
@@ -76,6 +78,15 @@ inline int AwaitEnd(pid_t pid, std::chrono::milliseconds limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Some thread of `pid` waits in a write to a pipe or a FIFO that is full.
+inline bool BlockedOnPipe(pid_t pid) {
+  std::error_code ec;
+  for (const std::filesystem::directory_entry& t :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec))
+    if (support::ReadFile(t.path() / "wchan").ends_with("pipe_write")) return true;  // anon_pipe_write of late
+  return false;
 }
 
 // Every line of a hash log is whole: a tick and a 16-digit hash.

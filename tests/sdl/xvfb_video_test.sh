@@ -4,7 +4,8 @@
 # Pause for a second and a half, play on (Down in the menu), and stop it with
 # SIGTERM. The video has one frame per refresh of the hash log and none for
 # the paused time, and its frames are those of the video of the headless
-# replay of the run's recording, pixel for pixel.
+# replay of the run's recording, pixel for pixel. Then an .mp4 and a .webm of
+# window runs stopped early by SIGTERM: every refresh is in each.
 # Exit 77 (skipped) without Xvfb, xdotool or ffmpeg, or without the data set.
 set -euo pipefail
 quorvane=$(realpath "$1")
@@ -49,3 +50,22 @@ replay_frames=$(frames "$work/replay/replay.mkv")
 [ "$(pixels "$work/live/live.mkv")" = "$(pixels "$work/replay/replay.mkv" "$last")" ] ||
   fail "the window run's video differs from the replay's in its $last frames"
 echo "ok: $last frames for $last refreshes in a $lived ms run with a pause, alike in the replay's video"
+
+# An .mp4 and a .webm of the window at its own 1280x960, stopped by SIGTERM
+# while their encoders still hold frames (a .webm has written little or
+# nothing yet): every refresh up to the stop is in each, whole, and the old
+# file at its path was left alone until it was finished.
+old="the player's old video"
+for video in live.mp4 live.webm; do
+  echo "$old" >"$work/live/$video"
+  window_run --video "$video"
+  wait_tick 250
+  echo "$old" | cmp -s - "$work/live/$video" || fail "the old $video was replaced before the new one was finished"
+  stop_game
+  last=$(log_tick)
+  stopped_frames=$(frames "$work/live/$video")
+  [ "$stopped_frames" -eq "$last" ] || fail "the stopped window run's $video has $stopped_frames frames for $last refreshes"
+  errors=$(ffmpeg -v error -i "$work/live/$video" -f null - 2>&1 | head -n3)
+  [ -z "$errors" ] || fail "the stopped window run's $video doesn't decode: $errors"
+  echo "ok: a window run's $video stopped by SIGTERM holds its $last refreshes"
+done

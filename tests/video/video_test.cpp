@@ -4,22 +4,27 @@
 // files; without them these tests are skipped.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "e2e/spawn.h"
 #include "support/harness.h"
 
 namespace fs = std::filesystem;
@@ -249,31 +254,66 @@ TEST(Video, AVideoThatCantBeWrittenIsNamedWithItsReason) {
   }
 }
 
+// Every file in `dir` but the run's own (its stdout and stderr).
+std::vector<std::string> FilesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir))
+    if (e.path().filename() != ".stdout" && e.path().filename() != ".stderr") names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The program the tests run, for as long as this lives.
+struct ProgramOverride {
+  explicit ProgramOverride(const fs::path& program) {
+    if (const char* saved = std::getenv("QUORVANE_BIN")) restore = saved;
+    setenv("QUORVANE_BIN", program.c_str(), 1);
+  }
+  ~ProgramOverride() {
+    if (restore)
+      setenv("QUORVANE_BIN", restore->c_str(), 1);
+    else
+      unsetenv("QUORVANE_BIN");
+  }
+  std::optional<std::string> restore;
+};
+
 // The encoder is a module beside the program, loaded only for --video: a copy
-// of the program without it, or with one that isn't a module, plays as ever
-// and refuses a video before the start, saying why.
+// of the program without it, or with one that isn't a module or is cut short
+// (it would be mapped past its end), plays as ever and refuses a video before
+// the start, saying why.
 TEST(Video, AModuleThatCantBeLoadedRefusesTheVideoOnly) {
-  for (const char* module : {"", "not a module\n"}) {
-    SCOPED_TRACE(*module ? "a broken module" : "no module");
+  const std::string real = support::ReadFile(support::QuorvaneBin().parent_path() / "quorvane-video.so");
+  ASSERT_GT(real.size(), 20'000u);
+  struct Case {
+    const char* name;
+    std::optional<std::string> module;  // nullopt: none
+    std::string why;                    // in the refusal, after the module's folder
+  };
+  const Case cases[] = {
+      {"no module", std::nullopt, ""},
+      {"not a module", "not a module\n", "/quorvane-video.so:"},
+      {"its first 20 000 bytes", real.substr(0, 20'000),
+       "/quorvane-video.so is cut short: 20000 of its " + std::to_string(real.size()) + " bytes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     support::TempDir dir;
     support::PutDataSet({}, dir);
     std::ofstream(dir.path / "script.txt") << kShortScript;
     fs::create_directory(dir.path / "bin");
     const fs::path program = dir.path / "bin" / "quorvane";
     fs::copy_file(support::QuorvaneBin(), program);
-    if (*module) std::ofstream(dir.path / "bin" / "quorvane-video.so") << module;
-    const char* saved = std::getenv("QUORVANE_BIN");
-    const std::string restore = saved ? saved : "";
-    setenv("QUORVANE_BIN", program.c_str(), 1);
+    if (c.module) std::ofstream(dir.path / "bin" / "quorvane-video.so", std::ios::binary) << *c.module;
     const std::vector<std::string> args = {"--headless", "--input", "script.txt", "--data-dir", dir.path.string()};
-    const support::Run plain = support::RunCommandLine(args, dir);
     std::vector<std::string> withVideo = args;
     withVideo.insert(withVideo.end(), {"--video", "run.mkv"});
-    const support::Run video = support::RunCommandLine(withVideo, dir);
-    if (saved)
-      setenv("QUORVANE_BIN", restore.c_str(), 1);
-    else
-      unsetenv("QUORVANE_BIN");
+    support::Run plain, video;
+    {
+      const ProgramOverride override(program);
+      plain = support::RunCommandLine(args, dir);
+      video = support::RunCommandLine(withVideo, dir);
+    }
 
     EXPECT_EQ(plain.exitCode, 0) << plain.err;
     EXPECT_NE(plain.out.find("Quorvane Start up"), std::string::npos);
@@ -281,55 +321,129 @@ TEST(Video, AModuleThatCantBeLoadedRefusesTheVideoOnly) {
     EXPECT_EQ(video.out, "") << "the machine started";
     const std::string refused = "quorvane: can't write --video run.mkv: this build can't load its video module (";
     EXPECT_EQ(video.err.substr(0, refused.size()), refused) << video.err;
-    if (*module)
-      EXPECT_NE(video.err.find("quorvane-video.so:"), std::string::npos) << "the loader's reason: " << video.err;
-    else
-      EXPECT_NE(video.err.find("no quorvane-video.so in " + (dir.path / "bin").string()), std::string::npos)
-          << video.err;
+    const std::string bin = (dir.path / "bin").string();
+    EXPECT_NE(video.err.find(c.module ? bin + c.why : "no quorvane-video.so in " + bin), std::string::npos)
+        << video.err;
     EXPECT_FALSE(fs::exists(dir.path / "run.mkv"));
   }
 }
 
-TEST(Video, AStopSignalMidRunLeavesAWholeVideo) {
+// A stop signal finishes the video with every frame up to the stop, and only
+// then does it go over the video that was at its path. Early in a run (before
+// a second key frame) an encoder still holds most of what it was given, and
+// a .webm has written nothing yet.
+TEST(Video, AStopSignalFinishesTheVideoWithEveryFrameBeforeItGoesInPlace) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
-  for (const char* file : {"run.mkv", "run.mp4"}) {
-    SCOPED_TRACE(file);
+  struct Case {
+    const char* file;
+    std::vector<std::string> size;
+    int signal;
+    int stopAt;  // lines of the hash log
+  };
+  const Case cases[] = {
+      {"run.mkv", {"--video-size", "640x480"}, SIGTERM, 500},
+      {"run.mp4", {"--video-size", "640x480"}, SIGTERM, 500},
+      {"run.mp4", {}, SIGHUP, 100},
+      {"run.webm", {}, SIGINT, 100},
+      {"run.webm", {}, SIGTERM, 300},
+  };
+  const std::string old = "the player's old video\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " stopped at " + std::to_string(c.stopAt) + " by signal " +
+                 std::to_string(c.signal));
     support::TempDir dir;
     support::PutDataSet({}, dir);
     std::ofstream(dir.path / "script.txt") << "wait 5\npress Space\nwait 100000000\n";
-    const std::vector<std::string> args = {support::QuorvaneBin().string(),
-                                           "--headless",
-                                           "--input",
-                                           "script.txt",
-                                           "--data-dir",
-                                           dir.path.string(),
-                                           "--video",
-                                           file,
-                                           "--video-size",
-                                           "640x480",
-                                           "--hash-log",
-                                           "hashes.txt"};
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.path.c_str()) != 0 || !std::freopen("/dev/null", "w", stdout)) _exit(127);
-      std::vector<char*> argv;
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    // Well into the menu's wait.
-    for (int i = 0; i < 200 && LineCount(dir.path / "hashes.txt") < 500; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    const fs::path video = dir.path / file;
-    EXPECT_EQ(Probe(video, "nb_read_frames"), std::to_string(LineCount(dir.path / "hashes.txt")));
+    std::ofstream(dir.path / c.file) << old;
+    std::vector<std::string> args = {"--input", "script.txt", "--video", c.file, "--hash-log", "hashes.txt"};
+    args.insert(args.end(), c.size.begin(), c.size.end());
+    std::vector<std::string> before = FilesIn(dir.path);
+    before.push_back("hashes.txt");
+    std::sort(before.begin(), before.end());
+    const pid_t pid = spawn::Spawn(dir, args, "/dev/null");
+    ASSERT_GT(pid, 0);
+    for (const auto deadline = spawn::Clock::now() + std::chrono::seconds(20);
+         LineCount(dir.path / "hashes.txt") < c.stopAt && spawn::Clock::now() < deadline;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    kill(pid, c.signal);
+    EXPECT_EQ(spawn::AwaitEnd(pid, std::chrono::seconds(10)), 0) << support::ReadFile(dir.path / ".stderr");
+    EXPECT_EQ(support::ReadFile(dir.path / ".stderr"), "");
+    const fs::path video = dir.path / c.file;
+    const int refreshes = LineCount(dir.path / "hashes.txt");
+    EXPECT_GE(refreshes, c.stopAt);
+    EXPECT_EQ(Probe(video, "nb_read_frames"), std::to_string(refreshes));
     EXPECT_TRUE(Plays(video));
+    EXPECT_EQ(FilesIn(dir.path), before) << "a file left beside the video";
   }
+}
+
+// A video whose encoder can't finish (its writes never end, its drain runs
+// past the limit) is given up at a stop: the status says so, the reason is
+// on stderr, and the video that was at its path stays as it was.
+TEST(Video, AVideoThatCantBeFinishedAtAStopLeavesTheOldFile) {
+  struct Case {
+    const char* file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"stuck.mp4", "its writes never ended"},
+      {"overran.webm", "its encoder had not finished in 30 s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    support::TempDir dir;
+    support::PutDataSet({}, dir);
+    std::ofstream(dir.path / "script.txt") << "wait 5\npress Space\nwait 100000000\n";
+    const std::string old = "the player's old video\n";
+    std::ofstream(dir.path / c.file) << old;
+    fs::create_directory(dir.path / "bin");
+    fs::copy_file(support::QuorvaneBin(), dir.path / "bin" / "quorvane");
+    fs::copy_file(QUORVANE_STUCK_VIDEO, dir.path / "bin" / "quorvane-video.so");
+    std::vector<std::string> before = FilesIn(dir.path);
+    before.push_back("hashes.txt");
+    std::sort(before.begin(), before.end());
+    pid_t pid = -1;
+    {
+      const ProgramOverride program(dir.path / "bin" / "quorvane");
+      pid = spawn::Spawn(dir, {"--input", "script.txt", "--video", c.file, "--hash-log", "hashes.txt"}, "/dev/null");
+    }
+    ASSERT_GT(pid, 0);
+    for (const auto deadline = spawn::Clock::now() + std::chrono::seconds(20);
+         LineCount(dir.path / "hashes.txt") < 100 && spawn::Clock::now() < deadline;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(spawn::AwaitEnd(pid, std::chrono::seconds(5)), 74);
+    EXPECT_EQ(support::ReadFile(dir.path / ".stderr"),
+              std::string("quorvane: gave up on the video ") + c.file + ": " + c.reason + "\n");
+    EXPECT_EQ(support::ReadFile(dir.path / c.file), old);
+    EXPECT_EQ(FilesIn(dir.path), before) << "the unfinished video left beside the old one";
+  }
+}
+
+// A video into a FIFO whose reader stopped reading is given up at a stop as
+// a hash log is: status 74, and the output named.
+TEST(Video, AStopWhileTheVideosReaderHasStalledNamesIt) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
+  support::TempDir dir;
+  support::PutDataSet({}, dir);
+  std::ofstream(dir.path / "script.txt") << "wait 5\npress Space\nwait 100000000\n";
+  ASSERT_EQ(mkfifo((dir.path / "out.webm").c_str(), 0644), 0);
+  const pid_t pid = spawn::Spawn(dir, {"--input", "script.txt", "--video", "out.webm"}, "/dev/null");
+  ASSERT_GT(pid, 0);
+  // Opened, never read: the pipe fills and the encoder's write waits.
+  const int reader = open((dir.path / "out.webm").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+
+  // On a machine too busy to fill it in time, the run just has not got there yet.
+  for (const auto deadline = spawn::Clock::now() + std::chrono::seconds(20);
+       !spawn::BlockedOnPipe(pid) && spawn::Clock::now() < deadline;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(spawn::BlockedOnPipe(pid)) << "the video's write never waited";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(spawn::AwaitEnd(pid, std::chrono::seconds(10)), 74);
+  close(reader);
+  EXPECT_EQ(support::ReadFile(dir.path / ".stderr"),
+            "quorvane: gave up on the video out.webm: its reader took no more\n");
 }
 
 }  // namespace

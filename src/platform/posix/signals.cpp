@@ -25,13 +25,17 @@ extern "C" void OnStopSignal(int signal) {
 }
 
 // Sleeps until a stop signal comes, gives the program its grace to end in
-// order (when it does, this thread ends with the process), then ends it.
+// order (when it does, this thread ends with the process), then ends it. A
+// video takes longer than the grace to finish (its encoder holds frames to
+// drain, its container a trailer to write): it is waited for while it gets
+// on, and the rest of the end has its grace again after it.
 void Watchdog() {
   char byte;
   while (::read(wakeWatchdog[0], &byte, 1) != 1) {
     if (errno != EINTR) return;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(kStopGraceMs));
+  if (AwaitVideo()) std::this_thread::sleep_for(std::chrono::milliseconds(kStopGraceMs));
   AbandonRun(StopCode());
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,7 +28,8 @@ namespace {
 
 // An output file of the run. Until the run has started it is a replacement
 // beside the player's file (which stays as it was); at the first refresh it
-// is renamed over it. A FIFO or a device is written where it is.
+// is renamed over it (a video once it is finished: until its trailer is
+// written it doesn't play). A FIFO or a device is written where it is.
 struct Output {
   const char* what;    // "the hash log", "the recording", "the video"
   const char* option;  // "--hash-log", "--record", "--video"
@@ -40,20 +42,24 @@ struct Output {
 
 // Guards the outputs' files against Abandon from another thread; the run's
 // own thread is the only one that writes. Never held across a call that may
-// block (opening a FIFO, a write).
-std::mutex files;
+// block (opening a FIFO, a write), so Abandon's wait for it is short.
+std::timed_mutex files;
+constexpr auto kFilesWait = std::chrono::seconds(1);
 Output hashLog{"the hash log", "--hash-log", "", "", {}, -1};
 Output record{"the recording", "--record", "", "", {}, -1};
 Output videoOut{"the video", "--video", "", "", {}, -1};
 // The output whose write is under way, for Abandon to name when it never returns.
 std::atomic<const Output*> writing = nullptr;
-bool started = false;  // the first refresh has come: the outputs replaced their files
+std::atomic<bool> started = false;  // the first refresh has come: the outputs replaced their files
 uint64_t recordTick = 0;
 std::vector<ShotAt> shots;
 std::string startDir;
 bool failed = false;
 #ifdef QUORVANE_HAVE_VIDEO
 bool videoLive = false;  // a live run's video never holds the machine up
+// A failed write of the video is on stderr already: an end without
+// unwinding doesn't tell it again.
+std::atomic<bool> videoFailureTold = false;
 #endif
 
 // The game's own files in the data directory: an output must not land on one.
@@ -184,7 +190,7 @@ std::string Open(Output& out, const std::string& name, bool inPlace) {
     // Not under the lock: opening a FIFO waits for its reader.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return refused(errno);
-    std::lock_guard<std::mutex> lock(files);
+    std::lock_guard<std::timed_mutex> lock(files);
     out.name = name, out.path = path, out.fd = fd, out.inPlace = true;
     return "";
   }
@@ -195,7 +201,7 @@ std::string Open(Output& out, const std::string& name, bool inPlace) {
   if (exists && S_ISDIR(st.st_mode)) return refused(EISDIR);
   if (exists)
     if (const int refusal = WriteRefusal(file, st)) return refused(refusal);
-  std::lock_guard<std::mutex> lock(files);
+  std::lock_guard<std::timed_mutex> lock(files);
   if (const int error = CreateReplacement(file, exists ? &st : nullptr, out.replacement, nullptr))
     return refused(error);
   out.name = name, out.path = out.replacement.temporary, out.fd = out.replacement.fd, out.inPlace = false;
@@ -216,12 +222,12 @@ std::string OpenAll(const Config& config) {
     // closed writer for the end.
     if (config.video.empty() || !videoOut.path.empty()) continue;
     if (inPlace) {
-      std::lock_guard<std::mutex> lock(files);
+      std::lock_guard<std::timed_mutex> lock(files);
       videoOut.name = config.video, videoOut.path = Resolve(config.video), videoOut.inPlace = true;
     } else if (std::string why = Open(videoOut, config.video, false); !why.empty()) {
       return why;
     } else if (videoOut.fd >= 0) {
-      std::lock_guard<std::mutex> lock(files);
+      std::lock_guard<std::timed_mutex> lock(files);
       ::close(videoOut.fd);
       videoOut.fd = -1;
     }
@@ -230,11 +236,12 @@ std::string OpenAll(const Config& config) {
   return "";
 }
 
-// The run has started: each replacement goes over the player's file.
+// The run has started: each replacement goes over the player's file (the
+// video's once it is finished).
 void Commit() {
   started = true;
-  for (Output* out : {&hashLog, &record, &videoOut}) {
-    std::unique_lock<std::mutex> lock(files);
+  for (Output* out : {&hashLog, &record}) {
+    std::unique_lock<std::timed_mutex> lock(files);
     if (out->replacement.temporary.empty()) continue;
     if (const int error = CommitReplacement(out->replacement); error != 0) {
       // The old file stays; the new one is given up.
@@ -242,12 +249,6 @@ void Commit() {
       if (out->fd >= 0) ::close(out->fd);
       out->fd = -1;
       lock.unlock();
-#ifdef QUORVANE_HAVE_VIDEO
-      if (out == &videoOut) {
-        int ignored = 0;
-        video::Close(ignored);
-      }
-#endif
       OutputFailed(std::string(out->what) + " " + out->name, error);
     }
   }
@@ -279,7 +280,7 @@ void Write(Output& out, std::string_view text) {
     [[maybe_unused]] const int cut = ::ftruncate(out.fd, at - static_cast<off_t>(done));
   }
   {
-    std::lock_guard<std::mutex> lock(files);
+    std::lock_guard<std::timed_mutex> lock(files);
     ::close(out.fd);
     out.fd = -1;
   }
@@ -287,7 +288,7 @@ void Write(Output& out, std::string_view text) {
 }
 
 bool Close(Output& out) {
-  std::lock_guard<std::mutex> lock(files);
+  std::lock_guard<std::timed_mutex> lock(files);
   DiscardReplacement(out.replacement);  // the run never started: the player's file stays
   if (out.fd < 0) return true;
   const int fd = out.fd;
@@ -306,16 +307,52 @@ std::string Line(const char* format, Args... args) {
   return std::string(line, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
+// Why a write of `out` that never returned was given up.
+const char* HeldUp(const Output& out) { return out.inPlace ? "its reader took no more" : "its writes never ended"; }
+
+// Said with one write, from any thread: an output given up at an end without
+// unwinding.
+void GaveUp(const Output& out, const char* why) {
+  const std::string message = std::string("quorvane: gave up on ") + out.what + " " + out.name + ": " + why + "\n";
+  [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, message.data(), message.size());
+}
+
 #ifdef QUORVANE_HAVE_VIDEO
 video::Settings VideoSettings(const Config& config) {
   return video::Settings{config.video, config.videoScale, config.videoWidth, config.videoHeight};
 }
 
-// After a video write failed: reported, and the video finished as far as it got.
+// The video is finished (whole, or as far as a failed write let it): it goes
+// over the player's file once the run has started, and is removed otherwise.
+// Under `files`; the errno of a rename that failed, or 0.
+int CommitVideo() {
+  if (videoOut.replacement.temporary.empty()) return 0;
+  if (!started) {
+    DiscardReplacement(videoOut.replacement);
+    return 0;
+  }
+  const int error = CommitReplacement(videoOut.replacement);
+  if (error != 0) DiscardReplacement(videoOut.replacement);  // the old file stays
+  return error;
+}
+
 void VideoFailed(int error) {
-  int ignored = 0;
-  video::Close(ignored);
+  videoFailureTold = true;
   OutputFailed("the video " + videoOut.name, error);
+}
+
+// Closes the video and puts it in place; false when a write or the rename failed.
+bool CloseVideo() {
+  int error = 0;
+  const bool closed = video::Close(error);
+  if (!closed) VideoFailed(error);
+  std::unique_lock<std::timed_mutex> lock(files);
+  if (const int renamed = CommitVideo(); renamed != 0) {
+    lock.unlock();
+    VideoFailed(renamed);
+    return false;
+  }
+  return closed;
 }
 #endif
 
@@ -391,7 +428,7 @@ void Rewind(TimeOfDay clock, uint8_t language) {
 #ifdef QUORVANE_HAVE_VIDEO
   // The video ends at the load, finished so that it plays: encoding the replay
   // again would hold a live load up for as long as the encoder takes.
-  if (int error = 0; !video::Close(error)) OutputFailed("the video " + videoOut.name, error);
+  CloseVideo();
 #endif
 }
 
@@ -410,7 +447,7 @@ void RewindTo(const OutputsMark& mark) {
     if (out->fd >= 0 && bytes >= 0 && ::ftruncate(out->fd, bytes) == 0) ::lseek(out->fd, bytes, SEEK_SET);
   recordTick = mark.recordTick;
 #ifdef QUORVANE_HAVE_VIDEO
-  if (int error = 0; !video::Close(error)) OutputFailed("the video " + videoOut.name, error);
+  CloseVideo();
 #endif
 }
 
@@ -419,6 +456,9 @@ void Begin(const Config& config) {
   shots = config.shots;
   failed = false;
   started = false;
+#ifdef QUORVANE_HAVE_VIDEO
+  videoFailureTold = false;
+#endif
   if (std::string why = OpenAll(config); !why.empty()) {
     std::fprintf(stderr, "quorvane: %s\n", why.c_str());
     failed = true;
@@ -431,7 +471,7 @@ void Begin(const Config& config) {
     if (std::string why = video::Open(VideoSettings(config), videoOut.path); !why.empty()) {
       std::fprintf(stderr, "quorvane: can't write --video %s: %s\n", config.video.c_str(), why.c_str());
       failed = true;
-      std::lock_guard<std::mutex> lock(files);
+      std::lock_guard<std::timed_mutex> lock(files);
       DiscardReplacement(videoOut.replacement);
       videoOut.path.clear();
     }
@@ -447,7 +487,11 @@ void OnRefresh(uint64_t tick) {
   for (const ShotAt& s : shots)
     if (s.tick == tick) Shot(s.file);
 #ifdef QUORVANE_HAVE_VIDEO
-  if (int error = 0; !video::Frame(tick, videoLive, error)) VideoFailed(error);
+  // After a failed write the video is finished as far as it got.
+  if (int error = 0; !video::Frame(tick, videoLive, error)) {
+    VideoFailed(error);
+    CloseVideo();
+  }
 #endif
 }
 
@@ -486,10 +530,7 @@ bool End() {
   const bool recordClosed = Close(record);
   bool videoClosed = true;
 #ifdef QUORVANE_HAVE_VIDEO
-  if (int error = 0; !video::Close(error)) {
-    OutputFailed("the video " + videoOut.name, error);
-    videoClosed = false;
-  }
+  videoClosed = CloseVideo();
   Close(videoOut);
   videoOut.path.clear();
 #endif
@@ -502,7 +543,7 @@ void Discard() {
   video::Close(ignored);
 #endif
   for (Output* out : {&hashLog, &record, &videoOut}) {
-    std::lock_guard<std::mutex> lock(files);
+    std::lock_guard<std::timed_mutex> lock(files);
     DiscardReplacement(out->replacement);
     if (out->fd >= 0) ::close(out->fd);
     out->fd = -1;
@@ -510,20 +551,58 @@ void Discard() {
   }
 }
 
-bool Abandon() {
+bool AwaitVideo() {
 #ifdef QUORVANE_HAVE_VIDEO
-  video::Abandon();
+  int error = 0;
+  const video::Settled settled = video::Settle(error);
+  return settled == video::Settled::Finished || settled == video::Settled::Failed;
+#else
+  return false;
 #endif
+}
+
+bool Abandon() {
   bool gaveUp = false;
   if (const Output* out = writing.load()) {
     // Its last line is whole or not there: each is one write.
-    const std::string message = std::string("quorvane: gave up on ") + out->what + " " + out->name + ": " +
-                                (out->inPlace ? "its reader took no more" : "its writes never ended") + "\n";
-    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, message.data(), message.size());
+    GaveUp(*out, HeldUp(*out));
     gaveUp = true;
   }
+#ifdef QUORVANE_HAVE_VIDEO
+  // Waited for before the files are held: the run's thread may be closing them.
+  int error = 0;
+  const video::Settled settled = video::Settle(error);
+#endif
+  std::unique_lock<std::timed_mutex> lock(files, kFilesWait);
+#ifdef QUORVANE_HAVE_VIDEO
+  // Finished, it goes in place as at an orderly end; a video that can't be
+  // finished doesn't play, and leaves the player's file as it was.
+  switch (settled) {
+    case video::Settled::None: break;
+    case video::Settled::Failed:
+      if (!videoFailureTold)
+        std::fprintf(stderr, "quorvane: can't write the video %s: %s\n", videoOut.name.c_str(),
+                     error ? Describe(error).c_str() : "its writes failed");
+      gaveUp = true;
+      [[fallthrough]];
+    case video::Settled::Finished:
+      if (lock.owns_lock() && (error = CommitVideo()) != 0) {
+        std::fprintf(stderr, "quorvane: can't write the video %s: %s\n", videoOut.name.c_str(),
+                     Describe(error).c_str());
+        gaveUp = true;
+      }
+      break;
+    case video::Settled::Stalled:
+      GaveUp(videoOut, HeldUp(videoOut));
+      gaveUp = true;
+      break;
+    case video::Settled::Overran:
+      GaveUp(videoOut, ("its encoder had not finished in " + std::to_string(video::kFinishMs / 1000) + " s").c_str());
+      gaveUp = true;
+      break;
+  }
+#endif
   // A run that never started leaves the player's files as they were.
-  std::unique_lock<std::mutex> lock(files, std::try_to_lock);
   if (lock.owns_lock())
     for (Output* out : {&hashLog, &record, &videoOut})
       if (!out->replacement.temporary.empty()) ::unlink(out->replacement.temporary.c_str());

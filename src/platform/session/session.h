@@ -14,8 +14,10 @@
 // The player's files are replaced only once the run has started: until the
 // first refresh each output is written to a file beside its own (FILE.tmp.PID,
 // through links to the file at their end, with the old file's mode), renamed
-// over it then. A run that ends sooner (a bad start, no display, a data file
-// missing at start-up, a stop) leaves every file as it was. FIFOs, devices and
+// over it then; a video's replacement once the video is finished, so that the
+// player's old video stays until a whole new one takes its place. A run that
+// ends sooner (a bad start, no display, a data file missing at start-up, a
+// stop) leaves every file as it was. FIFOs, devices and
 // the files of /dev and /proc are written where they are. Each line goes out
 // with one write, so an end at any moment leaves an output at a line boundary.
 #pragma once
@@ -56,9 +58,16 @@ std::optional<OutputsMark> Mark();
 // video ends there, as at Rewind.
 void RewindTo(const OutputsMark& mark);
 bool End();
-// Removes the replacements of a run that had not started. True when an output
-// was being written and never returned (a FIFO whose reader stopped reading):
-// it is named on stderr, and the run's end is a failed output.
+// From any thread, for a stop the run is slow to reach: waits while the video
+// is finished with the frames it was given (video.h: kStallMs, kFinishMs).
+// True when it is finished and the rest of the end may go on.
+bool AwaitVideo();
+// For an end without unwinding, from any thread: a finished video goes over
+// the player's file, and the replacements of a run that had not started, or
+// of a video that could not be finished, are removed. True when an output
+// was being written and never returned (a FIFO whose reader stopped reading),
+// the video could not be finished, or its last write failed unreported: it is
+// named on stderr, and the run's end is a failed output.
 bool Abandon();
 
 }  // namespace host::session

@@ -8,7 +8,9 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -105,16 +107,20 @@ struct State {
   bool failed = false;  // a write failed; nothing more is taken
   int error = 0;
   bool reported = false;
+  bool done = false;  // the worker has finished the container and ends
+  std::condition_variable ended;
   std::thread worker;
 
-  // Under `codecMutex`: the container is finished.
-  bool finished = false;
+  // Frames sent and packets written: a stop's wait goes on while this moves.
+  std::atomic<uint64_t> progress = 0;
 };
 
-// Held around every call into the encoder and the muxer, so that Abandon
-// never finishes the container in the middle of one.
-std::mutex codecMutex;
+// Guards `state` and `settled` against a stop's wait from another thread:
+// the run's thread makes and frees the state under it, the wait holds it.
+std::mutex lifetime;
 std::unique_ptr<State> state;
+// How the last video ended, for a wait that comes after it was closed.
+int settled = kQuorvaneVideoFinished, settledError = 0;
 
 void FreeAll(State& s) {
   if (s.format && s.format->pb) avio_closep(&s.format->pb);
@@ -127,10 +133,11 @@ void FreeAll(State& s) {
 }
 
 // Hands `frame` (nullptr: the end) to the encoder and writes what comes out.
-// Under codecMutex. 0 or a libav error.
+// The worker's alone. 0 or a libav error.
 int Encode(State& s, AVFrame* frame) {
   int ret = avcodec_send_frame(s.codec, frame);
   if (ret < 0) return ret;
+  ++s.progress;
   while (true) {
     ret = avcodec_receive_packet(s.codec, s.packet);
     if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) return 0;
@@ -141,14 +148,13 @@ int Encode(State& s, AVFrame* frame) {
     ret = av_interleaved_write_frame(s.format, s.packet);
     if (ret < 0) return ret;
     if (s.format->pb->error < 0) return s.format->pb->error;
+    ++s.progress;
   }
 }
 
 // The encoder drained, the container's trailer written and the file flushed.
-// Under codecMutex. 0 or the first libav error.
+// 0 or the first libav error.
 int Finish(State& s) {
-  if (s.finished) return 0;
-  s.finished = true;
   int ret = Encode(s, nullptr);
   const int trailer = av_write_trailer(s.format);
   if (ret == 0) ret = trailer;
@@ -224,10 +230,7 @@ void Work(State* s) {
     do {
       lock.unlock();
       s->frame->pts = s->pts++;
-      {
-        std::lock_guard<std::mutex> codec(codecMutex);
-        ret = Encode(*s, s->frame);
-      }
+      ret = Encode(*s, s->frame);
       lock.lock();
     } while (ret == 0 && --slot.repeats > 0);
     if (ret < 0) {
@@ -240,13 +243,14 @@ void Work(State* s) {
   }
   // Closing, or given up after a failed write: what is written stays playable.
   lock.unlock();
-  std::lock_guard<std::mutex> codec(codecMutex);
   const int ret = Finish(*s);
   lock.lock();
   if (ret < 0 && !s->failed) {
     s->failed = true;
     s->error = ret;
   }
+  s->done = true;
+  s->ended.notify_all();
 }
 
 std::string Prepare(State& s, const Settings& settings, const std::string& path) {
@@ -335,7 +339,8 @@ std::string Prepare(State& s, const Settings& settings, const std::string& path)
 
   if ((ret = avio_open(&s.format->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) return Describe(ret);
   AVDictionary* options = nullptr;
-  // Fragments: a file cut short (a full disk, a killed process) still plays up to its last key frame.
+  // Fragments: an .mp4 into a FIFO has no index to go back to, and one cut
+  // short (a full disk, a killed process) still plays up to its last key frame.
   if (std::strcmp(container->format, "mp4") == 0)
     av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
   ret = avformat_write_header(s.format, &options);
@@ -372,8 +377,9 @@ std::string OpenFile(const Settings& settings, const std::string& path) {
     return why;
   }
   s->worker = std::thread(Work, s.get());
-  std::lock_guard<std::mutex> codec(codecMutex);
+  std::lock_guard<std::mutex> life(lifetime);
   state = std::move(s);
+  settled = kQuorvaneVideoFinished, settledError = 0;
   return "";
 }
 
@@ -381,12 +387,15 @@ bool QueueFrame(const Machine& machine, uint64_t tick, bool live, int& error) {
   if (!state) return true;
   State& s = *state;
   std::unique_lock<std::mutex> lock(s.queue);
+  // A stop is finishing the file: it ends with the frames before it.
+  if (s.closing) return true;
   if (!s.failed && s.count == kSlots) {
     if (live) {
       ++s.slots[static_cast<size_t>((s.head + s.count - 1) % kSlots)].repeats;
       return true;
     }
-    s.room.wait(lock, [&s] { return s.count < kSlots || s.failed; });
+    s.room.wait(lock, [&s] { return s.count < kSlots || s.failed || s.closing; });
+    if (s.closing) return true;
   }
   if (s.failed) {
     if (s.reported) return true;
@@ -416,16 +425,41 @@ bool CloseFile(int& error) {
   s.worker.join();
   const bool ok = !s.failed || s.reported;
   error = ok ? 0 : ErrnoOf(s.error);
-  std::lock_guard<std::mutex> codec(codecMutex);
+  std::lock_guard<std::mutex> life(lifetime);
+  settled = s.failed ? kQuorvaneVideoFailed : kQuorvaneVideoFinished;
+  settledError = s.failed ? ErrnoOf(s.error) : 0;
   FreeAll(s);
   state.reset();
   return ok;
 }
 
-void AbandonFile() {
-  std::unique_lock<std::mutex> codec(codecMutex, std::try_to_lock);
-  if (!codec.owns_lock() || !state) return;
-  Finish(*state);
+int SettleFile(int stallMs, int limitMs, int& error) {
+  using Clock = std::chrono::steady_clock;
+  std::lock_guard<std::mutex> life(lifetime);
+  if (!state) {
+    error = settledError;
+    return settled;
+  }
+  State& s = *state;
+  std::unique_lock<std::mutex> lock(s.queue);
+  s.closing = true;
+  s.work.notify_one();
+  const Clock::time_point start = Clock::now();
+  Clock::time_point moved = start;
+  uint64_t seen = s.progress;
+  while (!s.done) {
+    s.ended.wait_for(lock, std::chrono::milliseconds(10));
+    const Clock::time_point now = Clock::now();
+    if (s.done) break;
+    if (const uint64_t p = s.progress; p != seen) {
+      seen = p, moved = now;
+    } else if (now - moved >= std::chrono::milliseconds(stallMs)) {
+      return kQuorvaneVideoStalled;
+    }
+    if (now - start >= std::chrono::milliseconds(limitMs)) return kQuorvaneVideoOverran;
+  }
+  error = s.failed ? ErrnoOf(s.error) : 0;
+  return s.failed ? kQuorvaneVideoFailed : kQuorvaneVideoFinished;
 }
 
 const char* CheckC(const QuorvaneVideoSettings* settings) {
@@ -440,9 +474,9 @@ int FrameC(const Machine* machine, uint64_t tick, int live, int* error) {
   return QueueFrame(*machine, tick, live != 0, *error) ? 1 : 0;
 }
 int CloseC(int* error) { return CloseFile(*error) ? 1 : 0; }
+int SettleC(int stallMs, int limitMs, int* error) { return SettleFile(stallMs, limitMs, *error); }
 
-const QuorvaneVideoModule kModule{
-    kQuorvaneVideoModuleVersion, sizeof(Machine), CheckC, OpenC, FrameC, CloseC, AbandonFile};
+const QuorvaneVideoModule kModule{kQuorvaneVideoModuleVersion, sizeof(Machine), CheckC, OpenC, FrameC, CloseC, SettleC};
 
 }  // namespace
 }  // namespace host::video

@@ -4,7 +4,9 @@
 // Usage (session.cpp): Check(settings) before the machine starts ("" when the
 // file can be written with an encoder this build has); Open at the start of
 // the run; Frame(tick, live) at the start of every refresh; Close at the end;
-// Abandon for an end without unwinding. The container follows the file's
+// Settle from another thread for an end without unwinding (a stop signal the
+// run is slow to reach, a lost display): the worker finishes the file with
+// every frame it was given, waited for while it gets on. The container follows the file's
 // extension: .mkv lossless H.264 in RGB (FFV1 where the encoder lacks it) at
 // a whole multiple of the 320x200 picture, .mp4 H.264 and .webm VP9 in
 // 4:2:0 at 1280x960 through the window's 4:3 picture. Frames are drawn and
@@ -47,8 +49,24 @@ std::string Open(const Settings& settings, const std::string& path);
 bool Frame(uint64_t tick, bool live, int& error);
 // Encodes what is queued, closes the container. False when a write failed.
 bool Close(int& error);
-// From any thread: finishes the container unless the encoder is mid-call.
-void Abandon();
+// A stop's wait for the encoder: given up when it writes nothing and encodes
+// nothing for kStallMs (a reader that stopped reading, a stalled disk), or
+// when its drain has not ended in kFinishMs (far more than the queue and the
+// encoder's own delay take: a 1280x960 .mp4 drains in well under a second).
+inline constexpr int kStallMs = 2000;
+inline constexpr int kFinishMs = 30000;
+
+enum class Settled {
+  None,      // the run makes no video
+  Finished,  // the file is whole up to the last frame given (or was closed whole)
+  Failed,    // finished as far as a failed write let it: the errno in `error` (0: not known)
+  Stalled,   // nothing written or encoded for kStallMs
+  Overran,   // still draining after kFinishMs
+};
+// From any thread, once the run is ending: has the worker finish the file
+// with what is queued and waits for that, as above. The first answer stands
+// for every later call.
+Settled Settle(int& error);
 
 }  // namespace host::video
 
@@ -67,10 +85,15 @@ struct QuorvaneVideoModule {
   // 0 once after a failed write, its errno (0: not known) in *error; else 1.
   int (*frame)(const host::Machine* machine, uint64_t tick, int live, int* error);
   int (*close)(int* error);  // 1, or 0 with the errno in *error
-  void (*abandon)(void);
+  // From any thread: the worker finishes the container with what is queued,
+  // waited for while it encodes or writes within stallMs, limitMs in all.
+  // A kQuorvaneVideo* answer; *error is a failed write's errno.
+  int (*settle)(int stallMs, int limitMs, int* error);
 };
 // The module's one export: its table, for the program to look up by name.
 const QuorvaneVideoModule* quorvane_video_module(void);
 }
-inline constexpr int kQuorvaneVideoModuleVersion = 1;
+inline constexpr int kQuorvaneVideoModuleVersion = 2;
+inline constexpr int kQuorvaneVideoFinished = 1, kQuorvaneVideoFailed = -1, kQuorvaneVideoStalled = 0,
+                     kQuorvaneVideoOverran = 2;
 inline constexpr const char* kQuorvaneVideoModuleEntry = "quorvane_video_module";
