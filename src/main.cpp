@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     if (!options.loadState.empty()) {
       // The state's events first, then the input script's, its ticks counted
       // from the state's end; the state's clock is the run's.
-      config.script = host::LoadScript(options.loadState);
+      config.script = host::LoadScript(options.loadState, true);
       config.fastForward = true;
       config.stateName = options.loadState;
       if (!config.script.state) {

@@ -383,30 +383,17 @@ std::string CurrentState() {
 }
 
 void QuickSave() {
+  // A state no load would take is not written.
+  if (Tick() > kMaxStateTicks) {
+    Notice("Can't save the state: this session is past a day of play, longer than a state may be");
+    return;
+  }
   std::string why;
   const std::optional<SavedSlot> slot = SaveStateSlot(StatesDirectory(), CurrentState(), &why);
   Notice(slot ? "State " + std::to_string(slot->number) + " saved" : "Can't save the state: " + why);
 }
 
 namespace {
-
-// The whole file, up to a script's largest size.
-bool ReadStateFile(const std::string& path, std::string* text, std::string* why) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    *why = std::strerror(errno);
-    return false;
-  }
-  char piece[65536];
-  size_t n;
-  while (text->size() <= kMaxScriptBytes && (n = std::fread(piece, 1, sizeof piece, f)) > 0) text->append(piece, n);
-  const bool failed = std::ferror(f) != 0;
-  const int error = errno;
-  std::fclose(f);
-  if (failed) *why = std::strerror(error);
-  if (text->size() > kMaxScriptBytes) *why = "too large for a save state";
-  return why->empty();
-}
 
 std::string Load(const std::string& text, const std::string& name, const std::string& done) {
   Script s;
@@ -431,8 +418,8 @@ std::string LoadStateText(const std::string& text, const std::string& name) {
 std::string LoadStateFile(const std::string& path) {
   const std::string name = std::filesystem::path(path).filename().string();
   std::string text, why;
-  std::string notice =
-      ReadStateFile(path, &text, &why) ? Load(text, name, "Loaded " + name) : "Can't load " + name + ": " + why;
+  std::string notice = (why = ReadScriptFile(path, &text, true)).empty() ? Load(text, name, "Loaded " + name)
+                                                                         : "Can't load " + name + ": " + why;
   if (!notice.empty()) Notice(notice);
   return notice;
 }
@@ -445,7 +432,7 @@ void QuickLoad() {
   }
   const std::string name = "state " + std::to_string(slot->number);
   std::string text, why;
-  std::string notice = ReadStateFile(slot->file.string(), &text, &why)
+  std::string notice = (why = ReadScriptFile(slot->file.string(), &text, true)).empty()
                            ? Load(text, name, "State " + std::to_string(slot->number) + " loaded")
                            : "Can't load " + name + ": " + why;
   if (!notice.empty()) Notice(notice);

@@ -10,10 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -325,6 +329,22 @@ const Refusal kRefusals[] = {
     {"a wrong end", [](std::string s) { return ReplaceLine(s, "state-end ", "state-end 12 0000000000000000"); },
      "is not where the timeline ends"},
     {"no state at all", [](std::string) { return std::string("wait 10\n"); }, "not a save state"},
+    // A day of play and one tick more, its end mark moved along: refused as it
+    // stands, before its replay would take the run for as long as it claims.
+    {"a timeline past a day of play",
+     [](std::string s) {
+       const size_t end = s.rfind("state-end ");
+       const uint64_t tick = std::stoull(s.substr(end + 10));
+       std::string waits;
+       for (uint64_t left = host::kMaxStateTicks + 1 - tick; left > 0;) {
+         const uint64_t n = std::min<uint64_t>(left, host::kMaxScriptCount);
+         waits += "wait " + std::to_string(n) + "\n";
+         left -= n;
+       }
+       return s.substr(0, end) + waits + "state-end " + std::to_string(host::kMaxStateTicks + 1) +
+              s.substr(s.find(' ', end + 10));
+     },
+     "past a day of play"},
 };
 
 TEST(SaveStates, ABadStateIsRefusedWithItsReasonOnTheCommandLine) {
@@ -439,6 +459,94 @@ TEST(SaveStates, AKeyDownInALoadedStateIsLetGoUnlessThePlayerHoldsIt) {
     const size_t up = record.find("up Right");
     EXPECT_EQ(up != std::string::npos, !c.held) << record;
     if (up != std::string::npos) EXPECT_EQ(record.find("up Right", up + 1), std::string::npos) << record;
+  }
+}
+
+// Opens and closes the write end of `fifo` for as long as it lives, so that a
+// reader that opened the FIFO blocking gets its end of file at once instead of
+// waiting forever: what it read (nothing) then fails the test.
+class FifoUnblocker {
+ public:
+  explicit FifoUnblocker(const fs::path& fifo)
+      : thread_([this, fifo] {
+          while (!done_) {
+            const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          }
+        }) {}
+  ~FifoUnblocker() {
+    done_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> done_ = false;
+  std::thread thread_;
+};
+
+// XDG_DATA_HOME, where the slots are, set to `dir` for as long as it lives.
+class DataHomeAt {
+ public:
+  explicit DataHomeAt(const fs::path& dir) {
+    if (const char* was = std::getenv("XDG_DATA_HOME")) was_ = was;
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+  }
+  ~DataHomeAt() {
+    if (was_)
+      setenv("XDG_DATA_HOME", was_->c_str(), 1);
+    else
+      unsetenv("XDG_DATA_HOME");
+  }
+
+ private:
+  std::optional<std::string> was_;
+};
+
+// A slot or a --load-state that is no regular file (a FIFO, whose opening
+// would wait for a writer; a directory; a device, which never ends) is refused
+// with what it is, without waiting.
+TEST(SaveStates, OnlyARegularFileIsReadAsAState) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, "a FIFO, not a regular file"},
+      {"a directory", [](const fs::path& p) { fs::create_directory(p); }, "a directory, not a regular file"},
+      {"a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "a device, not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // On the command line.
+    {
+      support::TempDir dir;
+      support::PutDataSet({}, dir);
+      c.make(dir.path / "state.txt");
+      FifoUnblocker unblock(dir.path / "state.txt");
+      const support::Run run =
+          support::RunCommandLine({"--headless", "--load-state", "state.txt", "--data-dir", "."}, dir);
+      EXPECT_EQ(run.exitCode, 2) << run.err;
+      EXPECT_EQ(run.err, std::string("state.txt:0: ") + c.says + "\n");
+    }
+    // F9, the newest slot.
+    support::TempDir home;
+    DataHomeAt dataHome(home.path);
+    fs::create_directories(host::StatesDirectory());
+    c.make(host::StatesDirectory() / "state-0002.txt");
+    support::TempDir dir;
+    std::vector<std::string> notices;
+    {
+      FifoUnblocker unblock(host::StatesDirectory() / "state-0002.txt");
+      auto probe = std::make_unique<Probe>();
+      probe->notices = &notices;
+      probe->atRefresh = [tried = false](uint64_t t) mutable {
+        if (t == 4000 && !tried) tried = true, host::QuickLoad();
+      };
+      RunHere(DemoConfig(), std::move(probe), dir);
+    }
+    EXPECT_EQ(notices, std::vector<std::string>{std::string("Can't load state 2: ") + c.says});
   }
 }
 

@@ -72,7 +72,13 @@ struct ScriptError : std::runtime_error {
 };
 
 Script ParseScript(std::string_view text, std::string_view fileName);
-Script LoadScript(const std::string& path);  // reads the file; ScriptError when it can't be read or is too large
+// Reads a script's file, at most kMaxScriptBytes of it: "" and the text, or
+// why not. `regularOnly` (a save state's file) opens it without blocking and
+// refuses anything but a regular file: a FIFO would hold the game until a
+// writer came, a directory or a device never gives a state.
+std::string ReadScriptFile(const std::string& path, std::string* text, bool regularOnly = false);
+// Reads the file and parses it; ScriptError "FILE:0: why" when it can't be read.
+Script LoadScript(const std::string& path, bool regularOnly = false);
 std::optional<TimeOfDay> ParseClock(std::string_view text);
 
 }  // namespace host
