@@ -163,6 +163,7 @@ Script CurrentTimeline() {
     if (a.tick < now) s.actions.push_back(a);
   for (const ScriptAction& a : config.script.actions)
     if (a.tick >= now) s.actions.push_back(a);
+  s.shotFiles = config.script.shotFiles;
   s.endTick = std::max(now, config.script.endTick);
   s.state = StateMark{ProgramVersion(), Fingerprint(), now, StateHash()};
   return s;
@@ -212,7 +213,7 @@ void RunScriptActions() {
   while (nextAction < config.script.actions.size() && config.script.actions[nextAction].tick <= tick) {
     const ScriptAction& a = config.script.actions[nextAction++];
     if (a.kind == ScriptAction::Shot) {
-      session::Shot(a.file);
+      session::Shot(config.script.shotFiles[a.shot]);
     } else {
       DeliverKey(a.key, a.kind == ScriptAction::KeyDown, a.character, a.repeat);
     }
@@ -327,6 +328,7 @@ void Start(std::unique_ptr<Backend> b) {
   SetTimeOfDayAtStart(startClock);
   SetMenuLanguage(config.language.value_or(0));
   ForgetRestores();
+  timeline.events.reserve(config.script.actions.size());
   dataFingerprint.clear();
   if (config.script.state)
     replay = Replay{*config.script.state, config.stateName, std::nullopt,
@@ -464,6 +466,8 @@ bool RestartRun() {
   nextAction = 0;
   lastInputTick = 0;
   timeline.Clear();
+  // The replay gives the timeline every event of the script: room for them at once.
+  timeline.events.reserve(config.script.actions.size());
   // Only the checkpoints on the new timeline stay: the outputs are cut back to
   // the latest of them, so those after it would put them back to bytes that
   // are gone. The checkpoints kept are thus always on the timeline under way.

@@ -433,7 +433,7 @@ TEST(SaveStates, AKeyDownInALoadedStateIsLetGoUnlessThePlayerHoldsIt) {
     if (c.scripted) {
       config.script = host::ParseScript(state, "state.txt");
       config.clock = config.script.clock;
-      config.script.actions.push_back({end + 3, host::ScriptAction::KeyUp, *host::FindKey("Right")});
+      config.script.actions.push_back({end + 3, host::ScriptAction::KeyUp, false, *host::FindKey("Right")});
       config.script.endTick = end + 3;
       config.fastForward = true;
     }

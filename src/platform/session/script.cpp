@@ -198,8 +198,9 @@ void Shot(Parser& p, const Line& line) {
   ScriptAction a;
   a.tick = p.tick;
   a.kind = ScriptAction::Shot;
-  a.file = std::string(file);
-  p.Add(std::move(a));
+  a.shot = static_cast<uint32_t>(p.script.shotFiles.size());
+  p.Add(a);
+  p.script.shotFiles.emplace_back(file);
 }
 
 // ---- a save state's header and end ----
@@ -299,9 +300,12 @@ Script ParseScript(std::string_view text, std::string_view fileName) {
   Script script = std::move(p.script);
   if (p.stateEnded) script.state = p.mark;
   script.endTick = p.tick;
-  // Edges of overlapping holds may come out of order; keep the order of equal ticks.
-  std::stable_sort(script.actions.begin(), script.actions.end(),
-                   [](const ScriptAction& a, const ScriptAction& b) { return a.tick < b.tick; });
+  // Edges of overlapping holds may come out of order; keep the order of equal
+  // ticks. (Most scripts are in order already, and a sort's buffer would be
+  // another copy of every event.)
+  auto earlier = [](const ScriptAction& a, const ScriptAction& b) { return a.tick < b.tick; };
+  if (!std::is_sorted(script.actions.begin(), script.actions.end(), earlier))
+    std::stable_sort(script.actions.begin(), script.actions.end(), earlier);
   return script;
 }
 

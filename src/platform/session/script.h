@@ -34,15 +34,21 @@
 
 namespace host {
 
+// One event of a script: 16 bytes, so that a script of millions of key edges
+// (a state of a long session, every event the run keeps) stays small. A
+// shot's file name is kept beside the events, in Script::shotFiles.
 struct ScriptAction {
   enum Kind : uint8_t { KeyDown, KeyUp, Shot };
   uint64_t tick = 0;
   Kind kind = KeyDown;
-  KeyCode key = 0;
-  int character = -1;   // the BIOS character when it differs from the US layout, else -1
   bool repeat = false;  // for KeyDown: a typematic repeat of a key already down
-  std::string file;     // for Shot
+  KeyCode key = 0;
+  union {
+    int32_t character = -1;  // for a key edge: the BIOS character when it differs from the US layout, else -1
+    uint32_t shot;           // for Shot: its file's index in Script::shotFiles
+  };
 };
+static_assert(sizeof(ScriptAction) == 16);
 
 // A save state's header and end mark, as the script carries them.
 struct StateMark {
@@ -58,6 +64,7 @@ struct Script {
   std::optional<uint8_t> language;    // 0 Finnish, 1 English (platform/language.h)
   std::optional<StateMark> state;     // a save state's: all three of its commands were there
   std::vector<ScriptAction> actions;  // in tick order
+  std::vector<std::string> shotFiles;  // the files of the Shot actions (ScriptAction::shot)
   uint64_t endTick = 0;               // the tick the script's timeline reaches (a final wait counts)
 };
 
