@@ -61,11 +61,11 @@ struct StateMark {
 
 struct Script {
   std::optional<TimeOfDay> clock;
-  std::optional<uint8_t> language;    // 0 Finnish, 1 English (platform/language.h)
-  std::optional<StateMark> state;     // a save state's: all three of its commands were there
-  std::vector<ScriptAction> actions;  // in tick order
+  std::optional<uint8_t> language;     // 0 Finnish, 1 English (platform/language.h)
+  std::optional<StateMark> state;      // a save state's: all three of its commands were there
+  std::vector<ScriptAction> actions;   // in tick order
   std::vector<std::string> shotFiles;  // the files of the Shot actions (ScriptAction::shot)
-  uint64_t endTick = 0;               // the tick the script's timeline reaches (a final wait counts)
+  uint64_t endTick = 0;                // the tick the script's timeline reaches (a final wait counts)
 };
 
 // Bounds that keep a file that is no script from taking the machine's memory:
