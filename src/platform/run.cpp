@@ -85,7 +85,10 @@ struct Replay {
   std::string notice;
 };
 std::optional<Replay> replay;
-bool fastForward = false;  // no presenting, no pacing, no live keys until the replay's end
+bool fastForward = false;   // no presenting, no pacing, no live keys until the replay's end
+uint64_t replayLook = 0;    // refreshes of the replay since the backend last looked up
+bool cancelAsked = false;   // CancelLoad: the replay under way is given up at the next host call
+bool quitWhenBack = false;  // a stop asked for during a load: the run ends once the old game is back
 
 bool Headless() { return !backend || !backend->Live(); }
 
@@ -102,6 +105,8 @@ void ForgetRestores() {
   pendingLoad.reset();
   replay.reset();
   stopAsked = false;
+  cancelAsked = false;
+  quitWhenBack = false;
 }
 
 // A state refused after its replay began: the old timeline back, or, with none
@@ -150,6 +155,20 @@ void FinishReplay() {
   }
   if (restored && backend) backend->Restored(KeysDown());
   if (!r.notice.empty()) Notice(r.notice);
+  if (std::exchange(quitWhenBack, false)) RequestQuit();
+}
+
+// A load that can be given up (one with a game to put back) under way.
+bool Cancellable() { return replay && replay->fallback && fastForward; }
+
+// The load under way given up: the old timeline back, as for a refusal.
+[[noreturn]] void GiveUpReplay() {
+  Replay r = std::move(*replay);
+  replay.reset();
+  cancelAsked = false;
+  const std::string line = r.name == "the rewound refresh" ? "Rewind cancelled" : "Load of " + r.name + " cancelled";
+  pendingLoad = Restore{std::move(*r.fallback), "", std::nullopt, line};
+  throw ProcessRestart{};
 }
 
 // The session as it stands, to go back to if a load is refused: the timeline
@@ -224,6 +243,11 @@ class Run final : public MachineHooks {
  public:
   void RefreshBegins(uint64_t tick) override {
     if (replay && tick >= replay->mark.endTick) FinishReplay();
+    if (replay && fastForward && backend && ++replayLook >= kReplayLookTicks) {
+      replayLook = 0;
+      const uint64_t from = std::min(lastRestoreStart, replay->mark.endTick);
+      backend->Replaying(replay->name, tick - std::min(tick, from), replay->mark.endTick - from);
+    }
     session::OnRefresh(tick);
     if (backend && !fastForward) backend->Refresh(tick);
     // The backend's events are handed over here and nowhere else: a recording
@@ -245,10 +269,20 @@ class Run final : public MachineHooks {
     // A state that ends at tick 0 is checked at the first host call.
     if (replay && Tick() >= replay->mark.endTick) FinishReplay();
     RunScriptActions();
+    if (quitRequested && Cancellable()) {
+      // The game goes back as it was first, so that the outputs end with it.
+      quitRequested = 0;
+      quitWhenBack = true;
+      GiveUpReplay();
+    }
     if (quitRequested) {
       quitRequested = 0;
       stopAsked = true;
       Exit(0);
+    }
+    if (cancelAsked) {
+      if (Cancellable()) GiveUpReplay();
+      cancelAsked = false;
     }
   }
 
@@ -454,6 +488,8 @@ void RewindTo(uint64_t tick, uint64_t hash) {
 
 bool RestartPending() { return pendingLoad.has_value(); }
 
+void CancelLoad() { cancelAsked = Cancellable(); }
+
 bool RestartRun() {
   if (!pendingLoad) return false;
   Restore r = std::move(*pendingLoad);
@@ -478,6 +514,7 @@ bool RestartRun() {
   lastRestoreStart = resumeFrom ? resumeFrom->tick : 0;
   replay = Replay{*config.script.state, r.name, std::move(r.fallback), std::move(r.notice)};
   fastForward = true;
+  replayLook = 0;
   PowerCycle();
   // The machine powered on afresh has forgotten what it was set to.
   SetMachineHooks(&run);

@@ -462,6 +462,86 @@ TEST(SaveStates, AKeyDownInALoadedStateIsLetGoUnlessThePlayerHoldsIt) {
   }
 }
 
+// A load that replays a long way gives the window a look up every
+// kReplayLookTicks refreshes: Esc there gives the load up and a stop asked
+// for there ends the run once the game is back, its outputs those of the
+// session as it was.
+TEST(SaveStates, ALoadCanBeGivenUpWhileItReplays) {
+  // The demo's state at 700 with two million refreshes more, its hash wrong:
+  // the replay would take them all before refusing it.
+  std::string state = DemoStateAt(700);
+  const size_t end = state.rfind("state-end ");
+  const uint64_t longEnd = 700 + 2'000'000;
+  state = state.substr(0, end) + "wait 2000000\nstate-end " + std::to_string(longEnd) + " 0123456789abcdef\n";
+  const uint64_t loadAt = 4000, quitAt = 6000;
+  auto run = [&](bool load, std::function<void(LiveProbe&, uint64_t, uint64_t)> atReplay, Shown& shown,
+                 const support::TempDir& dir) {
+    host::Config config = DemoConfig();
+    config.dataDir = support::DataSetDir().string();
+    config.startDir = dir.path.string();
+    config.hashLog = (dir.path / "hashes.txt").string();
+    config.record = (dir.path / "record.txt").string();
+    config.clock = config.script.clock;
+    auto live = std::make_unique<LiveProbe>(shown);
+    live->atPoll = [&, loaded = false](LiveProbe&, uint64_t tick) mutable {
+      if (load && !loaded && tick == loadAt) {
+        loaded = true;
+        EXPECT_EQ(host::LoadStateText(state, "state.txt"), "");
+      }
+      if (tick == quitAt) host::RequestQuit();
+    };
+    live->atReplay = std::move(atReplay);
+    return RunFromPowerOn(config, std::move(live));
+  };
+  support::TempDir plainDir;
+  Shown plain;
+  ASSERT_EQ(run(false, nullptr, plain, plainDir), 0);
+  const std::string plainHashes = support::ReadFile(plainDir.path / "hashes.txt");
+  const std::string plainRecord = support::ReadFile(plainDir.path / "record.txt");
+
+  struct Case {
+    const char* what;
+    std::function<void(LiveProbe&)> act;  // at the replay's third look up
+    std::vector<std::string> notices;
+    bool quits;  // the run ends at the load, with the game put back
+  };
+  const Case cases[] = {
+      {"Esc", [](LiveProbe& p) { p.Key("Esc", true); }, {"Load of state.txt cancelled"}, false},
+      {"a stop asked for", [](LiveProbe&) { host::RequestQuit(); }, {"Load of state.txt cancelled"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::TempDir dir;
+    Shown shown;
+    auto atReplay = [&, looks = 0](LiveProbe& p, uint64_t, uint64_t) mutable {
+      if (++looks == 3) c.act(p);
+    };
+    EXPECT_EQ(run(true, atReplay, shown, dir), 0);
+    EXPECT_EQ(shown.notices, c.notices);
+    // It looked up as it went, with how far it had got of the whole.
+    ASSERT_GE(shown.replays.size(), 3u);
+    EXPECT_EQ(shown.replays[0].what, "state.txt");
+    EXPECT_GT(shown.replays[0].total, longEnd - 700) << "from the start or the latest checkpoint on its way";
+    EXPECT_LE(shown.replays[0].total, longEnd);
+    EXPECT_EQ(shown.replays[2].done, 3 * host::kReplayLookTicks);
+    EXPECT_LT(shown.replays.size(), 10u) << "the load was not given up at once";
+    // The game went on as it was: the outputs are the plain run's, up to the
+    // load when the run ended there.
+    const std::string hashes = support::ReadFile(dir.path / "hashes.txt");
+    const std::string record = support::ReadFile(dir.path / "record.txt");
+    if (c.quits) {
+      const std::string upToLoad = plainHashes.substr(0, plainHashes.find("\n" + std::to_string(loadAt + 1) + " ") + 1);
+      EXPECT_TRUE(hashes.substr(0, upToLoad.size()) == upToLoad) << "the hash log is not the session's";
+      EXPECT_LE(hashes.size(), upToLoad.size() + 100) << "the run did not end at the load";
+      EXPECT_TRUE(plainRecord.substr(0, record.size()) == record) << "the recording is not the session's";
+      EXPECT_GT(std::count(record.begin(), record.end(), '\n'), 50) << record;
+    } else {
+      EXPECT_TRUE(hashes == plainHashes) << "the game did not go on as it was";
+      EXPECT_TRUE(record == plainRecord) << "the recording is not the session's";
+    }
+  }
+}
+
 // Opens and closes the write end of `fifo` for as long as it lives, so that a
 // reader that opened the FIFO blocking gets its end of file at once instead of
 // waiting forever: what it read (nothing) then fails the test.
