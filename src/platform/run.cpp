@@ -161,6 +161,17 @@ void FinishReplay() {
 // A load that can be given up (one with a game to put back) under way.
 bool Cancellable() { return replay && replay->fallback && fastForward; }
 
+// The line that says how far the replay under way has got.
+std::string ReplayProgress(uint64_t done, uint64_t total) {
+  const uint64_t percent = total ? std::min(done, total) * 100 / total : 100;
+  std::string line = replay->name.empty()                    ? "Putting the game back"
+                     : replay->name == "the rewound refresh" ? "Rewinding"
+                                                             : "Loading " + replay->name;
+  line += ": " + std::to_string(percent) + "%";
+  if (Cancellable()) line += " (Esc cancels)";
+  return line;
+}
+
 // The load under way given up: the old timeline back, as for a refusal.
 [[noreturn]] void GiveUpReplay() {
   Replay r = std::move(*replay);
@@ -246,7 +257,8 @@ class Run final : public MachineHooks {
     if (replay && fastForward && backend && ++replayLook >= kReplayLookTicks) {
       replayLook = 0;
       const uint64_t from = std::min(lastRestoreStart, replay->mark.endTick);
-      backend->Replaying(replay->name, tick - std::min(tick, from), replay->mark.endTick - from);
+      const uint64_t done = tick - std::min(tick, from), total = replay->mark.endTick - from;
+      backend->Replaying(ReplayProgress(done, total), done, total);
     }
     session::OnRefresh(tick);
     if (backend && !fastForward) backend->Refresh(tick);

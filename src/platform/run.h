@@ -37,13 +37,13 @@ class Backend {
   // A one-line message for the player ("State 3 saved", "Can't load ..."): a
   // live backend shows it over the picture for a few seconds.
   virtual void Notice(std::string_view line) {}
-  // A restore's replay is under way, `done` of its `total` refreshes replayed
-  // (`what` names it: "state 3", "the rewound refresh"; "" for the game put
-  // back after a refused or cancelled load): called every kReplayLookTicks
+  // A restore's replay is under way, `done` of its `total` refreshes replayed,
+  // which `progress` says for the player ("Loading state 3: 40% (Esc
+  // cancels)", "Putting the game back: 90%"): called every kReplayLookTicks
   // refreshes of it. A live backend looks at its events here, so that closing
-  // the window and Esc (CancelLoad) work, and shows the progress once the
-  // replay has taken a moment.
-  virtual void Replaying(std::string_view what, uint64_t done, uint64_t total) {}
+  // the window and Esc work, and shows the progress once the replay has taken
+  // a moment.
+  virtual void Replaying(std::string_view progress, uint64_t done, uint64_t total) {}
   // A restore's replay is done and play goes on live: `down` are the keys the
   // restored timeline has down (live/live_core.h Restored).
   virtual void Restored(const std::set<KeyCode>& down) {}

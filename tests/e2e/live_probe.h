@@ -34,7 +34,7 @@ struct Shown {
   std::vector<double> at;
   std::vector<std::string> notices;
   struct Replay {
-    std::string what;
+    std::string progress;
     uint64_t done, total;
   };
   std::vector<Replay> replays;
@@ -62,9 +62,9 @@ class LiveProbe final : public host::Backend {
     core.EndOfEvents();
   }
   void Notice(std::string_view line) override { shown.notices.emplace_back(line); }
-  void Replaying(std::string_view what, uint64_t done, uint64_t total) override {
+  void Replaying(std::string_view progress, uint64_t done, uint64_t total) override {
     core.Replaying();
-    shown.replays.push_back({std::string(what), done, total});
+    shown.replays.push_back({std::string(progress), done, total});
     if (atReplay) atReplay(*this, done, total);
   }
   void Restored(const std::set<host::KeyCode>& down) override { core.Restored(down); }

@@ -520,7 +520,7 @@ TEST(SaveStates, ALoadCanBeGivenUpWhileItReplays) {
     EXPECT_EQ(shown.notices, c.notices);
     // It looked up as it went, with how far it had got of the whole.
     ASSERT_GE(shown.replays.size(), 3u);
-    EXPECT_EQ(shown.replays[0].what, "state.txt");
+    EXPECT_EQ(shown.replays[0].progress, "Loading state.txt: 0% (Esc cancels)");
     EXPECT_GT(shown.replays[0].total, longEnd - 700) << "from the start or the latest checkpoint on its way";
     EXPECT_LE(shown.replays[0].total, longEnd);
     EXPECT_EQ(shown.replays[2].done, 3 * host::kReplayLookTicks);

@@ -148,7 +148,7 @@ class SdlBackend final : public Backend {
     core_.Refresh(tick, hooks);
   }
 
-  void Replaying(std::string_view what, uint64_t done, uint64_t total) override {
+  void Replaying(std::string_view progress, uint64_t, uint64_t) override {
     const double now = Seconds();
     if (!core_.InReplay()) {
       core_.Replaying();
@@ -162,11 +162,7 @@ class SdlBackend final : public Backend {
     core_.EndOfEvents();
     if (now - replayStarted_ < kReplayProgressAfterSeconds || now - replayShown_ < kReplayShowSeconds) return;
     replayShown_ = now;
-    const int percent = total ? static_cast<int>(std::min<uint64_t>(done, total) * 100 / total) : 100;
-    std::string line = what.empty() ? "Putting the game back" : "Loading " + std::string(what);
-    line += ": " + std::to_string(percent) + "%";
-    if (!what.empty()) line += " (Esc cancels)";
-    window_->Notice(line);
+    window_->Notice(progress);
     window_->Redraw();
     window_->Present(Tick(), false);
   }

@@ -226,7 +226,7 @@ class WebBackend final : public Backend {
   // does, every 100 ms of work one turn of the event loop (where Esc reaches
   // OnKey and gives the load up), and once the replay has taken a while it
   // says how far it has got.
-  void Replaying(std::string_view what, uint64_t done, uint64_t total) override {
+  void Replaying(std::string_view progress, uint64_t, uint64_t) override {
     const double now = Seconds();
     if (!core_.InReplay()) {
       core_.Replaying();
@@ -234,11 +234,7 @@ class WebBackend final : public Backend {
     }
     if (now - lastYield_ <= 0.1) return;
     if (now - replayStarted_ > 0.25) {
-      const int percent = total ? static_cast<int>(std::min(done, total) * 100 / total) : 100;
-      std::string line = what.empty() ? "Putting the game back" : "Loading " + std::string(what);
-      line += ": " + std::to_string(percent) + "%";
-      if (!what.empty()) line += " (Esc cancels)";
-      js_notice(line.c_str());
+      js_notice(std::string(progress).c_str());
     }
     Sleep(0);
     lastYield_ = Seconds();
