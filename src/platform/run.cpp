@@ -22,6 +22,8 @@ namespace host {
 namespace {
 
 inline constexpr uint64_t kNoInputLimitTicks = 42052;  // ten minutes of refreshes
+// The name a rewind's restore goes by in the notices.
+constexpr std::string_view kRewound = "the rewound refresh";
 
 Config config;
 std::unique_ptr<Backend> backend;
@@ -164,9 +166,9 @@ bool Cancellable() { return replay && replay->fallback && fastForward; }
 // The line that says how far the replay under way has got.
 std::string ReplayProgress(uint64_t done, uint64_t total) {
   const uint64_t percent = total ? std::min(done, total) * 100 / total : 100;
-  std::string line = replay->name.empty()                    ? "Putting the game back"
-                     : replay->name == "the rewound refresh" ? "Rewinding"
-                                                             : "Loading " + replay->name;
+  std::string line = replay->name.empty()       ? "Putting the game back"
+                     : replay->name == kRewound ? "Rewinding"
+                                                : "Loading " + replay->name;
   line += ": " + std::to_string(percent) + "%";
   if (Cancellable()) line += " (Esc cancels)";
   return line;
@@ -177,7 +179,7 @@ std::string ReplayProgress(uint64_t done, uint64_t total) {
   Replay r = std::move(*replay);
   replay.reset();
   cancelAsked = false;
-  const std::string line = r.name == "the rewound refresh" ? "Rewind cancelled" : "Load of " + r.name + " cancelled";
+  const std::string line = r.name == kRewound ? "Rewind cancelled" : "Load of " + r.name + " cancelled";
   pendingLoad = Restore{std::move(*r.fallback), "", std::nullopt, line};
   throw ProcessRestart{};
 }
@@ -495,7 +497,7 @@ void RewindTo(uint64_t tick, uint64_t hash) {
     if (a.tick < tick) s.actions.push_back(a);
   s.endTick = tick;
   s.state = StateMark{ProgramVersion(), Fingerprint(), tick, hash};
-  pendingLoad = Restore{std::move(s), "the rewound refresh", CurrentTimeline(), ""};
+  pendingLoad = Restore{std::move(s), std::string(kRewound), CurrentTimeline(), ""};
 }
 
 bool RestartPending() { return pendingLoad.has_value(); }
