@@ -10,7 +10,9 @@
 // play later (F9 after F5, or a rewind's release): the replay goes on from the
 // latest checkpoint before the state.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -184,3 +186,25 @@ void BM_RestoreInSession(benchmark::State& state) {
 BENCHMARK(BM_RestoreInSession)->Arg(1)->Arg(10)->Arg(60)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The parsed form of a state of 4 194 304 key edges, the most a script may
+// hold (two million characters typed, one a tick, about 8 hours): the time to
+// parse it and the heap it takes, per event.
+void BM_ParseLargestState(benchmark::State& state) {
+  std::string text = "state-version 1\nstate-data 0000000000000000\nclock 12:00:00.00\n";
+  const uint64_t endTick = host::kMaxScriptActions / 2;  // a press and a release a character
+  for (size_t typed = 0; typed < endTick; typed += 1000)
+    text += "type " + std::string(std::min<size_t>(1000, endTick - typed), 'a') + "\n";
+  text += "state-end " + std::to_string(endTick) + " 0000000000000000\n";
+  double heapPerEvent = 0;
+  for (auto _ : state) {
+    const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+    const host::Script script = host::ParseScript(text, "state");
+    const size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
+    heapPerEvent = static_cast<double>(after - before) / static_cast<double>(script.actions.size());
+    benchmark::DoNotOptimize(script.actions.data());
+  }
+  state.counters["events"] = static_cast<double>(host::kMaxScriptActions);
+  state.counters["heap_bytes_per_event"] = heapPerEvent;
+}
+BENCHMARK(BM_ParseLargestState)->Iterations(3)->Unit(benchmark::kMillisecond);

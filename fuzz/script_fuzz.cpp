@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Check(a.tick <= script.endTick, "an action past the end of the timeline");
     previous = a.tick;
     if (a.kind == host::ScriptAction::Shot) {
-      fuzz::Check(!a.file.empty(), "a shot without a file name");
+      fuzz::Check(a.shot < script.shotFiles.size() && !script.shotFiles[a.shot].empty(), "a shot without a file name");
     } else {
       fuzz::Check(!host::KeyName(a.key).empty(), "a key edge of a key without a name");
       fuzz::Check(a.character >= -1 && a.character <= 255, "a character outside 0..255");

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "cli.h"
 #include "datadir.h"
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     if (!options.loadState.empty()) {
       // The state's events first, then the input script's, its ticks counted
       // from the state's end; the state's clock is the run's.
-      config.script = host::LoadScript(options.loadState);
+      config.script = host::LoadScript(options.loadState, true);
       config.fastForward = true;
       config.stateName = options.loadState;
       if (!config.script.state) {
@@ -92,10 +93,13 @@ int main(int argc, char** argv) {
           return 2;
         }
         const uint64_t from = config.script.endTick;
+        const auto shots = static_cast<uint32_t>(config.script.shotFiles.size());
         for (host::ScriptAction& a : input.actions) {
           a.tick += from;
-          config.script.actions.push_back(std::move(a));
+          if (a.kind == host::ScriptAction::Shot) a.shot += shots;
+          config.script.actions.push_back(a);
         }
+        for (std::string& file : input.shotFiles) config.script.shotFiles.push_back(std::move(file));
         config.script.endTick = from + input.endTick;
       }
     }
@@ -154,7 +158,7 @@ int main(int argc, char** argv) {
   }
 #endif
 
-  host::Configure(config);
+  host::Configure(std::move(config));
   host::Start(std::move(backend));
   const auto wallStart = std::chrono::steady_clock::now();
   const int code = RunProgramLoop();

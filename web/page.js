@@ -598,6 +598,11 @@
   // replays the run, live, and says at TICK whether it came out the same.
   const kMaxLinkChars = 200000;       // beyond this, links break in the apps that pass them on
   const kMaxRunBytes = 4 * 1024 * 1024;
+  // The longest timeline a run may claim: a day of refreshes, as for a save
+  // state (platform/session/state.h). A link plays at the real pace and holds
+  // the player's keys until its refresh, so one that claims more would hold
+  // them for days.
+  const kMaxRunTicks = 6055456;
   // An ASCII string the program hands over in its memory.
   const cString = (at) => {
     let text = '';
@@ -610,6 +615,30 @@
     const out = await new Response(new Blob([bytes]).stream().pipeThrough(stream)).arrayBuffer();
     return new Uint8Array(out);
   }
+  // The raw deflate data inflated, or null as soon as more than `limit` bytes
+  // have come out of it: a small link may inflate to gigabytes.
+  async function inflateAtMost(bytes, limit) {
+    const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+    const pieces = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      size += value.length;
+      if (size > limit) {
+        reader.cancel().catch(() => {});
+        return null;
+      }
+      pieces.push(value);
+    }
+    const out = new Uint8Array(size);
+    let at = 0;
+    for (const piece of pieces) {
+      out.set(piece, at);
+      at += piece.length;
+    }
+    return out;
+  }
   // The end tick of an input script: the sum of its waits, holds and presses.
   function endTick(text) {
     let tick = 0;
@@ -618,6 +647,7 @@
       if (command === 'wait') tick += Number(a);
       else if (command === 'press') tick += 1;
       else if (command === 'hold') tick += Number(b);
+      else if (command === 'type') tick += line.trim().length - 5;  // a tick a character
     }
     return tick;
   }
@@ -665,14 +695,17 @@
       if (!Number.isSafeInteger(check.tick) || check.tick < 0 || !/^[0-9a-f]{16}$/.test(check.hash)) {
         throw new Error('its tick or hash is missing or malformed');
       }
+      const tooLong = 'its run claims more than a day of play, longer than any real session';
+      if (check.tick > kMaxRunTicks) throw new Error(tooLong);
       let bytes;
       try {
-        bytes = await pipe(fromBase64Url(fields.get('run')), new DecompressionStream('deflate-raw'));
+        bytes = await inflateAtMost(fromBase64Url(fields.get('run')), kMaxRunBytes);
       } catch (e) {
         throw new Error('its data is damaged or cut short');
       }
-      if (bytes.length > kMaxRunBytes) throw new Error('its run is larger than any the page makes');
-      new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+      if (!bytes) throw new Error('its run is larger than any the page makes');
+      const text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+      if (endTick(text) > kMaxRunTicks) throw new Error(tooLong);
       files.push({ path: '/shared/run.txt', bytes });
       pageArgs.push('--input', '/shared/run.txt');
       shared = check;

@@ -22,6 +22,8 @@ namespace host {
 namespace {
 
 inline constexpr uint64_t kNoInputLimitTicks = 42052;  // ten minutes of refreshes
+// The name a rewind's restore goes by in the notices.
+constexpr std::string_view kRewound = "the rewound refresh";
 
 Config config;
 std::unique_ptr<Backend> backend;
@@ -87,7 +89,10 @@ struct Replay {
   std::string file = "";  // as Restore's
 };
 std::optional<Replay> replay;
-bool fastForward = false;  // no presenting, no pacing, no live keys until the replay's end
+bool fastForward = false;   // no presenting, no pacing, no live keys until the replay's end
+uint64_t replayLook = 0;    // refreshes of the replay since the backend last looked up
+bool cancelAsked = false;   // CancelLoad: the replay under way is given up at the next host call
+bool quitWhenBack = false;  // a stop asked for during a load: the run ends once the old game is back
 
 bool Headless() { return !backend || !backend->Live(); }
 
@@ -104,6 +109,8 @@ void ForgetRestores() {
   pendingLoad.reset();
   replay.reset();
   stopAsked = false;
+  cancelAsked = false;
+  quitWhenBack = false;
 }
 
 // A slot's load that failed in the running game (F9), on stderr in full with
@@ -164,6 +171,31 @@ void FinishReplay() {
   }
   if (restored && backend) backend->Restored(KeysDown());
   if (!r.notice.empty()) Notice(r.notice);
+  if (std::exchange(quitWhenBack, false)) RequestQuit();
+}
+
+// A load that can be given up (one with a game to put back) under way.
+bool Cancellable() { return replay && replay->fallback && fastForward; }
+
+// The line that says how far the replay under way has got.
+std::string ReplayProgress(uint64_t done, uint64_t total) {
+  const uint64_t percent = total ? std::min(done, total) * 100 / total : 100;
+  std::string line = replay->name.empty()       ? "Putting the game back"
+                     : replay->name == kRewound ? "Rewinding"
+                                                : "Loading " + replay->name;
+  line += ": " + std::to_string(percent) + "%";
+  if (Cancellable()) line += " (Esc cancels)";
+  return line;
+}
+
+// The load under way given up: the old timeline back, as for a refusal.
+[[noreturn]] void GiveUpReplay() {
+  Replay r = std::move(*replay);
+  replay.reset();
+  cancelAsked = false;
+  const std::string line = r.name == kRewound ? "Rewind cancelled" : "Load of " + r.name + " cancelled";
+  pendingLoad = Restore{std::move(*r.fallback), "", std::nullopt, line};
+  throw ProcessRestart{};
 }
 
 // The session as it stands, to go back to if a load is refused: the timeline
@@ -177,6 +209,7 @@ Script CurrentTimeline() {
     if (a.tick < now) s.actions.push_back(a);
   for (const ScriptAction& a : config.script.actions)
     if (a.tick >= now) s.actions.push_back(a);
+  s.shotFiles = config.script.shotFiles;
   s.endTick = std::max(now, config.script.endTick);
   s.state = StateMark{ProgramVersion(), Fingerprint(), now, StateHash()};
   return s;
@@ -226,7 +259,7 @@ void RunScriptActions() {
   while (nextAction < config.script.actions.size() && config.script.actions[nextAction].tick <= tick) {
     const ScriptAction& a = config.script.actions[nextAction++];
     if (a.kind == ScriptAction::Shot) {
-      session::Shot(a.file);
+      session::Shot(config.script.shotFiles[a.shot]);
     } else {
       DeliverKey(a.key, a.kind == ScriptAction::KeyDown, a.character, a.repeat);
     }
@@ -237,6 +270,12 @@ class Run final : public MachineHooks {
  public:
   void RefreshBegins(uint64_t tick) override {
     if (replay && tick >= replay->mark.endTick) FinishReplay();
+    if (replay && fastForward && backend && ++replayLook >= kReplayLookTicks) {
+      replayLook = 0;
+      const uint64_t from = std::min(lastRestoreStart, replay->mark.endTick);
+      const uint64_t done = tick - std::min(tick, from), total = replay->mark.endTick - from;
+      backend->Replaying(ReplayProgress(done, total), done, total);
+    }
     session::OnRefresh(tick);
     if (backend && !fastForward) backend->Refresh(tick);
     // The backend's events are handed over here and nowhere else: a recording
@@ -258,10 +297,20 @@ class Run final : public MachineHooks {
     // A state that ends at tick 0 is checked at the first host call.
     if (replay && Tick() >= replay->mark.endTick) FinishReplay();
     RunScriptActions();
+    if (quitRequested && Cancellable()) {
+      // The game goes back as it was first, so that the outputs end with it.
+      quitRequested = 0;
+      quitWhenBack = true;
+      GiveUpReplay();
+    }
     if (quitRequested) {
       quitRequested = 0;
       stopAsked = true;
       Exit(0);
+    }
+    if (cancelAsked) {
+      if (Cancellable()) GiveUpReplay();
+      cancelAsked = false;
     }
   }
 
@@ -341,6 +390,7 @@ void Start(std::unique_ptr<Backend> b) {
   SetTimeOfDayAtStart(startClock);
   SetMenuLanguage(config.language.value_or(0));
   ForgetRestores();
+  timeline.events.reserve(config.script.actions.size());
   dataFingerprint.clear();
   if (config.script.state)
     replay = Replay{*config.script.state, config.stateName, std::nullopt,
@@ -399,6 +449,11 @@ std::string CurrentState() {
 }
 
 void QuickSave() {
+  // A state no load would take is not written.
+  if (Tick() > kMaxStateTicks) {
+    Notice("Can't save the state: this session is past a day of play, longer than a state may be");
+    return;
+  }
   std::string why;
   const std::filesystem::path folder = StatesDirectory();
   const std::optional<SavedSlot> slot = SaveStateSlot(folder, CurrentState(), &why);
@@ -407,24 +462,6 @@ void QuickSave() {
 }
 
 namespace {
-
-// The whole file, up to a script's largest size.
-bool ReadStateFile(const std::string& path, std::string* text, std::string* why) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    *why = std::strerror(errno);
-    return false;
-  }
-  char piece[65536];
-  size_t n;
-  while (text->size() <= kMaxScriptBytes && (n = std::fread(piece, 1, sizeof piece, f)) > 0) text->append(piece, n);
-  const bool failed = std::ferror(f) != 0;
-  const int error = errno;
-  std::fclose(f);
-  if (failed) *why = std::strerror(error);
-  if (text->size() > kMaxScriptBytes) *why = "too large for a save state";
-  return why->empty();
-}
 
 std::string Load(const std::string& text, const std::string& name, const std::string& done,
                  const std::string& file = "") {
@@ -450,8 +487,8 @@ std::string LoadStateText(const std::string& text, const std::string& name) {
 std::string LoadStateFile(const std::string& path) {
   const std::string name = std::filesystem::path(path).filename().string();
   std::string text, why;
-  std::string notice =
-      ReadStateFile(path, &text, &why) ? Load(text, name, "Loaded " + name) : "Can't load " + name + ": " + why;
+  std::string notice = (why = ReadScriptFile(path, &text, true)).empty() ? Load(text, name, "Loaded " + name)
+                                                                         : "Can't load " + name + ": " + why;
   if (!notice.empty()) Notice(notice);
   return notice;
 }
@@ -466,7 +503,7 @@ void QuickLoad() {
   }
   const std::string name = "state " + std::to_string(slot->number);
   std::string text, why;
-  std::string notice = ReadStateFile(slot->file.string(), &text, &why)
+  std::string notice = (why = ReadScriptFile(slot->file.string(), &text, true)).empty()
                            ? Load(text, name, "State " + std::to_string(slot->number) + " loaded", slot->file)
                            : "Can't load " + name + ": " + why;
   if (notice.empty()) return;
@@ -483,10 +520,12 @@ void RewindTo(uint64_t tick, uint64_t hash) {
     if (a.tick < tick) s.actions.push_back(a);
   s.endTick = tick;
   s.state = StateMark{ProgramVersion(), Fingerprint(), tick, hash};
-  pendingLoad = Restore{std::move(s), "the rewound refresh", CurrentTimeline(), ""};
+  pendingLoad = Restore{std::move(s), std::string(kRewound), CurrentTimeline(), ""};
 }
 
 bool RestartPending() { return pendingLoad.has_value(); }
+
+void CancelLoad() { cancelAsked = Cancellable(); }
 
 bool RestartRun() {
   if (!pendingLoad) return false;
@@ -500,6 +539,8 @@ bool RestartRun() {
   nextAction = 0;
   lastInputTick = 0;
   timeline.Clear();
+  // The replay gives the timeline every event of the script: room for them at once.
+  timeline.events.reserve(config.script.actions.size());
   // Only the checkpoints on the new timeline stay: the outputs are cut back to
   // the latest of them, so those after it would put them back to bytes that
   // are gone. The checkpoints kept are thus always on the timeline under way.
@@ -510,6 +551,7 @@ bool RestartRun() {
   lastRestoreStart = resumeFrom ? resumeFrom->tick : 0;
   replay = Replay{*config.script.state, r.name, std::move(r.fallback), std::move(r.notice), std::move(r.file)};
   fastForward = true;
+  replayLook = 0;
   PowerCycle();
   // The machine powered on afresh has forgotten what it was set to.
   SetMachineHooks(&run);

@@ -37,6 +37,13 @@ class Backend {
   // A one-line message for the player ("State 3 saved", "Can't load ..."): a
   // live backend shows it over the picture for a few seconds.
   virtual void Notice(std::string_view line) {}
+  // A restore's replay is under way, `done` of its `total` refreshes replayed,
+  // which `progress` says for the player ("Loading state 3: 40% (Esc
+  // cancels)", "Putting the game back: 90%"): called every kReplayLookTicks
+  // refreshes of it. A live backend looks at its events here, so that closing
+  // the window and Esc work, and shows the progress once the replay has taken
+  // a moment.
+  virtual void Replaying(std::string_view progress, uint64_t done, uint64_t total) {}
   // A restore's replay is done and play goes on live: `down` are the keys the
   // restored timeline has down (live/live_core.h Restored).
   virtual void Restored(const std::set<KeyCode>& down) {}
@@ -140,6 +147,16 @@ void RewindTo(uint64_t tick, uint64_t hash);
 // restarts at the end of this refresh. Returns the notice.
 std::string LoadStateFile(const std::string& path);
 std::string LoadStateText(const std::string& text, const std::string& name);
+// How often a restore's replay looks up from its work (Backend::Replaying):
+// a few hundredths of a second of the fastest replay, a few milliseconds of play.
+inline constexpr uint64_t kReplayLookTicks = 4096;
+// Esc while a load or a rewind replays: it is given up at once and the game
+// put back as it was, as for a refused load ("Load of state 3 cancelled"). A
+// stop asked for then (the window closed, a signal) gives it up the same way
+// and ends the run once the game is back, so that the outputs describe the
+// session as it was; a second one ends it at once. Nothing to give up (no
+// load, or the game being put back) leaves the run alone.
+void CancelLoad();
 // A load waits for the program to leave the refresh: a backend holding the
 // machine (paused) lets go then.
 bool RestartPending();

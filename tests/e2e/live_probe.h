@@ -8,6 +8,7 @@
 //   auto live = std::make_unique<LiveProbe>(shown);
 //   live->atPoll = [&](LiveProbe& p, uint64_t tick) { if (tick == 3000) p.Key("F8", true); };
 //   live->during = [&](LiveProbe& p) { ... };   // at every wait of a held machine
+//   live->atReplay = [&](LiveProbe& p, uint64_t done, uint64_t total) { p.Key("Esc", true); };  // as a restore replays
 //   RunFromPowerOn(config, std::move(live));
 #pragma once
 
@@ -25,12 +26,18 @@
 #include "platform/live/live_core.h"
 
 // What the live backend was shown: the last kept picture of a rewind, its
-// refresh and hash, when each went out, and the notices.
+// refresh and hash, when each went out, the notices, and what each look up
+// from a restore's replay said.
 struct Shown {
   std::unique_ptr<host::Machine> picture;
   uint64_t tick = 0, hash = 0;
   std::vector<double> at;
   std::vector<std::string> notices;
+  struct Replay {
+    std::string progress;
+    uint64_t done, total;
+  };
+  std::vector<Replay> replays;
 };
 
 class LiveProbe final : public host::Backend {
@@ -55,8 +62,17 @@ class LiveProbe final : public host::Backend {
     core.EndOfEvents();
   }
   void Notice(std::string_view line) override { shown.notices.emplace_back(line); }
+  void Replaying(std::string_view progress, uint64_t done, uint64_t total) override {
+    core.Replaying();
+    shown.replays.push_back({std::string(progress), done, total});
+    if (atReplay) atReplay(*this, done, total);
+  }
   void Restored(const std::set<host::KeyCode>& down) override { core.Restored(down); }
-  void Key(std::string_view name, bool down) { core.OnKey({*host::FindKey(name), down, -1, false, false, now}); }
+  // A key of the player's, and what the window would do with it.
+  void Key(std::string_view name, bool down) {
+    if (core.OnKey({*host::FindKey(name), down, -1, false, false, now}) == host::KeyAction::CancelLoad)
+      host::CancelLoad();
+  }
 
   struct Hooks {
     LiveProbe& p;
@@ -80,4 +96,5 @@ class LiveProbe final : public host::Backend {
   host::LiveCore core;
   std::function<void(LiveProbe&, uint64_t tick)> atPoll;
   std::function<void(LiveProbe&)> during;
+  std::function<void(LiveProbe&, uint64_t done, uint64_t total)> atReplay;
 };

@@ -10,13 +10,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -339,6 +342,22 @@ const Refusal kRefusals[] = {
     {"a wrong end", [](std::string s) { return ReplaceLine(s, "state-end ", "state-end 12 0000000000000000"); },
      "is not where the timeline ends"},
     {"no state at all", [](std::string) { return std::string("wait 10\n"); }, "not a save state"},
+    // A day of play and one tick more, its end mark moved along: refused as it
+    // stands, before its replay would take the run for as long as it claims.
+    {"a timeline past a day of play",
+     [](std::string s) {
+       const size_t end = s.rfind("state-end ");
+       const uint64_t tick = std::stoull(s.substr(end + 10));
+       std::string waits;
+       for (uint64_t left = host::kMaxStateTicks + 1 - tick; left > 0;) {
+         const uint64_t n = std::min<uint64_t>(left, host::kMaxScriptCount);
+         waits += "wait " + std::to_string(n) + "\n";
+         left -= n;
+       }
+       return s.substr(0, end) + waits + "state-end " + std::to_string(host::kMaxStateTicks + 1) +
+              s.substr(s.find(' ', end + 10));
+     },
+     "past a day of play"},
 };
 
 TEST(SaveStates, ABadStateIsRefusedWithItsReasonOnTheCommandLine) {
@@ -434,7 +453,7 @@ TEST(SaveStates, AKeyDownInALoadedStateIsLetGoUnlessThePlayerHoldsIt) {
     if (c.scripted) {
       config.script = host::ParseScript(state, "state.txt");
       config.clock = config.script.clock;
-      config.script.actions.push_back({end + 3, host::ScriptAction::KeyUp, *host::FindKey("Right")});
+      config.script.actions.push_back({end + 3, host::ScriptAction::KeyUp, false, *host::FindKey("Right")});
       config.script.endTick = end + 3;
       config.fastForward = true;
     }
@@ -598,6 +617,174 @@ TEST(SaveStates, F5AndF9FailuresGoToStderrInFullNamingTheFolder) {
     std::string want = c.err;
     want.replace(want.find("STATES"), 6, states.string());
     EXPECT_EQ(err, want);
+  }
+}
+
+// A load that replays a long way gives the window a look up every
+// kReplayLookTicks refreshes: Esc there gives the load up and a stop asked
+// for there ends the run once the game is back, its outputs those of the
+// session as it was.
+TEST(SaveStates, ALoadCanBeGivenUpWhileItReplays) {
+  // The demo's state at 700 with two million refreshes more, its hash wrong:
+  // the replay would take them all before refusing it.
+  std::string state = DemoStateAt(700);
+  const size_t end = state.rfind("state-end ");
+  const uint64_t longEnd = 700 + 2'000'000;
+  state = state.substr(0, end) + "wait 2000000\nstate-end " + std::to_string(longEnd) + " 0123456789abcdef\n";
+  const uint64_t loadAt = 4000, quitAt = 6000;
+  auto run = [&](bool load, std::function<void(LiveProbe&, uint64_t, uint64_t)> atReplay, Shown& shown,
+                 const support::TempDir& dir) {
+    host::Config config = DemoConfig();
+    config.dataDir = support::DataSetDir().string();
+    config.startDir = dir.path.string();
+    config.hashLog = (dir.path / "hashes.txt").string();
+    config.record = (dir.path / "record.txt").string();
+    config.clock = config.script.clock;
+    auto live = std::make_unique<LiveProbe>(shown);
+    live->atPoll = [&, loaded = false](LiveProbe&, uint64_t tick) mutable {
+      if (load && !loaded && tick == loadAt) {
+        loaded = true;
+        EXPECT_EQ(host::LoadStateText(state, "state.txt"), "");
+      }
+      if (tick == quitAt) host::RequestQuit();
+    };
+    live->atReplay = std::move(atReplay);
+    return RunFromPowerOn(config, std::move(live));
+  };
+  support::TempDir plainDir;
+  Shown plain;
+  ASSERT_EQ(run(false, nullptr, plain, plainDir), 0);
+  const std::string plainHashes = support::ReadFile(plainDir.path / "hashes.txt");
+  const std::string plainRecord = support::ReadFile(plainDir.path / "record.txt");
+
+  struct Case {
+    const char* what;
+    std::function<void(LiveProbe&)> act;  // at the replay's third look up
+    std::vector<std::string> notices;
+    bool quits;  // the run ends at the load, with the game put back
+  };
+  const Case cases[] = {
+      {"Esc", [](LiveProbe& p) { p.Key("Esc", true); }, {"Load of state.txt cancelled"}, false},
+      {"a stop asked for", [](LiveProbe&) { host::RequestQuit(); }, {"Load of state.txt cancelled"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::TempDir dir;
+    Shown shown;
+    auto atReplay = [&, looks = 0](LiveProbe& p, uint64_t, uint64_t) mutable {
+      if (++looks == 3) c.act(p);
+    };
+    EXPECT_EQ(run(true, atReplay, shown, dir), 0);
+    EXPECT_EQ(shown.notices, c.notices);
+    // It looked up as it went, with how far it had got of the whole.
+    ASSERT_GE(shown.replays.size(), 3u);
+    EXPECT_EQ(shown.replays[0].progress, "Loading state.txt: 0% (Esc cancels)");
+    EXPECT_GT(shown.replays[0].total, longEnd - 700) << "from the start or the latest checkpoint on its way";
+    EXPECT_LE(shown.replays[0].total, longEnd);
+    EXPECT_EQ(shown.replays[2].done, 3 * host::kReplayLookTicks);
+    EXPECT_LT(shown.replays.size(), 10u) << "the load was not given up at once";
+    // The game went on as it was: the outputs are the plain run's, up to the
+    // load when the run ended there.
+    const std::string hashes = support::ReadFile(dir.path / "hashes.txt");
+    const std::string record = support::ReadFile(dir.path / "record.txt");
+    if (c.quits) {
+      const std::string upToLoad = plainHashes.substr(0, plainHashes.find("\n" + std::to_string(loadAt + 1) + " ") + 1);
+      EXPECT_TRUE(hashes.substr(0, upToLoad.size()) == upToLoad) << "the hash log is not the session's";
+      EXPECT_LE(hashes.size(), upToLoad.size() + 100) << "the run did not end at the load";
+      EXPECT_TRUE(plainRecord.substr(0, record.size()) == record) << "the recording is not the session's";
+      EXPECT_GT(std::count(record.begin(), record.end(), '\n'), 50) << record;
+    } else {
+      EXPECT_TRUE(hashes == plainHashes) << "the game did not go on as it was";
+      EXPECT_TRUE(record == plainRecord) << "the recording is not the session's";
+    }
+  }
+}
+
+// Opens and closes the write end of `fifo` for as long as it lives, so that a
+// reader that opened the FIFO blocking gets its end of file at once instead of
+// waiting forever: what it read (nothing) then fails the test.
+class FifoUnblocker {
+ public:
+  explicit FifoUnblocker(const fs::path& fifo)
+      : thread_([this, fifo] {
+          while (!done_) {
+            const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          }
+        }) {}
+  ~FifoUnblocker() {
+    done_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> done_ = false;
+  std::thread thread_;
+};
+
+// XDG_DATA_HOME, where the slots are, set to `dir` for as long as it lives.
+class DataHomeAt {
+ public:
+  explicit DataHomeAt(const fs::path& dir) {
+    if (const char* was = std::getenv("XDG_DATA_HOME")) was_ = was;
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+  }
+  ~DataHomeAt() {
+    if (was_)
+      setenv("XDG_DATA_HOME", was_->c_str(), 1);
+    else
+      unsetenv("XDG_DATA_HOME");
+  }
+
+ private:
+  std::optional<std::string> was_;
+};
+
+// A slot or a --load-state that is no regular file (a FIFO, whose opening
+// would wait for a writer; a directory; a device, which never ends) is refused
+// with what it is, without waiting.
+TEST(SaveStates, OnlyARegularFileIsReadAsAState) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, "a FIFO, not a regular file"},
+      {"a directory", [](const fs::path& p) { fs::create_directory(p); }, "a directory, not a regular file"},
+      {"a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "a device, not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // On the command line.
+    {
+      support::TempDir dir;
+      support::PutDataSet({}, dir);
+      c.make(dir.path / "state.txt");
+      FifoUnblocker unblock(dir.path / "state.txt");
+      const support::Run run =
+          support::RunCommandLine({"--headless", "--load-state", "state.txt", "--data-dir", "."}, dir);
+      EXPECT_EQ(run.exitCode, 2) << run.err;
+      EXPECT_EQ(run.err, std::string("state.txt:0: ") + c.says + "\n");
+    }
+    // F9, the newest slot.
+    support::TempDir home;
+    DataHomeAt dataHome(home.path);
+    fs::create_directories(host::StatesDirectory());
+    c.make(host::StatesDirectory() / "state-0002.txt");
+    support::TempDir dir;
+    std::vector<std::string> notices;
+    {
+      FifoUnblocker unblock(host::StatesDirectory() / "state-0002.txt");
+      auto probe = std::make_unique<Probe>();
+      probe->notices = &notices;
+      probe->atRefresh = [tried = false](uint64_t t) mutable {
+        if (t == 4000 && !tried) tried = true, host::QuickLoad();
+      };
+      RunHere(DemoConfig(), std::move(probe), dir);
+    }
+    EXPECT_EQ(notices, std::vector<std::string>{std::string("Can't load state 2: ") + c.says});
   }
 }
 

@@ -84,7 +84,7 @@ TEST(Checkpoints, ARestoreGoesOnOnlyFromOneItsTimelinePassesThrough) {
     return s;
   };
   ScriptAction shot;
-  shot.tick = 300, shot.kind = ScriptAction::Shot, shot.file = "a.png";
+  shot.tick = 300, shot.kind = ScriptAction::Shot, shot.shot = 0;
   struct Case {
     const char* what;
     std::vector<ScriptAction> actions;

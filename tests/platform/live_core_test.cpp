@@ -116,6 +116,8 @@ TEST(LiveCore, KeysOverAPause) {
     for (const std::string& step : c.steps) {
       if (step == "P") {
         live.core.TogglePause();
+      } else if (step == "L") {
+        live.core.Replaying();
         continue;
       }
       EXPECT_EQ(live.Key(step.substr(1), step[0] != '-', step[0] == '*'), KeyAction::Taken) << step;
@@ -162,6 +164,16 @@ TEST(LiveCore, KeysOverARestore) {
       {"the pad let go during, down in the timeline: let go at the poll's end",
        {"^Right", "R Right", "_Right", "|", "E"},
        {"+Right", "|", "-Right"}},
+      // L: the replay's events taken while it runs (Replaying), before Restored.
+      {"pressed while it replays, up in the timeline: never the program's",
+       {"L", "+Space", "E", "*Space", "R", "E", "-Space", "|", "+Space"},
+       {"|", "+Space"}},
+      {"let go while it replays, down in the timeline: let go at the poll's end",
+       {"+Left", "L", "-Left", "E", "R Left", "|", "E"},
+       {"+Left", "|", "-Left"}},
+      {"the pad pressed while it replays: held until the restore is over",
+       {"L", "^Right", "E", "R", "|", "E", "_Right"},
+       {"|", "+Right", "-Right"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -169,6 +181,8 @@ TEST(LiveCore, KeysOverARestore) {
     for (const std::string& step : c.steps) {
       if (step == "P") {
         live.core.TogglePause();
+      } else if (step == "L") {
+        live.core.Replaying();
       } else if (step == "E") {
         live.core.EndOfEvents();
       } else if (step == "|") {
@@ -189,6 +203,27 @@ TEST(LiveCore, KeysOverARestore) {
     }
     EXPECT_EQ(live.Take(), c.delivered);
   }
+}
+
+// While a restore replays, Esc gives it up and is never the program's, and the
+// host's keys do nothing: a save or a screenshot there would be of a timeline
+// half replayed. Once it is restored, Esc is the game's again.
+TEST(LiveCore, EscGivesUpAReplayAndTheHostsKeysWaitForItsEnd) {
+  Live live;
+  live.core.Replaying();
+  EXPECT_EQ(live.Key("Esc", true), KeyAction::CancelLoad);
+  EXPECT_EQ(live.Key("Esc", true, true), KeyAction::Taken) << "a repeat gives up nothing more";
+  EXPECT_EQ(live.Key("Esc", false), KeyAction::Taken);
+  for (const char* key : {"F5", "F9", "F12"}) {
+    EXPECT_EQ(live.Key(key, true), KeyAction::Taken) << key;
+    live.Key(key, false);
+  }
+  EXPECT_EQ(live.Take(), Events{});
+  live.core.Restored({});
+  live.core.EndOfEvents();
+  EXPECT_EQ(live.Key("Esc", true), KeyAction::Taken);
+  EXPECT_EQ(live.Key("F9", true), KeyAction::LoadState);
+  EXPECT_EQ(live.Take(), Events{"+Esc"});
 }
 
 TEST(LiveCore, TheHostsKeysAreSwallowedWithTheirRepeatsAndReleases) {

@@ -49,7 +49,7 @@ TEST(InputScript, CommandsPlaceEdgesOnTheTimeline) {
   }
   EXPECT_EQ(s.actions.back().kind, ScriptAction::Shot);
   EXPECT_EQ(s.actions.back().tick, 11u);
-  EXPECT_EQ(s.actions.back().file, "out.png");
+  EXPECT_EQ(s.shotFiles.at(s.actions.back().shot), "out.png");
 }
 
 // Some editors put a byte-order mark before the first line: it is no command,

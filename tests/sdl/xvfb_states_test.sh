@@ -7,6 +7,10 @@
 # hash the window run logged there; the run's recording, replayed headless,
 # gives the window run's hash log refresh for refresh, so after the load both
 # describe the one timeline kept.
+# Then a load that would replay for ten seconds (two million refreshes of
+# typing, its hash wrong): Esc while it replays gives it up and the game goes on as it
+# was, and SIGTERM while it replays ends the run in order with the session's
+# own recording, not the half-replayed state's.
 # Exit 77 (skipped) without Xvfb or xdotool, or without the data set.
 set -euo pipefail
 quorvane=$(realpath "$1")
@@ -50,3 +54,37 @@ last=$(tail -n1 "$work/live/run.hash" | cut -d' ' -f1)
 diff "$work/live/run.hash" <(awk -v last="$last" '$1 <= last' "$work/replay/replay.hash") >/dev/null ||
   fail "the replay of the recording differs from the window run's hash log after the load"
 echo "ok: saved at tick $end, loaded at tick $before, $last refreshes of the kept timeline replayed alike"
+
+long=$work/xdg/quorvane/states/state-0002.txt
+{
+  sed -n '1,/^clock/p' "$slot"
+  echo "wait 300"
+  typed=$(printf 'a%.0s' $(seq 1000))
+  for _ in $(seq 2000); do echo "type $typed"; done
+  echo "state-end $((300 + 2000000)) 0123456789abcdef"
+} >"$long"
+game_start "$work/long" --data-dir "$data" --scale 1 --record run.rec
+game_pid=$game
+game_window
+xdotool windowfocus --sync "$window"
+to_menu
+press Down
+session=$(cat "$game_dir/run.rec")
+at=$(log_tick)
+for stop in Escape SIGTERM; do
+  xdotool key --delay 60 F9
+  # The load empties the recording; the replay writes the state's clock line again.
+  wait_for "the long load" sh -c "! grep -q Down '$game_dir/run.rec'"
+  sleep 0.5
+  if [ "$stop" = Escape ]; then
+    asked=$(date +%s%N)
+    xdotool key --delay 60 Escape
+    XVFB_DEADLINE=5 wait_for "the load given up" sh -c "grep -q '^down Down' '$game_dir/run.rec' && [ \$(tail -n1 '$game_dir/run.hash' | cut -d' ' -f1) -ge $at ]"
+    cancelled=$(( ($(date +%s%N) - asked) / 1000000 ))
+    [ "$(head -c ${#session} "$game_dir/run.rec")" = "$session" ] || fail "the game did not go on as it was"
+  else
+    stop_game
+    [ "$(cat "$game_dir/run.rec")" = "$session" ] || fail "the recording is not the session's: $(head -c 300 "$game_dir/run.rec")"
+  fi
+done
+echo "ok: a long load given up $cancelled ms after Esc, and SIGTERM during one kept the session's recording"

@@ -162,10 +162,11 @@ export async function launch() {
 
 // A page with its console and its uncaught errors collected; `settings`: the
 // text the page finds saved in its localStorage.
-export async function open(browser, url, { viewport, settings } = {}) {
+export async function open(browser, url, { viewport, settings, init } = {}) {
   const page = await browser.newPage();
   if (viewport) await page.setViewport(viewport);
   if (settings) await page.evaluateOnNewDocument((text) => localStorage.setItem('quorvane.conf', text), settings);
+  if (init) await page.evaluateOnNewDocument(init);  // runs before the page's own scripts
   page.errors = [];
   page.on('console', (m) => {
     if (m.type() === 'error') page.errors.push(m.text());

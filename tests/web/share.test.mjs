@@ -1,9 +1,9 @@
 // Runs shared as links: a live session's link replays in a fresh page to the
 // state the desktop's replay of the same keys has at the link's tick, and says
-// so there; a damaged or oversized link says what is wrong
-// and the game starts as usual.
+// so there; a damaged or oversized link, or one whose run claims more than a
+// day of play, says what is wrong and the game starts as usual.
 import assert from 'node:assert/strict';
-import { inflateRawSync } from 'node:zlib';
+import { deflateRawSync, inflateRawSync } from 'node:zlib';
 
 import { open, runNative, servedPage, test, waitForTick } from './harness.mjs';
 
@@ -66,6 +66,52 @@ test('a damaged or oversized link says so, and the game starts as usual', async 
     const bad = await open(run.browser, base + c.hash);
     await bad.waitForFunction(() => !document.getElementById('problems').hidden, { timeout: 30000 });
     assert.match(await bad.evaluate(() => document.getElementById('problem-text').textContent), c.message);
+    await waitForTick(bad, 10);  // the game runs all the same
+    await bad.close();
+  }
+});
+
+// A link's run is inflated only up to the page's limit, and one that claims
+// more than a day of play (its waits, or its refresh) would hold the player's
+// keys for that long: both are refused before the program starts.
+test('a link that claims more than a day or inflates past the limit is refused, inflating no further', async () => {
+  const link = (text, tick = 1) => {
+    const data = deflateRawSync(Buffer.from(text)).toString('base64').replace(/\+/g, '-').replace(/\//g, '_')
+      .replace(/=+$/, '');
+    return `#run=${data}&t=${tick}&h=0123456789abcdef`;
+  };
+  // Counts what every DecompressionStream of the page gives out.
+  const countInflated = () => {
+    const Real = DecompressionStream;
+    window.inflatedBytes = 0;
+    window.DecompressionStream = class {
+      constructor(format) {
+        const real = new Real(format);
+        this.writable = real.writable;
+        this.readable = real.readable.pipeThrough(new TransformStream({
+          transform(chunk, out) {
+            window.inflatedBytes += chunk.length;
+            out.enqueue(chunk);
+          },
+        }));
+      }
+    };
+  };
+  const day = 6055456;
+  const cases = [
+    { what: 'waits of 10^10 ticks', hash: link('wait 100000000\n'.repeat(100)), message: /more than a day of play/ },
+    { what: 'its refresh past a day', hash: link('wait 10\n', day + 1), message: /more than a day of play/ },
+    { what: 'a run typed for longer than a day', hash: link(`wait ${day - 5}\ntype abcdef\n`), message: /more than a day/ },
+    { what: '64 MiB of blanks in 64 KB', hash: link(' '.repeat(64 << 20)), message: /larger than any/, inflates: true },
+  ];
+  for (const c of cases) {
+    const bad = await open(run.browser, run.server.url + c.hash, { init: countInflated });
+    await bad.waitForFunction(() => !document.getElementById('problems').hidden, { timeout: 30000 });
+    assert.match(await bad.evaluate(() => document.getElementById('problem-text').textContent), c.message, c.what);
+    if (c.inflates) {
+      const inflated = await bad.evaluate(() => window.inflatedBytes);
+      assert.ok(inflated <= 6 << 20, `${c.what}: ${inflated} bytes inflated, past the 4 MiB limit`);
+    }
     await waitForTick(bad, 10);  // the game runs all the same
     await bad.close();
   }

@@ -194,6 +194,38 @@ test('states that can not be loaded say why on the page, and the game goes on', 
   await page.close();
 });
 
+// A state past a day of play is refused before it replays. A long one (two
+// million refreshes of typing, its hash wrong) keeps the page alive while it
+// replays, says how far it has got, and Esc gives it up: the game goes on.
+test('a state past a day is refused at once; a long load shows its progress and Esc gives it up', async () => {
+  const good = desktopState(demo(), 700);
+  const head = good.slice(0, good.indexOf('\n', good.indexOf('\nclock ') + 1) + 1);
+  const day = 6055456;
+  const pastDay = `${head}${'wait 100000000\n'.repeat(Math.floor((day + 1) / 1e8))}wait ${(day + 1) % 1e8}\n` +
+                  `state-end ${day + 1} 0123456789abcdef\n`;
+  const typed = `type ${'a'.repeat(1000)}\n`.repeat(2000);
+  const long = `${head}wait 300\n${typed}state-end ${300 + 2000000} 0123456789abcdef\n`;
+  const page = await openPage(run.server.url);
+  await play(page);
+  await watchNotices(page);
+
+  await page.evaluate((t) => window.quorvane.loadState(t, 'day.txt'), pastDay);
+  await waitForNotice(page, /^Can't load day\.txt: it ends at tick 6055457, past a day of play/, 10000);
+
+  const before = await tick(page);
+  await page.evaluate((t) => window.quorvane.loadState(t, 'long.txt'), long);
+  await waitForNotice(page, /^Loading long\.txt: \d+% \(Esc cancels\)$/, 20000);
+  const asked = await page.evaluate(() => performance.now());
+  await page.keyboard.press('Escape', { delay: 30 });
+  const cancelled = await waitForNotice(page, /^Load of long\.txt cancelled$/, 20000);
+  console.log(`# a long load in the page given up ${Math.round(cancelled.at - asked)} ms after Esc`);
+  await ticks(page, 20);
+  assert.ok((await tick(page)) > before);
+  assert.equal(await page.evaluate(() => window.quorvane.exitCode), null);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('without room in the browser\'s storage a state is kept for the visit, with a note, and F9 loads it', async () => {
   const page = await openPage(run.server.url, { full: true });
   await play(page);

@@ -44,10 +44,16 @@ KeyAction LiveCore::OnKey(const LiveKey& e) {
   const bool alt = e.alt || physicalDown_.count(keys::LAlt) || physicalDown_.count(keys::RAlt);
   const Hotkey hotkey = HotkeyOf(e.key, alt);
   // Held while there is something to go back to.
-  if (hotkey == Hotkey::Rewind && (!e.down || !e.repeat)) rewinding_ = e.down && !ring_.Empty();
+  if (hotkey == Hotkey::Rewind && (!e.down || !e.repeat)) rewinding_ = e.down && !ring_.Empty() && !replaying_;
+  // The load under way is given up; the key is never the program's.
+  if (replaying_ && e.down && !e.repeat && e.key == keys::Esc && !swallowed_.count(e.key)) {
+    swallowed_.insert(e.key);
+    return KeyAction::CancelLoad;
+  }
   if (e.down && (hotkey != Hotkey::None || swallowed_.count(e.key))) {
     swallowed_.insert(e.key);
-    if (e.repeat) return KeyAction::Taken;
+    // A save, a load or a screenshot of a timeline half replayed would be of no refresh of the game's.
+    if (e.repeat || replaying_) return KeyAction::Taken;
     switch (hotkey) {
       case Hotkey::Pause: TogglePause(); return KeyAction::Taken;
       case Hotkey::ToggleFullscreen: return KeyAction::ToggleFullscreen;
@@ -59,7 +65,7 @@ KeyAction LiveCore::OnKey(const LiveKey& e) {
     }
   }
   if (!e.down && swallowed_.erase(e.key)) return KeyAction::Taken;
-  if (Paused() || rewinding_ || restoring_) {
+  if (Paused() || rewinding_ || restoring_ || replaying_) {
     // Pressed now, it was never the program's; held from before, it still is.
     if (e.down && !programDown_.count(e.key)) swallowed_.insert(e.key);
     return KeyAction::Taken;
@@ -128,6 +134,7 @@ void LiveCore::SetVisible(bool visible) {
 }
 
 void LiveCore::Restored(const std::set<KeyCode>& down) {
+  replaying_ = false;
   restoring_ = true;
   pad_.Hold(true, now_());
   // The pad's keys the timeline has down stay the pad's; the rest are the keyboard's.

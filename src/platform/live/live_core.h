@@ -34,6 +34,8 @@
 //   the focus counts every key as let go, as no platform reports the releases
 //   it no longer sees. A rewind held and let go without going back ends as a
 //   pause does.
+// - While a restore replays (Replaying, until Restored) keys are held as in the
+//   pause, and the host's keys do nothing; Esc gives the load up (CancelLoad).
 // - After a restore (a state loaded, a rewind let go, a refused load's old
 //   timeline put back) the program has down what the restored timeline has
 //   down (Restored), not what it was given before. The platform's events of
@@ -77,8 +79,9 @@ enum class KeyAction : uint8_t {
   Taken = 1,  // the game's or the host's: nothing more to do
   ToggleFullscreen = 2,
   Screenshot = 3,
-  SaveState = 4,  // the run saves a state (host::QuickSave)
-  LoadState = 5,  // the run loads the newest (host::QuickLoad)
+  SaveState = 4,   // the run saves a state (host::QuickSave)
+  LoadState = 5,   // the run loads the newest (host::QuickLoad)
+  CancelLoad = 6,  // Esc while a load replays: the run gives it up (host::CancelLoad)
 };
 
 // Hooks that can show a kept picture instead of the machine's: a rewind.
@@ -124,6 +127,13 @@ class LiveCore {
   // the start of refresh `tick`, whose StateHash was `hash`.
   void OnRewind(std::function<void(uint64_t tick, uint64_t hash)> restore) { restore_ = std::move(restore); }
   bool Rewinding() const { return rewinding_; }
+  // A restore's replay is under way (Backend::Replaying): until Restored, the
+  // platform's keys are held for the program and Esc cancels the load.
+  void Replaying() {
+    replaying_ = true;
+    pad_.Hold(true, now_());
+  }
+  bool InReplay() const { return replaying_; }
   // The run was restored and its replay is done: `down` are the keys the
   // restored timeline has down. The rule takes effect at the next EndOfEvents.
   void Restored(const std::set<KeyCode>& down);
@@ -238,6 +248,7 @@ class LiveCore {
   FrameRing ring_;
   bool rewinding_ = false;  // the rewind key is held
   bool restoring_ = false;  // restored; the keys are settled at the next EndOfEvents
+  bool replaying_ = false;  // a restore replays: nothing reaches the program
   PauseState pause_;
   bool focusLost_ = false, minimized_ = false;
   PadKeys pad_;

@@ -80,6 +80,12 @@ constexpr double kPausedPresentSeconds = 0.1;
 // and now and then (a controller plugged in, the screen saver kept away).
 constexpr double kPumpAfterActivitySeconds = 0.5;
 constexpr double kPumpEverySeconds = 1.0;
+// While a restore replays flat out, the window looks at its events this often
+// (Esc, a close), and once the replay has taken a while it shows how far it
+// has got, over the replay's picture.
+constexpr double kReplayLookSeconds = 0.02;
+constexpr double kReplayProgressAfterSeconds = 0.25;
+constexpr double kReplayShowSeconds = 0.2;
 
 // From the first window until SDL is shut down again: the span in which Xlib
 // may end the process because the display went away.
@@ -142,6 +148,25 @@ class SdlBackend final : public Backend {
     core_.Refresh(tick, hooks);
   }
 
+  void Replaying(std::string_view progress, uint64_t, uint64_t) override {
+    const double now = Seconds();
+    if (!core_.InReplay()) {
+      core_.Replaying();
+      replayStarted_ = replayLooked_ = now;
+      replayShown_ = -1e300;
+    }
+    if (now - replayLooked_ < kReplayLookSeconds) return;
+    replayLooked_ = now;
+    TakeEvents(true);
+    keys_.EndOfEvents();
+    core_.EndOfEvents();
+    if (now - replayStarted_ < kReplayProgressAfterSeconds || now - replayShown_ < kReplayShowSeconds) return;
+    replayShown_ = now;
+    window_->Notice(progress);
+    window_->Redraw();
+    window_->Present(Tick(), false);
+  }
+
   void Restored(const std::set<KeyCode>& down) override { core_.Restored(down); }
 
   void Notice(std::string_view line) override {
@@ -198,6 +223,7 @@ class SdlBackend final : public Backend {
     if (action == KeyAction::Screenshot) window_->Notice(sdl::TakeScreenshot());
     if (action == KeyAction::SaveState) QuickSave();
     if (action == KeyAction::LoadState) QuickLoad();
+    if (action == KeyAction::CancelLoad) CancelLoad();
   }
 
   void UpdateDisplayRate() {
@@ -257,8 +283,9 @@ class SdlBackend final : public Backend {
   sdl::KeyInput keys_;
   std::unique_ptr<sdl::Controllers> controllers_;
   std::unique_ptr<sdl::EventWait> wait_;
-  double pumped_ = 0;    // when SDL last looked for events at a refresh
-  bool closed_ = false;  // the player closed the window
+  double pumped_ = 0;                                              // when SDL last looked for events at a refresh
+  double replayStarted_ = 0, replayLooked_ = 0, replayShown_ = 0;  // the restore replaying (Replaying)
+  bool closed_ = false;                                            // the player closed the window
 };
 
 // Xlib's answer to a lost display connection (the server gone, the window

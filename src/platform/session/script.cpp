@@ -1,5 +1,9 @@
 #include "platform/session/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -185,8 +189,9 @@ void Shot(Parser& p, const Line& line) {
   ScriptAction a;
   a.tick = p.tick;
   a.kind = ScriptAction::Shot;
-  a.file = std::string(file);
-  p.Add(std::move(a));
+  a.shot = static_cast<uint32_t>(p.script.shotFiles.size());
+  p.Add(a);
+  p.script.shotFiles.emplace_back(file);
 }
 
 // ---- a save state's header and end ----
@@ -295,28 +300,63 @@ Script ParseScript(std::string_view text, std::string_view fileName) {
   Script script = std::move(p.script);
   if (p.stateEnded) script.state = p.mark;
   script.endTick = p.tick;
-  // Edges of overlapping holds may come out of order; keep the order of equal ticks.
-  std::stable_sort(script.actions.begin(), script.actions.end(),
-                   [](const ScriptAction& a, const ScriptAction& b) { return a.tick < b.tick; });
+  // Edges of overlapping holds may come out of order; keep the order of equal
+  // ticks. (Most scripts are in order already, and a sort's buffer would be
+  // another copy of every event.)
+  auto earlier = [](const ScriptAction& a, const ScriptAction& b) { return a.tick < b.tick; };
+  if (!std::is_sorted(script.actions.begin(), script.actions.end(), earlier))
+    std::stable_sort(script.actions.begin(), script.actions.end(), earlier);
   return script;
 }
 
-Script LoadScript(const std::string& path) {
-  auto fail = [&](int error) { throw ScriptError(path + ":0: can't read the file: " + std::strerror(error)); };
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) fail(errno);
+namespace {
+
+// What a file that is no regular file is, for the refusal.
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a file";
+}
+
+}  // namespace
+
+std::string ReadScriptFile(const std::string& path, std::string* text, bool regularOnly) {
+  auto unreadable = [](int error) { return std::string("can't read the file: ") + std::strerror(error); };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (regularOnly ? O_NONBLOCK : 0));
+  if (fd < 0) return unreadable(errno);
+  if (struct stat st{}; regularOnly) {
+    const bool stated = ::fstat(fd, &st) == 0;
+    const int error = errno;
+    if (!stated || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return stated ? std::string(KindOf(st.st_mode)) + ", not a regular file" : unreadable(error);
+    }
+  }
   // Read in pieces up to one byte past the limit, so that a file without an
   // end (a device, a pipe that never closes its end) is found out early.
-  std::string text;
+  text->clear();
   char piece[65536];
-  size_t n;
-  while (text.size() <= kMaxScriptBytes && (n = std::fread(piece, 1, sizeof piece, file)) > 0) text.append(piece, n);
-  const int error = std::ferror(file) ? errno : 0;
-  std::fclose(file);
-  if (error != 0) fail(error);
-  if (text.size() > kMaxScriptBytes)
-    throw ScriptError(path + ":0: larger than " + std::to_string(kMaxScriptBytes >> 20) +
-                      " MiB, too large for a script");
+  int error = 0;
+  while (text->size() <= kMaxScriptBytes) {
+    const ssize_t n = ::read(fd, piece, sizeof piece);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    text->append(piece, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (error != 0) return unreadable(error);
+  if (text->size() > kMaxScriptBytes)
+    return "larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB, too large for a script";
+  return "";
+}
+
+Script LoadScript(const std::string& path, bool regularOnly) {
+  std::string text;
+  if (const std::string why = ReadScriptFile(path, &text, regularOnly); !why.empty())
+    throw ScriptError(path + ":0: " + why);
   return ParseScript(text, path);
 }
 

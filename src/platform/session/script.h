@@ -34,15 +34,21 @@
 
 namespace host {
 
+// One event of a script: 16 bytes, so that a script of millions of key edges
+// (a state of a long session, every event the run keeps) stays small. A
+// shot's file name is kept beside the events, in Script::shotFiles.
 struct ScriptAction {
   enum Kind : uint8_t { KeyDown, KeyUp, Shot };
   uint64_t tick = 0;
   Kind kind = KeyDown;
-  KeyCode key = 0;
-  int character = -1;   // the BIOS character when it differs from the US layout, else -1
   bool repeat = false;  // for KeyDown: a typematic repeat of a key already down
-  std::string file;     // for Shot
+  KeyCode key = 0;
+  union {
+    int32_t character = -1;  // for a key edge: the BIOS character when it differs from the US layout, else -1
+    uint32_t shot;           // for Shot: its file's index in Script::shotFiles
+  };
 };
+static_assert(sizeof(ScriptAction) == 16);
 
 // A save state's header and end mark, as the script carries them.
 struct StateMark {
@@ -55,10 +61,11 @@ struct StateMark {
 
 struct Script {
   std::optional<TimeOfDay> clock;
-  std::optional<uint8_t> language;    // 0 Finnish, 1 English (platform/language.h)
-  std::optional<StateMark> state;     // a save state's: all three of its commands were there
-  std::vector<ScriptAction> actions;  // in tick order
-  uint64_t endTick = 0;               // the tick the script's timeline reaches (a final wait counts)
+  std::optional<uint8_t> language;     // 0 Finnish, 1 English (platform/language.h)
+  std::optional<StateMark> state;      // a save state's: all three of its commands were there
+  std::vector<ScriptAction> actions;   // in tick order
+  std::vector<std::string> shotFiles;  // the files of the Shot actions (ScriptAction::shot)
+  uint64_t endTick = 0;                // the tick the script's timeline reaches (a final wait counts)
 };
 
 // Bounds that keep a file that is no script from taking the machine's memory:
@@ -72,7 +79,13 @@ struct ScriptError : std::runtime_error {
 };
 
 Script ParseScript(std::string_view text, std::string_view fileName);
-Script LoadScript(const std::string& path);  // reads the file; ScriptError when it can't be read or is too large
+// Reads a script's file, at most kMaxScriptBytes of it: "" and the text, or
+// why not. `regularOnly` (a save state's file) opens it without blocking and
+// refuses anything but a regular file: a FIFO would hold the game until a
+// writer came, a directory or a device never gives a state.
+std::string ReadScriptFile(const std::string& path, std::string* text, bool regularOnly = false);
+// Reads the file and parses it; ScriptError "FILE:0: why" when it can't be read.
+Script LoadScript(const std::string& path, bool regularOnly = false);
 std::optional<TimeOfDay> ParseClock(std::string_view text);
 
 }  // namespace host

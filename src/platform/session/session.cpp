@@ -372,9 +372,10 @@ std::string CheckOutputs(const Config& config, const std::string& input) {
   }
   for (const ScriptAction& a : config.script.actions)
     if (a.kind == ScriptAction::Shot) {
-      if (std::string why = WhyNotWritable(Resolve(a.file)); !why.empty())
-        return "can't write " + Escaped(a.file) + ", a shot of the input script: " + why;
-      add(Escaped(a.file) + ", a shot of the input script", a.file, true);
+      const std::string& file = config.script.shotFiles[a.shot];
+      if (std::string why = WhyNotWritable(Resolve(file)); !why.empty())
+        return "can't write " + Escaped(file) + ", a shot of the input script: " + why;
+      add(Escaped(file) + ", a shot of the input script", file, true);
     }
   if (!config.video.empty()) {
 #ifdef QUORVANE_HAVE_VIDEO

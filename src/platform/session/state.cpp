@@ -126,6 +126,9 @@ std::string FormatState(TimeOfDay clock, uint8_t language, const std::vector<Scr
 
 std::string CheckState(const Script& state, const std::string& dataDir) {
   if (!state.state) return "not a save state (it has no state-version, state-data and state-end)";
+  if (state.state->endTick > kMaxStateTicks)
+    return "it ends at tick " + std::to_string(state.state->endTick) + ", past a day of play (" +
+           std::to_string(kMaxStateTicks) + " ticks), longer than any real session";
   if (state.state->version != ProgramVersion())
     return "saved by version " + Escaped(state.state->version) + ", this is " + ProgramVersion();
   if (state.state->data != DataFingerprint(dataDir)) return "saved with another data set";

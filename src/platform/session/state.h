@@ -34,12 +34,20 @@ inline constexpr const char* kStateDataFiles[] = {"QUORVA.INI", "bold.fnt",   "a
 // as 16 hex digits.
 std::string DataFingerprint(const std::string& dataDir);
 
+// The longest timeline a state may have: a day of refreshes at the VGA's
+// 70.086 Hz (25.175 MHz / (800 x 449)). A state is the key events of a real
+// session, its replay takes time in proportion to its ticks, and a real
+// session is hours, not days; one that claims more is refused before its
+// replay starts. A long gap between its events is no sign of a forged state:
+// a player may leave the menu on screen for an hour.
+inline constexpr uint64_t kMaxStateTicks = 86400ULL * 25'175'000 / (800 * 449);  // 6 055 456
+
 // The state file: the header, `clock`, `language` unless it is Finnish (0), the
 // events (key edges only, their ticks below `endTick`) and the end mark.
 std::string FormatState(TimeOfDay clock, uint8_t language, const std::vector<ScriptAction>& events, uint64_t endTick,
                         uint64_t hash, const std::string& data);
 // Why the parsed script can't be loaded as a state here ("" when it can): not
-// a state at all, another version, another data set.
+// a state at all, longer than kMaxStateTicks, another version, another data set.
 std::string CheckState(const Script& state, const std::string& dataDir);
 
 // ---- the slots ----

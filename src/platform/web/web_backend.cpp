@@ -222,6 +222,24 @@ class WebBackend final : public Backend {
     core_.Refresh(tick, hooks);
   }
 
+  // A restore replaying flat out: the page stays alive as a headless run's
+  // does, every 100 ms of work one turn of the event loop (where Esc reaches
+  // OnKey and gives the load up), and once the replay has taken a while it
+  // says how far it has got.
+  void Replaying(std::string_view progress, uint64_t, uint64_t) override {
+    const double now = Seconds();
+    if (!core_.InReplay()) {
+      core_.Replaying();
+      replayStarted_ = now;
+    }
+    if (now - lastYield_ <= 0.1) return;
+    if (now - replayStarted_ > 0.25) {
+      js_notice(std::string(progress).c_str());
+    }
+    Sleep(0);
+    lastYield_ = Seconds();
+  }
+
   void Restored(const std::set<KeyCode>& down) override { core_.Restored(down); }
 
   void Notice(std::string_view line) override { js_notice(std::string(line).c_str()); }
@@ -327,6 +345,7 @@ class WebBackend final : public Backend {
   LiveCore core_;
   double lastYield_ = Seconds();
   double lastPresent_ = lastYield_;
+  double replayStarted_ = 0;  // the restore replaying (Replaying)
 };
 
 // The settings text the page keeps in localStorage, in the settings file's own format.
@@ -425,7 +444,10 @@ EMSCRIPTEN_KEEPALIVE void quorvane_pad_unplug(int pad) {
 EMSCRIPTEN_KEEPALIVE int quorvane_key(int down, int codePoint, int repeat, int ctrl, int alt) {
   const std::optional<host::KeyCode> key = host::KeyFromDomCode(quorvane_key_code());
   if (!key || !host::page) return static_cast<int>(host::KeyAction::Leave);
-  return static_cast<int>(host::page->OnKey(*key, down != 0, codePoint, repeat != 0, ctrl != 0, alt != 0));
+  const host::KeyAction action = host::page->OnKey(*key, down != 0, codePoint, repeat != 0, ctrl != 0, alt != 0);
+  if (action != host::KeyAction::CancelLoad) return static_cast<int>(action);
+  host::CancelLoad();
+  return static_cast<int>(host::KeyAction::Taken);
 }
 
 // A host::PauseState reason (names.hold): the page is hidden or shown, lost or
