@@ -20,7 +20,7 @@
 //   losing the focus or being minimised pauses too unless pauseOnFocusLoss is
 //   off; a hidden page always pauses. While paused no key event reaches the
 //   program and no refresh passes; the pad is held; pacing starts afresh after.
-// - The host's keys (keypos.h HotkeyOf: Pause, Alt+Enter, F12, F5, F9, F8) never reach the
+// - The host's keys (keypos.h HotkeyOf: Pause, Alt+Enter, F11, F12, F5, F9, F8) never reach the
 //   program, nor their repeats, nor their releases, even when Alt is let go first.
 // - Rewind (F8, held): the machine holds still as in the pause while the window
 //   shows the kept refreshes backwards at the VGA's rate (rewind.h), stopping at

@@ -5,7 +5,7 @@
 // invisible offscreen and dummy drivers count only when SDL_VIDEODRIVER names
 // them; see video_driver.h). The backend shows the screen in a
 // resizable window (4:3 by default, --aspect none for square pixels,
-// --integer-scale, --scale N, --fullscreen; Alt+Enter toggles desktop
+// --integer-scale, --scale N, --fullscreen; Alt+Enter or F11 toggles desktop
 // fullscreen), paces the logical clock against the real one at 70.086 refreshes
 // a second, presents at the display's own rate with vsync (or at every refresh
 // with --present dos-rate), reads the keyboard by position with the characters
