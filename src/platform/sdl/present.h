@@ -41,8 +41,9 @@ class Presenter {
  public:
   virtual ~Presenter() = default;
   // Shows what changed in the machine's picture, or all of it with `redraw`.
-  // False when the window was left as it was.
-  virtual bool Present(const Machine& machine, bool cursorOn, bool redraw) = 0;
+  // False when the window was left as it was. `known`: what changed on the
+  // page, when `machine` is its newest picture (the live core's rewind ring).
+  virtual bool Present(const Machine& machine, bool cursorOn, bool redraw, const PageChanges* known = nullptr) = 0;
   void SetPaused(bool paused) { paused_ = paused; }
   // The host's notice line over the picture ("" for none), drawn by the CPU.
   void SetOverlay(const std::string& line) { overlay_ = line; }

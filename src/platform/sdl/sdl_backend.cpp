@@ -164,7 +164,9 @@ class SdlBackend final : public Backend {
     uint64_t tick;
     bool Present(bool paused) {
       backend.window_->UpdatePointer(paused, Seconds());
-      return backend.window_->Present(tick, paused);
+      // The core kept this refresh's picture before it asked: what changed
+      // on the page is known already.
+      return backend.window_->Present(tick, paused, nullptr, &backend.core_.Frames());
     }
     void Sleep(double until) { backend.wait_->Until(until, sdl::EventWait::Mode::Deadline); }
     void Wait(double seconds) {

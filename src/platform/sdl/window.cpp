@@ -72,7 +72,7 @@ std::unique_ptr<Presenter> Window::MakePresenter() const {
   return renderer_ ? MakeTexturePresenter(renderer_, layout_) : MakeSurfacePresenter(window_, layout_);
 }
 
-bool Window::Present(uint64_t tick, bool paused, const Machine* picture) {
+bool Window::Present(uint64_t tick, bool paused, const Machine* picture, const PageChanges* known) {
   if (paused != paused_) {
     paused_ = paused;
     presenter_->SetPaused(paused);
@@ -85,7 +85,8 @@ bool Window::Present(uint64_t tick, bool paused, const Machine* picture) {
     notice_.clear();
     presenter_->SetOverlay(notice_);
   }
-  const bool presented = presenter_->Present(picture ? *picture : GetMachine(), LiveCore::CursorOn(tick), redraw_);
+  const bool presented = picture ? presenter_->Present(*picture, LiveCore::CursorOn(tick), redraw_)
+                                 : presenter_->Present(GetMachine(), LiveCore::CursorOn(tick), redraw_, known);
   redraw_ = false;
   return presented;
 }

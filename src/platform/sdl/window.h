@@ -33,8 +33,9 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   // False when the window was left as it was. `picture`: a kept one to show
-  // instead of the machine's (a rewind).
-  bool Present(uint64_t tick, bool paused, const Machine* picture = nullptr);
+  // instead of the machine's (a rewind). `known`: what changed on the
+  // machine's page, when the machine shows the newest picture it tells of.
+  bool Present(uint64_t tick, bool paused, const Machine* picture = nullptr, const PageChanges* known = nullptr);
   void Redraw() { redraw_ = true; }
   bool RedrawWanted() const { return redraw_; }
   // The renderer lost its device, and the presenter's textures with it.
