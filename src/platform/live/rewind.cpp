@@ -32,13 +32,17 @@ void Append(std::vector<uint8_t>& out, const void* bytes, size_t n) {
   out.insert(out.end(), p, p + n);
 }
 
-// Whether 32 bytes are the same, compared as words.
+// Whether 32 bytes are the same, compared as four words.
 bool Same32(const uint8_t* a, const uint8_t* b) {
   uint64_t x[4], y[4];
   std::memcpy(x, a, sizeof x);
   std::memcpy(y, b, sizeof y);
   return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0;
 }
+
+// Stretches of this many bytes that did not change are passed by the
+// library's compare, which goes widest.
+constexpr size_t kBlock = 512;
 
 // One pass over display memory: the runs where `now` differs from `was`, with
 // `was`'s bytes, and `was` brought up to `now` on the way. Within the shown
@@ -47,7 +51,15 @@ void DiffDisplay(uint8_t* was, const uint8_t* now, std::vector<uint8_t>& out) {
   constexpr size_t n = kDisplayMemorySize;
   size_t i = 0;
   while (i < n) {
-    while (i + 32 <= n && Same32(was + i, now + i)) i += 32;
+    // Past what did not change: bytes up to a word's start, words up to a
+    // block's, whole blocks, and then words and bytes again.
+    while (i < n && i % 32 != 0 && was[i] == now[i]) ++i;
+    if (i % 32 == 0) {
+      while (i % kBlock != 0 && i + 32 <= n && Same32(was + i, now + i)) i += 32;
+      if (i % kBlock == 0)
+        while (i + kBlock <= n && std::memcmp(was + i, now + i, kBlock) == 0) i += kBlock;
+      while (i + 32 <= n && Same32(was + i, now + i)) i += 32;
+    }
     while (i < n && was[i] == now[i]) ++i;
     if (i >= n) break;
     const size_t start = i;
