@@ -48,6 +48,7 @@ class SurfacePresenter final : public Presenter {
 
   bool Present(const Machine& machine, bool cursorOn, bool redraw, const PageChanges* known) override {
     updated_.clear();
+    whole_ = false;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
     if (!surface || surface->w <= 0 || surface->h <= 0) return false;
     if (surface != surface_ || surface->pixels != pixels_ || surface->w != width_ || surface->h != height_ ||
@@ -75,6 +76,7 @@ class SurfacePresenter final : public Presenter {
     sdlRects.reserve(rects.size());
     for (const Rect& r : rects) sdlRects.push_back(ToSdl(r));
     SDL_UpdateWindowSurfaceRects(window_, sdlRects.data(), static_cast<int>(sdlRects.size()));
+    whole_ = std::any_of(rects.begin(), rects.end(), [&](const Rect& r) { return r == Rect{0, 0, width_, height_}; });
     updated_ = std::move(rects);
     return true;
   }
@@ -129,6 +131,7 @@ class TexturePresenter final : public Presenter {
 
   bool Present(const Machine& machine, bool cursorOn, bool redraw, const PageChanges* known) override {
     updated_.clear();
+    whole_ = false;
     int outW = 0, outH = 0;
     if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return false;
     if (paused_ || !overlay_.empty()) return PresentPaused(machine, cursorOn, redraw, outW, outH, known);
@@ -154,6 +157,7 @@ class TexturePresenter final : public Presenter {
     }
     Draw(outW, outH, w, h);
     SDL_RenderPresent(renderer_);
+    whole_ = true;  // the renderer draws all of its output each time
     return true;
   }
 
@@ -216,6 +220,7 @@ class TexturePresenter final : public Presenter {
     }
     SDL_RenderCopy(renderer_, pauseTexture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
+    whole_ = true;
     updated_ = std::move(rects);
     return true;
   }

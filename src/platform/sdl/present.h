@@ -50,11 +50,14 @@ class Presenter {
   // What the last Present handed on: rectangles of the window (surface path)
   // or of the picture's texture (texture path); empty when nothing.
   const std::vector<Rect>& Updated() const { return updated_; }
+  // The last Present put the whole window on show, not only what changed.
+  bool ShowedWhole() const { return whole_; }
 
  protected:
   bool paused_ = false;
   std::string overlay_;
   std::vector<Rect> updated_;
+  bool whole_ = false;
 };
 
 std::unique_ptr<Presenter> MakeSurfacePresenter(SDL_Window* window, const LayoutOptions& options);
