@@ -1,5 +1,6 @@
 // The ring of kept pictures: how many refreshes it keeps and in what memory,
-// and that going back through it gives every kept refresh's picture exactly.
+// that going back through it gives every kept refresh's picture exactly, and
+// that what it found changed serves a window in place of comparing the page.
 #include "platform/live/rewind.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "platform/live/screenshot.h"
 
 namespace host {
 namespace {
@@ -57,7 +60,7 @@ TEST(FrameRing, KeepsHalfAMinuteWithinItsBudgetAndDropsTheOldest) {
     auto m = std::make_unique<Machine>();
     for (uint64_t tick = 1; tick <= 3000; ++tick) {
       c.change(*m, tick);
-      ring.Keep(tick, *m, tick * 3);
+      ring.Keep(tick, *m);
     }
     EXPECT_LE(ring.Frames(), c.frames);
     EXPECT_GE(ring.Frames(), c.frames * 9 / 10);
@@ -73,15 +76,15 @@ TEST(FrameRing, GoingBackShowsEveryKeptPictureAndTheShownOneBecomesTheNewest) {
   std::vector<std::unique_ptr<Machine>> kept;  // the last 300 refreshes' pictures
   for (uint64_t tick = 1; tick <= 1000; ++tick) {
     Mixed(*m, tick);
-    ring.Keep(tick, *m, tick * 3);
+    ring.Keep(tick, *m);
     if (tick > 700) kept.push_back(std::make_unique<Machine>(*m));
   }
-  ring.Keep(1000, *m, 0);  // the same refresh again changes nothing
+  ring.Keep(1000, *m);  // the same refresh again changes nothing
   ASSERT_EQ(ring.Frames(), 300u);
   ring.BeginShow();
   for (uint64_t tick = 1000;; --tick) {
     ASSERT_EQ(ring.ShownTick(), tick);
-    EXPECT_EQ(ring.ShownHash(), tick * 3);
+    EXPECT_EQ(ring.ShownHash(), StateHash(*kept[tick - 701])) << "a restore's check at tick " << tick;
     ASSERT_TRUE(SamePicture(ring.Shown(), *kept[tick - 701])) << "at tick " << tick;
     if (!ring.StepBack()) break;
   }
@@ -94,10 +97,10 @@ TEST(FrameRing, GoingBackShowsEveryKeptPictureAndTheShownOneBecomesTheNewest) {
   ring.EndShow(true);
   EXPECT_EQ(ring.NewestTick(), 850u);
   *m = *kept[850 - 701];
-  ring.Keep(850, *m, 0);  // the restored refresh comes again
+  ring.Keep(850, *m);  // the restored refresh comes again
   for (uint64_t tick = 851; tick <= 900; ++tick) {
     MovingPixel(*m, tick + 5);  // another timeline from here
-    ring.Keep(tick, *m, 0);
+    ring.Keep(tick, *m);
   }
   ring.BeginShow();
   for (int i = 0; i < 50; ++i) ring.StepBack();
@@ -107,8 +110,71 @@ TEST(FrameRing, GoingBackShowsEveryKeptPictureAndTheShownOneBecomesTheNewest) {
   EXPECT_TRUE(SamePicture(ring.Shown(), *kept[849 - 701]));
   ring.EndShow(false);
   // A refresh that does not follow (a state loaded) starts afresh.
-  ring.Keep(5000, *m, 0);
+  ring.Keep(5000, *m);
   EXPECT_EQ(ring.Frames(), 1u);
+}
+
+// A window takes the ring's newest picture now and then, told by the ring what
+// changed on the page since its last take; another compares the whole page.
+// Both must show the same, however many refreshes lie between the takes, and
+// after the ring went back or started afresh, where the same tick stands for
+// another picture.
+TEST(FrameRing, WhatItFoundChangedShowsAWindowWhatComparingThePageWould) {
+  FrameRing ring(200);
+  auto m = std::make_unique<Machine>();
+  m->mode = 0x13;
+  for (int i = 0; i < 256; ++i)
+    m->dac[i][0] = static_cast<uint8_t>(i >> 2), m->dac[i][1] = static_cast<uint8_t>(i & 63);
+  SourcePicture told(kArgb8888), compared(kArgb8888);
+  auto take = [&](const char* when, uint64_t tick, bool eachRefresh) {
+    SCOPED_TRACE(::testing::Message() << when << ", tick " << tick);
+    const bool a = told.Capture(*m, false, false, &ring), b = compared.Capture(*m, false, false);
+    ASSERT_EQ(told.Width(), compared.Width());
+    for (int y = 0; y < told.Height(); ++y)
+      ASSERT_EQ(std::memcmp(told.Row(y), compared.Row(y), sizeof(uint32_t) * told.Width()), 0) << "row " << y;
+    if (!eachRefresh) return;
+    // Taken at every refresh, the ring's runs give each row's span exactly.
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(told.DirtyRects(), compared.DirtyRects());
+  };
+  auto play = [&](uint64_t from, uint64_t to, uint64_t salt, bool takes) {
+    for (uint64_t tick = from; tick <= to; ++tick) {
+      // The page's own changes: a change of the DAC or the mode redraws all anyway.
+      MovingPixel(*m, tick + salt);
+      if (tick % 10 == 0) std::memset(m->display + (tick % 200) * 320, static_cast<int>(tick + salt), 320 * 20);
+      if (tick % 7 == 0) m->display[(tick % 200) * 320 + 319] ^= 1;  // a row's end beside the next row's start
+      ring.Keep(tick, *m);
+      if (!takes) continue;
+      if (tick < from + 40)
+        take("every refresh", tick, true);
+      else if (tick % 3 == 0)
+        take("every third refresh", tick, false);
+    }
+  };
+  play(1, 120, 0, true);
+  // Back 30 refreshes and the run restored there: the ring's 91 to 120 go, and
+  // another timeline reaches 120 again with other pictures, unseen on the way.
+  ring.BeginShow();
+  for (int i = 0; i < 30; ++i) ring.StepBack();
+  ring.EndShow(true);
+  play(91, 120, 7, false);
+  take("another timeline", 120, false);
+  // The restored refresh comes again, its picture put back by a replay.
+  ring.BeginShow();
+  for (int i = 0; i < 10; ++i) ring.StepBack();
+  const auto back = std::make_unique<Machine>(ring.Shown());
+  ring.EndShow(false);
+  take("before the restore", 120, true);
+  *m = *back;
+  ring.Keep(120, *m);
+  take("restored in place", 120, false);
+  // A state loaded far from here.
+  std::memset(m->display, 9, kScreenBytes);
+  ring.Keep(5000, *m);
+  take("a state loaded", 5000, false);
+  m->display[64000 - 1] = 1;  // the page's last byte
+  ring.Keep(5001, *m);
+  take("the last byte", 5001, true);
 }
 
 }  // namespace

@@ -236,7 +236,7 @@ bool NarrowText(int outputWidth, int outputHeight, const LayoutOptions& options)
   return FitPicture(outputWidth, outputHeight, kTextPixelWidth, kTextPixelHeight, options).picture.w < kTextPixelWidth;
 }
 
-bool SourcePicture::Capture(const Machine& m, bool cursorOn, bool narrowText) {
+bool SourcePicture::Capture(const Machine& m, bool cursorOn, bool narrowText, const PageChanges* known) {
   const bool narrow = m.mode == 3 && narrowText;
   const bool fresh = !taken_ || m.mode != mode_ || narrow != narrow_;
   if (fresh) {
@@ -249,11 +249,13 @@ bool SourcePicture::Capture(const Machine& m, bool cursorOn, bool narrowText) {
       Resize(320, 200);
   }
   allDirty_ = fresh;
-  bool changed = m.mode == 3 ? CaptureText(m, cursorOn) : CaptureGraphics(m);
+  bool changed = m.mode == 3 ? CaptureText(m, cursorOn) : CaptureGraphics(m, known);
+  marked_ = known != nullptr;
+  if (known) mark_ = known->Newest();
   return changed || fresh;
 }
 
-bool SourcePicture::CaptureGraphics(const Machine& m) {
+bool SourcePicture::CaptureGraphics(const Machine& m, const PageChanges* known) {
   const bool dacChanged = allDirty_ || std::memcmp(dac_, m.dac, sizeof dac_) != 0;
   if (dacChanged) {
     std::memcpy(dac_, m.dac, sizeof dac_);
@@ -261,15 +263,22 @@ bool SourcePicture::CaptureGraphics(const Machine& m) {
     allDirty_ = true;
   }
   screen_.resize(kScreenBytes);
+  // The rows that changed since the last take, when that is known already;
+  // else each row is compared.
+  const bool told = !allDirty_ && known && marked_ && known->ChangedSince(mark_, known_);
   bool any = false;
   for (int y = 0; y < 200; ++y) {
     const uint8_t* now = m.display + y * 320;
     uint8_t* was = screen_.data() + y * 320;
     Span& span = spans_[static_cast<size_t>(y)];
     span = Span{};
-    if (!allDirty_ && std::memcmp(was, now, 320) == 0) continue;
     int first = 0, last = 319;
-    if (!allDirty_) {
+    if (told) {
+      const Span k = known_[static_cast<size_t>(y)];
+      if (k.first > k.last) continue;
+      first = k.first, last = k.last;
+    } else if (!allDirty_) {
+      if (std::memcmp(was, now, 320) == 0) continue;
       while (was[first] == now[first]) ++first;
       while (was[last] == now[last]) --last;
     }
@@ -389,9 +398,10 @@ void FrameRenderer::Draw(uint32_t* pixels, int pitch, int first, int last, int l
 }
 
 std::vector<Rect> FrameRenderer::Render(const Machine& m, bool cursorOn, bool paused, uint32_t* pixels, int pitch,
-                                        int width, int height, const LayoutOptions& options, std::string_view overlay) {
+                                        int width, int height, const LayoutOptions& options, std::string_view overlay,
+                                        const PageChanges* known) {
   if (!pixels || width <= 0 || height <= 0) return {};
-  const bool changed = source_.Capture(m, cursorOn, NarrowText(width, height, options));
+  const bool changed = source_.Capture(m, cursorOn, NarrowText(width, height, options), known);
   if (width != width_ || height != height_ || !(options == options_) || source_.Width() != sourceWidth_ ||
       source_.Height() != sourceHeight_) {
     width_ = width, height_ = height, options_ = options;

@@ -114,6 +114,27 @@ struct Span {
 };
 std::vector<Rect> CoalesceSpans(const std::vector<Span>& spans);
 
+// A picture of the page as some earlier pass over it found it: its refresh,
+// in one stretch of a timeline (see rewind.h).
+struct PageMark {
+  uint64_t stretch = 0, tick = 0;
+  bool operator==(const PageMark&) const = default;
+};
+// Where what changed on the page is known already, found by a pass that runs
+// every refresh anyway (the rewind ring's): a capture of the newest picture
+// then reads the changed rows from it instead of comparing the page again.
+class PageChanges {
+ public:
+  virtual ~PageChanges() = default;
+  // The newest picture's mark: the machine's page as it is now.
+  virtual PageMark Newest() const = 0;
+  // The rows of the 320 x 200 page that changed from the picture of `since`
+  // to the newest, as the first and last changed byte of each row (`rows`
+  // gets 200; a row that changed and changed back may be among them). False
+  // when that is not known (the picture is gone): nothing is said then.
+  virtual bool ChangedSince(const PageMark& since, std::vector<Span>& rows) const = 0;
+};
+
 // The machine's picture at its own size (320 x 200, or the 720 x 400 text
 // screen; 640 x 400 with `narrowText`) as pixels of the output's format, kept
 // up to date span by span.
@@ -121,8 +142,9 @@ class SourcePicture {
  public:
   explicit SourcePicture(const PixelFormat& format) : format_(format) {}
   // Takes the machine's picture. True when anything differs from the last take;
-  // DirtyRects() then tells where.
-  bool Capture(const Machine& machine, bool cursorOn, bool narrowText = false);
+  // DirtyRects() then tells where. `known`: what changed on the page, when
+  // `machine` is its newest picture.
+  bool Capture(const Machine& machine, bool cursorOn, bool narrowText = false, const PageChanges* known = nullptr);
   int Width() const { return width_; }
   int Height() const { return height_; }
   const uint32_t* Row(int y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
@@ -134,7 +156,7 @@ class SourcePicture {
 
  private:
   void Resize(int width, int height);
-  bool CaptureGraphics(const Machine& m);
+  bool CaptureGraphics(const Machine& m, const PageChanges* known);
   bool CaptureText(const Machine& m, bool cursorOn);
 
   PixelFormat format_;
@@ -145,8 +167,11 @@ class SourcePicture {
   std::vector<uint32_t> pixels_;
   std::vector<Span> spans_;  // the changed columns of each row
   bool allDirty_ = false;
-  // What was taken last.
+  // What was taken last, and its mark when that is known.
   std::vector<uint8_t> screen_;
+  PageMark mark_;
+  bool marked_ = false;
+  std::vector<Span> known_;  // the rows changed since, as PageChanges tells
   uint8_t dac_[256][3] = {};
   uint32_t palette_[256] = {};
   TextCell text_[kTextRows][kTextColumns];
@@ -160,8 +185,10 @@ class FrameRenderer {
   // Draws what changed into `pixels` (width x height, rows `pitch` pixels
   // apart) and returns the rectangles it wrote; empty when nothing changed.
   // `overlay`: the host's notice line over the bottom of the picture (DrawOverlayLine), "" for none.
+  // `known`: as for SourcePicture::Capture.
   std::vector<Rect> Render(const Machine& machine, bool cursorOn, bool paused, uint32_t* pixels, int pitch, int width,
-                           int height, const LayoutOptions& options, std::string_view overlay = {});
+                           int height, const LayoutOptions& options, std::string_view overlay = {},
+                           const PageChanges* known = nullptr);
   void Invalidate() { full_ = true; }  // the output lost its pixels: draw it all again
   const PictureLayout& Layout() const { return layout_; }
 

@@ -166,7 +166,7 @@ class LiveCore {
     // flat out): pacing starts afresh from it.
     if (tick != lastTick_ + 1) pacer_.Restart();
     lastTick_ = tick;
-    if constexpr (ShowsKeptFrames<Hooks>) ring_.Keep(tick, GetMachine(), StateHash());
+    if constexpr (ShowsKeptFrames<Hooks>) ring_.Keep(tick, GetMachine());
     // The picture goes out first, so that a present that waits for the
     // display's vertical blank waits in place of the sleep below.
     if (!Hold(hooks) && FrameDue(now_())) Present(hooks, false);

@@ -1,7 +1,10 @@
 // The ring of the last refreshes' pictures, each kept as its changes from the one before.
 #include "platform/live/rewind.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "platform/live/screenshot.h"
 
 namespace host {
 namespace {
@@ -15,6 +18,8 @@ enum Record : uint8_t {
 // Changed bytes this close together go into one run: a run's header costs five.
 constexpr size_t kRunGap = 8;
 constexpr size_t kRowBytes = sizeof(TextCell) * kTextColumns;
+// The shown page's rows.
+constexpr size_t kPageWidth = 320, kPageRows = kScreenBytes / kPageWidth;
 
 void Put16(std::vector<uint8_t>& out, size_t v) {
   out.push_back(static_cast<uint8_t>(v));
@@ -27,35 +32,63 @@ void Append(std::vector<uint8_t>& out, const void* bytes, size_t n) {
   out.insert(out.end(), p, p + n);
 }
 
-// The runs where `now` differs from `before`, with `before`'s bytes.
-void DiffDisplay(const uint8_t* before, const uint8_t* now, std::vector<uint8_t>& out) {
+// Whether 32 bytes are the same, compared as four words.
+bool Same32(const uint8_t* a, const uint8_t* b) {
+  uint64_t x[4], y[4];
+  std::memcpy(x, a, sizeof x);
+  std::memcpy(y, b, sizeof y);
+  return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0;
+}
+
+// Stretches of this many bytes that did not change are passed by the
+// library's compare, which goes widest.
+constexpr size_t kBlock = 512;
+
+// One pass over display memory: the runs where `now` differs from `was`, with
+// `was`'s bytes, and `was` brought up to `now` on the way. Within the shown
+// page a run ends with its row, so that a row's runs give its changed span.
+void DiffDisplay(uint8_t* was, const uint8_t* now, std::vector<uint8_t>& out) {
   constexpr size_t n = kDisplayMemorySize;
-  if (std::memcmp(before, now, n) == 0) return;
   size_t i = 0;
   while (i < n) {
-    while (i + 8 <= n && std::memcmp(before + i, now + i, 8) == 0) i += 8;
-    while (i < n && before[i] == now[i]) ++i;
+    // Past what did not change: bytes up to a word's start, words up to a
+    // block's, whole blocks, and then words and bytes again.
+    while (i < n && i % 32 != 0 && was[i] == now[i]) ++i;
+    if (i % 32 == 0) {
+      while (i % kBlock != 0 && i + 32 <= n && Same32(was + i, now + i)) i += 32;
+      if (i % kBlock == 0)
+        while (i + kBlock <= n && std::memcmp(was + i, now + i, kBlock) == 0) i += kBlock;
+      while (i + 32 <= n && Same32(was + i, now + i)) i += 32;
+    }
+    while (i < n && was[i] == now[i]) ++i;
     if (i >= n) break;
     const size_t start = i;
+    const size_t end = start < kScreenBytes ? (start / kPageWidth + 1) * kPageWidth : n;
     size_t last = i;
-    for (++i; i < n && i - last <= kRunGap; ++i)
-      if (before[i] != now[i]) last = i;
+    for (++i; i < end && i - last <= kRunGap; ++i)
+      if (was[i] != now[i]) last = i;
+    const size_t length = last - start + 1;
     out.push_back(kDisplayRun);
     Put16(out, start);
-    Put16(out, last - start);
-    Append(out, before + start, last - start + 1);
+    Put16(out, length - 1);
+    Append(out, was + start, length);
+    std::memcpy(was + start, now + start, length);
     i = last + 1;
   }
 }
 
-void CopyPicture(const Machine& from, Machine& to) {
+void CopySmall(const Machine& from, Machine& to) {
   to.mode = from.mode;
-  std::memcpy(to.display, from.display, sizeof to.display);
-  std::memcpy(to.dac, from.dac, sizeof to.dac);
-  std::memcpy(to.text, from.text, sizeof to.text);
   to.cursorRow = from.cursorRow;
   to.cursorColumn = from.cursorColumn;
   to.cursorVisible = from.cursorVisible;
+}
+
+void CopyPicture(const Machine& from, Machine& to) {
+  std::memcpy(to.display, from.display, sizeof to.display);
+  std::memcpy(to.dac, from.dac, sizeof to.dac);
+  std::memcpy(to.text, from.text, sizeof to.text);
+  CopySmall(from, to);
 }
 
 }  // namespace
@@ -72,35 +105,44 @@ void FrameRing::Clear() {
   frames_.clear();
   undoBytes_ = 0;
   showing_ = false;
+  ++stretch_;
 }
 
-void FrameRing::Keep(uint64_t tick, const Machine& m, uint64_t hash) {
+void FrameRing::Keep(uint64_t tick, const Machine& m) {
   if (showing_) EndShow(false);
-  if (!frames_.empty() && tick == NewestTick()) return;
+  if (!frames_.empty() && tick == NewestTick()) {
+    ++stretch_;
+    return;
+  }
   if (!frames_.empty() && tick != NewestTick() + 1) Clear();
   Frame f;
   f.tick = tick;
-  f.hash = hash;
   f.mode = m.mode;
   f.cursorRow = static_cast<uint8_t>(m.cursorRow);
   f.cursorColumn = static_cast<uint8_t>(m.cursorColumn);
   f.cursorVisible = m.cursorVisible;
-  if (!frames_.empty()) {
-    const Machine& was = *newest_;
+  if (frames_.empty()) {
+    CopyPicture(m, *newest_);
+    ++stretch_;  // no mark taken of the empty ring stands for this picture
+  } else {
+    // The newest picture becomes this one change by change as they are found.
+    Machine& was = *newest_;
     DiffDisplay(was.display, m.display, f.undo);
     for (int row = 0; row < kTextRows; ++row) {
       if (std::memcmp(was.text[row], m.text[row], kRowBytes) == 0) continue;
       f.undo.push_back(kTextRow);
       f.undo.push_back(static_cast<uint8_t>(row));
       Append(f.undo, was.text[row], kRowBytes);
+      std::memcpy(was.text[row], m.text[row], kRowBytes);
     }
     if (std::memcmp(was.dac, m.dac, sizeof m.dac) != 0) {
       f.undo.push_back(kPalette);
       Append(f.undo, was.dac, sizeof was.dac);
+      std::memcpy(was.dac, m.dac, sizeof m.dac);
     }
+    CopySmall(m, was);
     f.undo.shrink_to_fit();
   }
-  CopyPicture(m, *newest_);
   undoBytes_ += f.undo.size();
   frames_.push_back(std::move(f));
   Evict();
@@ -115,6 +157,38 @@ void FrameRing::Evict() {
     frames_.front().undo = {};
   }
 }
+
+bool FrameRing::ChangedSince(const PageMark& since, std::vector<Span>& rows) const {
+  if (frames_.empty() || since.stretch != stretch_ || since.tick < OldestTick() || since.tick > NewestTick())
+    return false;
+  rows.assign(kPageRows, Span{});
+  for (size_t i = static_cast<size_t>(since.tick - OldestTick()) + 1; i < frames_.size(); ++i) {
+    const std::vector<uint8_t>& u = frames_[i].undo;
+    const uint8_t* p = u.data();
+    const uint8_t* end = p + u.size();
+    while (p < end) {
+      const uint8_t record = *p++;
+      if (record == kTextRow) {
+        p += 1 + kRowBytes;
+      } else if (record == kPalette) {
+        p += sizeof Machine::dac;
+      } else if (record == kDisplayRun) {
+        const size_t offset = Get16(p), length = Get16(p + 2) + 1;
+        p += 4 + length;
+        if (offset >= kScreenBytes) continue;
+        Span& row = rows[offset / kPageWidth];
+        const auto first = static_cast<int16_t>(offset % kPageWidth);
+        const auto last = static_cast<int16_t>(first + length - 1);
+        row = row.first > row.last ? Span{first, last} : Span{std::min(row.first, first), std::max(row.last, last)};
+      } else {
+        return false;  // not written by Keep
+      }
+    }
+  }
+  return true;
+}
+
+uint64_t FrameRing::ShownHash() const { return StateHash(*shown_); }
 
 void FrameRing::SetSmall(const Frame& f, Machine& m) {
   m.mode = f.mode;
@@ -173,6 +247,7 @@ void FrameRing::EndShow(bool dropNewer) {
     frames_.pop_back();
   }
   CopyPicture(*shown_, *newest_);
+  ++stretch_;
 }
 
 }  // namespace host

@@ -6,10 +6,10 @@
 // Shown(); on release the run is restored to ShownTick() (host::RewindTo) and
 // the frames after it are dropped:
 //
-//   ring.Keep(tick, GetMachine(), StateHash());   // every refresh
-//   ring.BeginShow();                              // the key went down
+//   ring.Keep(tick, GetMachine());   // every refresh
+//   ring.BeginShow();                 // the key went down
 //   if (ring.StepBack()) present(ring.Shown(), ring.ShownTick());
-//   ring.EndShow(true);                            // released: ShownTick() is the newest again
+//   ring.EndShow(true);               // released: ShownTick() is the newest again
 //
 // Only the picture is kept (the mode, display memory, the DAC, the text screen
 // and its cursor), each refresh as what it changed from the refresh before:
@@ -17,6 +17,13 @@
 // changed, as the older frame's bytes. Stepping back lays those over the shown
 // picture; the oldest frame is dropped by forgetting its changes. A still menu
 // costs a few dozen bytes a refresh, the moving worm a few hundred.
+//
+// Keep finds those changes in one pass over the page, comparing words,
+// and no hash is taken then: a picture's StateHash is taken only for the one
+// a rewind is let go at (ShownHash). What the pass found serves the window
+// too: ChangedSince tells a presenter that took the newest picture at some
+// earlier refresh (Newest()) which rows of the page changed since, so that it
+// need not compare the page again.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +33,7 @@
 #include <vector>
 
 #include "host/machine.h"
+#include "platform/live/frame.h"
 
 namespace host {
 
@@ -38,14 +46,18 @@ inline constexpr size_t kRewindFrames = static_cast<size_t>(kRewindSeconds * kRe
 // keeps fewer frames rather than more memory.
 inline constexpr size_t kRewindBudgetBytes = size_t{64} << 20;
 
-class FrameRing {
+// Its marks' stretch changes whenever the ring starts afresh or goes back (a
+// state loaded, a rewind let go), where ticks alone no longer tell two
+// pictures apart.
+class FrameRing final : public PageChanges {
  public:
   explicit FrameRing(size_t frames = kRewindFrames, size_t budgetBytes = kRewindBudgetBytes);
 
-  // The picture at the start of refresh `tick`, with the machine's StateHash
-  // there. A tick that does not follow the newest (a state loaded) starts the
-  // ring afresh; one that comes again (the same refresh) is ignored.
-  void Keep(uint64_t tick, const Machine& machine, uint64_t hash);
+  // The picture at the start of refresh `tick`. A tick that does not follow
+  // the newest (a state loaded) starts the ring afresh; one that comes again
+  // (the same refresh) keeps nothing, but it may not show the same picture
+  // (a restore put the machine there), so Newest() changes its stretch.
+  void Keep(uint64_t tick, const Machine& machine);
   void Clear();
 
   size_t Frames() const { return frames_.size(); }
@@ -55,6 +67,11 @@ class FrameRing {
   // What the ring holds: the two pictures and every frame's changes.
   size_t Bytes() const;
 
+  // PageChanges: the changes of the frames kept after `since`; nothing is
+  // known of a picture the ring no longer holds.
+  PageMark Newest() const override { return {stretch_, frames_.empty() ? 0 : NewestTick()}; }
+  bool ChangedSince(const PageMark& since, std::vector<Span>& rows) const override;
+
   // Showing: Shown() starts at the newest; StepBack goes one refresh back
   // (false at the oldest). EndShow(true) drops every frame after the shown
   // one, which becomes the newest; EndShow(false) goes back to the newest.
@@ -62,13 +79,15 @@ class FrameRing {
   bool StepBack();
   const Machine& Shown() const { return *shown_; }
   uint64_t ShownTick() const { return frames_[at_].tick; }
-  uint64_t ShownHash() const { return frames_[at_].hash; }
+  // While showing: the StateHash of the picture on show, which a restore to
+  // ShownTick() checks. Taken only here, not at every Keep.
+  uint64_t ShownHash() const;
   bool Showing() const { return showing_; }
   void EndShow(bool dropNewer);
 
  private:
   struct Frame {
-    uint64_t tick = 0, hash = 0;
+    uint64_t tick = 0;
     uint8_t mode = 3;
     uint8_t cursorRow = 0, cursorColumn = 0;
     bool cursorVisible = true;
@@ -87,6 +106,7 @@ class FrameRing {
   std::unique_ptr<Machine> newest_, shown_;  // the newest frame's picture, the one on show
   size_t at_ = 0;
   bool showing_ = false;
+  uint64_t stretch_ = 0;
 };
 
 }  // namespace host

@@ -37,9 +37,10 @@ bool WriteScreenshot(const std::string& path, int* error) {
   return write(png);
 }
 
-uint64_t StateHash() {
+uint64_t StateHash() { return StateHash(GetMachine()); }
+
+uint64_t StateHash(const Machine& m) {
   // FNV-1a over what the screen shows.
-  const Machine& m = GetMachine();
   uint64_t h = 1469598103934665603ULL;
   auto mix = [&h](const void* data, size_t n) {
     const auto* p = static_cast<const uint8_t*>(data);

@@ -10,8 +10,12 @@
 
 namespace host {
 
+struct Machine;
+
 // The current state as a hash (display and DAC in mode 19, the text screen in mode 3).
 uint64_t StateHash();
+// The same hash of a machine's picture (a kept one).
+uint64_t StateHash(const Machine& machine);
 // Writes what the screen shows as a PNG: indexed 320x200 in mode 19, the rendered
 // text screen in mode 3. Returns false when the file can't be written, with
 // the reason's errno in `error`.

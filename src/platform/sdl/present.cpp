@@ -46,8 +46,9 @@ class SurfacePresenter final : public Presenter {
     if (staging_) SDL_FreeSurface(staging_);
   }
 
-  bool Present(const Machine& machine, bool cursorOn, bool redraw) override {
+  bool Present(const Machine& machine, bool cursorOn, bool redraw, const PageChanges* known) override {
     updated_.clear();
+    whole_ = false;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
     if (!surface || surface->w <= 0 || surface->h <= 0) return false;
     if (surface != surface_ || surface->pixels != pixels_ || surface->w != width_ || surface->h != height_ ||
@@ -58,7 +59,8 @@ class SurfacePresenter final : public Presenter {
     std::vector<Rect> rects;
     if (staging_) {
       // Not 32 bits of 8-bit channels: drawn in ARGB, converted by the blit.
-      rects = frame_->Render(machine, cursorOn, paused_, staged_.data(), width_, width_, height_, options_, overlay_);
+      rects = frame_->Render(machine, cursorOn, paused_, staged_.data(), width_, width_, height_, options_, overlay_,
+                             known);
       for (const Rect& r : rects) {
         SDL_Rect from = ToSdl(r), to = ToSdl(r);
         SDL_BlitSurface(staging_, &from, surface, &to);
@@ -66,7 +68,7 @@ class SurfacePresenter final : public Presenter {
     } else {
       if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
       rects = frame_->Render(machine, cursorOn, paused_, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4,
-                             width_, height_, options_, overlay_);
+                             width_, height_, options_, overlay_, known);
       if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     }
     if (rects.empty()) return false;
@@ -74,6 +76,7 @@ class SurfacePresenter final : public Presenter {
     sdlRects.reserve(rects.size());
     for (const Rect& r : rects) sdlRects.push_back(ToSdl(r));
     SDL_UpdateWindowSurfaceRects(window_, sdlRects.data(), static_cast<int>(sdlRects.size()));
+    whole_ = std::any_of(rects.begin(), rects.end(), [&](const Rect& r) { return r == Rect{0, 0, width_, height_}; });
     updated_ = std::move(rects);
     return true;
   }
@@ -126,11 +129,12 @@ class TexturePresenter final : public Presenter {
       if (t) SDL_DestroyTexture(t);
   }
 
-  bool Present(const Machine& machine, bool cursorOn, bool redraw) override {
+  bool Present(const Machine& machine, bool cursorOn, bool redraw, const PageChanges* known) override {
     updated_.clear();
+    whole_ = false;
     int outW = 0, outH = 0;
     if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return false;
-    if (paused_ || !overlay_.empty()) return PresentPaused(machine, cursorOn, redraw, outW, outH);
+    if (paused_ || !overlay_.empty()) return PresentPaused(machine, cursorOn, redraw, outW, outH, known);
     if (pauseFrame_) {
       // Back from the pause: the picture's texture is brought up to date whole.
       pauseFrame_.reset();
@@ -140,7 +144,7 @@ class TexturePresenter final : public Presenter {
       source_.Forget();
       redraw = true;
     }
-    const bool changed = source_.Capture(machine, cursorOn, NarrowText(outW, outH, options_));
+    const bool changed = source_.Capture(machine, cursorOn, NarrowText(outW, outH, options_), known);
     if (!changed && !redraw) return false;
     const int w = source_.Width(), h = source_.Height();
     bool fresh = false;
@@ -153,6 +157,7 @@ class TexturePresenter final : public Presenter {
     }
     Draw(outW, outH, w, h);
     SDL_RenderPresent(renderer_);
+    whole_ = true;  // the renderer draws all of its output each time
     return true;
   }
 
@@ -198,12 +203,12 @@ class TexturePresenter final : public Presenter {
   // The paused picture: the dimmed picture and its sign are drawn by the CPU
   // at the output's size (the machine stands still, so that is once) and
   // shown as they are. A notice line is drawn the same way for its few seconds.
-  bool PresentPaused(const Machine& machine, bool cursorOn, bool redraw, int outW, int outH) {
+  bool PresentPaused(const Machine& machine, bool cursorOn, bool redraw, int outW, int outH, const PageChanges* known) {
     if (!pauseFrame_) pauseFrame_ = std::make_unique<FrameRenderer>(kArgb8888);
     if (redraw) pauseFrame_->Invalidate();
     pausePixels_.resize(static_cast<size_t>(outW) * outH);
-    std::vector<Rect> rects =
-        pauseFrame_->Render(machine, cursorOn, paused_, pausePixels_.data(), outW, outW, outH, options_, overlay_);
+    std::vector<Rect> rects = pauseFrame_->Render(machine, cursorOn, paused_, pausePixels_.data(), outW, outW, outH,
+                                                  options_, overlay_, known);
     bool fresh = false;
     if (!EnsureTexture(pauseTexture_, SDL_TEXTUREACCESS_STREAMING, outW, outH, SDL_ScaleModeNearest, fresh))
       return false;
@@ -215,6 +220,7 @@ class TexturePresenter final : public Presenter {
     }
     SDL_RenderCopy(renderer_, pauseTexture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
+    whole_ = true;
     updated_ = std::move(rects);
     return true;
   }

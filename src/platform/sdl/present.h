@@ -41,19 +41,23 @@ class Presenter {
  public:
   virtual ~Presenter() = default;
   // Shows what changed in the machine's picture, or all of it with `redraw`.
-  // False when the window was left as it was.
-  virtual bool Present(const Machine& machine, bool cursorOn, bool redraw) = 0;
+  // False when the window was left as it was. `known`: what changed on the
+  // page, when `machine` is its newest picture (the live core's rewind ring).
+  virtual bool Present(const Machine& machine, bool cursorOn, bool redraw, const PageChanges* known = nullptr) = 0;
   void SetPaused(bool paused) { paused_ = paused; }
   // The host's notice line over the picture ("" for none), drawn by the CPU.
   void SetOverlay(const std::string& line) { overlay_ = line; }
   // What the last Present handed on: rectangles of the window (surface path)
   // or of the picture's texture (texture path); empty when nothing.
   const std::vector<Rect>& Updated() const { return updated_; }
+  // The last Present put the whole window on show, not only what changed.
+  bool ShowedWhole() const { return whole_; }
 
  protected:
   bool paused_ = false;
   std::string overlay_;
   std::vector<Rect> updated_;
+  bool whole_ = false;
 };
 
 std::unique_ptr<Presenter> MakeSurfacePresenter(SDL_Window* window, const LayoutOptions& options);

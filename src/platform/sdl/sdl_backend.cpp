@@ -189,7 +189,9 @@ class SdlBackend final : public Backend {
     uint64_t tick;
     bool Present(bool paused) {
       backend.window_->UpdatePointer(paused, Seconds());
-      return backend.window_->Present(tick, paused);
+      // The core kept this refresh's picture before it asked: what changed
+      // on the page is known already.
+      return backend.window_->Present(tick, paused, nullptr, &backend.core_.Frames());
     }
     void Sleep(double until) { backend.wait_->Until(until, sdl::EventWait::Mode::Deadline); }
     void Wait(double seconds) {
@@ -267,12 +269,15 @@ class SdlBackend final : public Backend {
         core_.SetMinimized(true);
         break;
       case SDL_WINDOWEVENT_SHOWN:
+        core_.SetMinimized(false);
+        window_->Exposed(e.timestamp);
+        break;
       case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_MAXIMIZED:
         core_.SetMinimized(false);
         window_->Redraw();
         break;
-      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_EXPOSED: window_->Exposed(e.timestamp); break;
       case SDL_WINDOWEVENT_SIZE_CHANGED: window_->Redraw(); break;
       default: break;
     }
@@ -429,20 +434,38 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
   const int scale =
       settings.scale > 0 ? FittingScale(settings.scale, baseWidth, baseHeight) : DefaultScale(baseWidth, baseHeight);
   // A fullscreen start opens hidden and asks for fullscreen only where a
-  // window manager carries it out; elsewhere sdl::Window covers the display
-  // itself before the window shows. Asked for in SDL_CreateWindow, SDL would
-  // wait there for an answer that never comes without one.
+  // window manager carries it out; elsewhere the window covers the display
+  // itself (sdl::Window). Asked for in SDL_CreateWindow, SDL would wait there
+  // for an answer that never comes without one. The window is made covering
+  // the display already, borderless, so that it has its one size from the
+  // start: moved and resized after, it would take a surface and a whole
+  // picture at each size the display reports on the way. Where a window
+  // manager takes over, the window gets its border and windowed size back
+  // first, for when fullscreen is left.
+  const SDL_Rect windowed{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, baseWidth * scale, baseHeight * scale};
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (settings.fullscreen) flags |= SDL_WINDOW_HIDDEN;
-  SDL_Window* window = SDL_CreateWindow("Quorvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, baseWidth * scale,
-                                        baseHeight * scale, flags);
+  SDL_Rect at = windowed;
+  if (settings.fullscreen) {
+    flags |= SDL_WINDOW_HIDDEN;
+    if (SDL_Rect bounds{}; SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+      flags |= SDL_WINDOW_BORDERLESS;
+      at = bounds;
+    }
+  }
+  SDL_Window* window = SDL_CreateWindow("Quorvane", at.x, at.y, at.w, at.h, flags);
   if (!window) {
     failure = sdl::VideoFailure("can't create the window");
     SDL_Quit();
     return NoWindow(failure);
   }
-  if (settings.fullscreen && sdl::FullscreenManaged(window))
+  if (settings.fullscreen && sdl::FullscreenManaged(window)) {
+    if (flags & SDL_WINDOW_BORDERLESS) {
+      SDL_SetWindowBordered(window, SDL_TRUE);
+      SDL_SetWindowSize(window, windowed.w, windowed.h);
+      SDL_SetWindowPosition(window, windowed.x, windowed.y);
+    }
     SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
   SDL_SetWindowMinimumSize(window, 320, 200);
   SDL_Renderer* renderer = CreateRenderer(window, settings.vsync);
   if (!renderer && !SDL_GetWindowSurface(window)) {
@@ -453,9 +476,7 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
   }
   if (!config.clock) config.clock = LocalTimeOfDay();
   if (!config.language) config.language = settings.language;
-  return std::make_unique<SdlBackend>(
-      settings, window, renderer,
-      SDL_Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, baseWidth * scale, baseHeight * scale});
+  return std::make_unique<SdlBackend>(settings, window, renderer, windowed);
 }
 
 }  // namespace host

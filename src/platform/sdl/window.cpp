@@ -60,6 +60,10 @@ Window::Window(SDL_Window* window, SDL_Renderer* renderer, const LayoutOptions& 
   }
   // A fullscreen start opens hidden, to show only once it covers the display.
   if (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) SDL_ShowWindow(window_);
+  // The display's answers to the window's showing (the map's exposure) are
+  // taken now, before the first picture: that picture answers them, and they
+  // need not draw it all a second time (Exposed).
+  SDL_PumpEvents();
 }
 
 Window::~Window() {
@@ -72,7 +76,7 @@ std::unique_ptr<Presenter> Window::MakePresenter() const {
   return renderer_ ? MakeTexturePresenter(renderer_, layout_) : MakeSurfacePresenter(window_, layout_);
 }
 
-bool Window::Present(uint64_t tick, bool paused, const Machine* picture) {
+bool Window::Present(uint64_t tick, bool paused, const Machine* picture, const PageChanges* known) {
   if (paused != paused_) {
     paused_ = paused;
     presenter_->SetPaused(paused);
@@ -85,9 +89,17 @@ bool Window::Present(uint64_t tick, bool paused, const Machine* picture) {
     notice_.clear();
     presenter_->SetOverlay(notice_);
   }
-  const bool presented = presenter_->Present(picture ? *picture : GetMachine(), LiveCore::CursorOn(tick), redraw_);
+  const uint32_t began = SDL_GetTicks();
+  const bool presented = picture ? presenter_->Present(*picture, LiveCore::CursorOn(tick), redraw_)
+                                 : presenter_->Present(GetMachine(), LiveCore::CursorOn(tick), redraw_, known);
   redraw_ = false;
+  if (presented && presenter_->ShowedWhole()) shownWhole_ = true, shownWholeAt_ = began;
   return presented;
+}
+
+void Window::Exposed(uint32_t timestamp) {
+  // Strictly before, in SDL's milliseconds: an event taken in the same one may have come after.
+  if (!shownWhole_ || static_cast<int32_t>(timestamp - shownWholeAt_) >= 0) redraw_ = true;
 }
 
 void Window::Notice(std::string_view line) {
@@ -138,6 +150,10 @@ void Window::CoverDisplay(bool cover) {
     SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
     SDL_Rect bounds{};
     if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &bounds) != 0) return;
+    // A fullscreen start's window covers the display already.
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_BORDERLESS) && windowed_.x == bounds.x && windowed_.y == bounds.y &&
+        windowed_.w == bounds.w && windowed_.h == bounds.h)
+      return;
     SDL_SetWindowBordered(window_, SDL_FALSE);
     SDL_SetWindowPosition(window_, bounds.x, bounds.y);
     SDL_SetWindowSize(window_, bounds.w, bounds.h);

@@ -33,9 +33,15 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   // False when the window was left as it was. `picture`: a kept one to show
-  // instead of the machine's (a rewind).
-  bool Present(uint64_t tick, bool paused, const Machine* picture = nullptr);
+  // instead of the machine's (a rewind). `known`: what changed on the
+  // machine's page, when the machine shows the newest picture it tells of.
+  bool Present(uint64_t tick, bool paused, const Machine* picture = nullptr, const PageChanges* known = nullptr);
   void Redraw() { redraw_ = true; }
+  // The window showed (or was exposed) by an event SDL took at `timestamp`
+  // (SDL_GetTicks): all of it again, unless the whole picture went out after
+  // SDL took the event, when the display had sent it before it had that
+  // picture to show (the first picture, after the window was mapped).
+  void Exposed(uint32_t timestamp);
   bool RedrawWanted() const { return redraw_; }
   // The renderer lost its device, and the presenter's textures with it.
   void ResetDevice();
@@ -65,6 +71,8 @@ class Window {
   std::unique_ptr<Presenter> presenter_;
   bool paused_ = false;  // the presenter shows the pause sign
   bool redraw_ = true;   // the window needs its picture again
+  bool shownWhole_ = false;
+  uint32_t shownWholeAt_ = 0;  // SDL_GetTicks when the last whole picture went out
   bool fullscreen_;
   bool managed_ = true;  // a window manager carries out fullscreen
   SDL_Rect windowed_{};  // the window's place and size before CoverDisplay

@@ -92,7 +92,8 @@ class Canvas {
   LayoutOptions options;
 
   // `picture`: a kept one to show instead of the machine's (a rewind).
-  void Present(uint64_t tick, bool paused, const Machine* picture = nullptr) {
+  // `known`: what changed on the machine's page, when it shows the newest picture known there.
+  void Present(uint64_t tick, bool paused, const Machine* picture = nullptr, const PageChanges* known = nullptr) {
     int width = 0, height = 0;
     if (emscripten_get_canvas_element_size("#screen", &width, &height) != EMSCRIPTEN_RESULT_SUCCESS) return;
     if (width <= 0 || height <= 0) return;
@@ -101,8 +102,9 @@ class Canvas {
       pixels_.assign(static_cast<size_t>(width) * height, 0);
       frame_.Invalidate();  // a resized canvas is blank
     }
-    const std::vector<Rect> changed = frame_.Render(picture ? *picture : GetMachine(), LiveCore::CursorOn(tick), paused,
-                                                    pixels_.data(), width, width, height, options);
+    const std::vector<Rect> changed =
+        frame_.Render(picture ? *picture : GetMachine(), LiveCore::CursorOn(tick), paused, pixels_.data(), width, width,
+                      height, options, {}, picture ? nullptr : known);
     if (changed.empty()) return;
     rects_.clear();
     for (const Rect& r : changed) rects_.insert(rects_.end(), {r.x, r.y, r.w, r.h});
@@ -218,7 +220,7 @@ class WebBackend final : public Backend {
       }
       return;
     }
-    RefreshHooks hooks{canvas_, rewindLine_, tick};
+    RefreshHooks hooks{canvas_, rewindLine_, tick, core_.Frames()};
     core_.Refresh(tick, hooks);
   }
 
@@ -305,8 +307,9 @@ class WebBackend final : public Backend {
     Canvas& canvas;
     std::string& rewindLine;  // the page's note while rewinding, sent when it changes
     uint64_t tick;
+    const PageChanges& kept;  // the core's rewind ring, which has this refresh's picture before it asks
     bool Present(bool paused) {
-      canvas.Present(tick, paused);
+      canvas.Present(tick, paused, nullptr, &kept);
       return true;
     }
     void Sleep(double until) { host::Sleep(until - Seconds()); }
