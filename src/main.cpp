@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
           config.script.actions.push_back(std::move(a));
         }
         config.script.endTick = from + input.endTick;
+        if (input.end) config.script.end = host::ScriptEnd{from + input.end->tick, input.end->how};
       }
     }
   } catch (const host::ScriptError& e) {

@@ -29,9 +29,16 @@ std::unique_ptr<Backend> backend;
 // ---- script playback and the end of input ----
 size_t nextAction = 0;
 uint64_t lastInputTick = 0;
+// 0, or 1 + the Ending of the stop asked for from outside.
 volatile std::sig_atomic_t quitRequested = 0;
 std::atomic<bool> running = false;  // from Start until Finish is done
 std::atomic<int> stopCode = 0;      // the code of the stop under way
+
+// How the session ended, for the recording's last line: set by the run's own
+// ends (a stop, the input run out); the program's exit otherwise. A refused
+// state's end is none a replay of the recording could come to: it has no line.
+std::optional<Ending> ending;
+bool endUnrecorded = false;
 
 // ---- stdout echo of the text console ----
 bool stdoutLineOpen = false;
@@ -123,6 +130,7 @@ void TellLoadFailed(const std::string& notice, const std::string& name, const st
   const std::string line = "Can't load " + r.name + ": " + reason;
   if (!r.fallback) {
     std::fprintf(stderr, "quorvane: %s\n", line.c_str());
+    endUnrecorded = true;
     Exit(2);
   }
   TellLoadFailed(line, r.name, r.file);
@@ -178,6 +186,7 @@ Script CurrentTimeline() {
   for (const ScriptAction& a : config.script.actions)
     if (a.tick >= now) s.actions.push_back(a);
   s.endTick = std::max(now, config.script.endTick);
+  s.end = config.script.end;
   s.state = StateMark{ProgramVersion(), Fingerprint(), now, StateHash()};
   return s;
 }
@@ -185,9 +194,29 @@ Script CurrentTimeline() {
 // The script is over once its last action has run and its last tick has come.
 bool ScriptExhausted() { return nextAction >= config.script.actions.size() && Tick() >= config.script.endTick; }
 
+// Headless the input running out ends the run; live the player takes over,
+// unless the script is a recording of a session that ended so.
+bool InputMayEnd() { return Headless() || (config.script.end && config.script.end->how == Ending::Input); }
+
 [[noreturn]] void InputEnded() {
   std::fprintf(stderr, "input ended at tick %llu\n", static_cast<unsigned long long>(Tick()));
+  ending = Ending::Input;
   Exit(3);
+}
+
+// A stop asked for from outside, or the one a recording ends with: taken at
+// the start of a refresh, once its events are in, so that the recording's
+// end names a point its replay comes to exactly.
+void StopIfAsked(uint64_t tick) {
+  std::optional<Ending> how;
+  if (quitRequested) how = static_cast<Ending>(quitRequested - 1);
+  const std::optional<ScriptEnd>& end = config.script.end;
+  if (!how && end && FromOutside(end->how) && tick >= end->tick) how = end->how;
+  if (!how) return;
+  quitRequested = 0;
+  stopAsked = true;
+  ending = *how;
+  Exit(0);
 }
 
 // After writing to stdout. A reader that went away (a closed pipe, a terminal
@@ -197,7 +226,7 @@ void CheckStdout() {
   if (stdoutGone || !std::ferror(stdout)) return;
   stdoutGone = true;
   if (errno == EPIPE || (errno == EIO && stdoutTerminal))
-    RequestQuit();
+    RequestQuit(Ending::Stdout);
   else
     session::OutputFailed("standard output", errno);
 }
@@ -249,25 +278,22 @@ class Run final : public MachineHooks {
     RunScriptActions();
     if (backend && !fastForward) backend->Poll();
     Pump();
+    StopIfAsked(tick);
     if (pendingLoad) throw ProcessRestart{};
-    if (Headless() && ScriptExhausted() && tick - lastInputTick >= kNoInputLimitTicks) InputEnded();
+    if (InputMayEnd() && ScriptExhausted() && tick - lastInputTick >= kNoInputLimitTicks) InputEnded();
   }
 
-  // Script events that are due and a requested stop.
+  // Script events that are due. A requested stop waits for the next
+  // refresh's start (StopIfAsked), at most a refresh away.
   void Pump() override {
     // A state that ends at tick 0 is checked at the first host call.
     if (replay && Tick() >= replay->mark.endTick) FinishReplay();
     RunScriptActions();
-    if (quitRequested) {
-      quitRequested = 0;
-      stopAsked = true;
-      Exit(0);
-    }
   }
 
   // Headless, a key read that waits on an exhausted script ends the run.
   void WaitingForKey() override {
-    if (Headless() && ScriptExhausted()) InputEnded();
+    if (InputMayEnd() && ScriptExhausted()) InputEnded();
   }
 
   void KeyDelivered(KeyCode key, bool down, int character, bool repeat) override {
@@ -341,6 +367,8 @@ void Start(std::unique_ptr<Backend> b) {
   SetTimeOfDayAtStart(startClock);
   SetMenuLanguage(config.language.value_or(0));
   ForgetRestores();
+  ending.reset();
+  endUnrecorded = false;
   dataFingerprint.clear();
   if (config.script.state)
     replay = Replay{*config.script.state, config.stateName, std::nullopt,
@@ -361,7 +389,9 @@ int Finish(int code) {
   FlushStdout();
   // An output that failed makes an otherwise orderly end a failure; a run-time
   // error keeps its own number.
-  if (!session::End() && (code == 0 || code == 3)) code = kOutputFailedStatus;
+  std::optional<ScriptEnd> end;
+  if (running && !endUnrecorded) end = ScriptEnd{Tick(), ending.value_or(Ending::Quit)};
+  if (!session::End(end) && (code == 0 || code == 3)) code = kOutputFailedStatus;
   stopCode = code;
   if (backend) {
     backend->Shutdown(code, stopMessage);
@@ -387,7 +417,7 @@ bool AwaitVideo() { return session::AwaitVideo(); }
 
 int StopCode() { return stopCode; }
 
-void RequestQuit() { quitRequested = 1; }
+void RequestQuit(Ending how) { quitRequested = 1 + static_cast<int>(how); }
 bool QuitRequested() { return quitRequested != 0; }
 
 std::string CurrentState() {
@@ -510,6 +540,7 @@ bool RestartRun() {
   lastRestoreStart = resumeFrom ? resumeFrom->tick : 0;
   replay = Replay{*config.script.state, r.name, std::move(r.fallback), std::move(r.notice), std::move(r.file)};
   fastForward = true;
+  ending.reset();
   PowerCycle();
   // The machine powered on afresh has forgotten what it was set to.
   SetMachineHooks(&run);
@@ -553,6 +584,7 @@ bool RestartAfterExit(int& code) {
       "Can't load " + r.name + ": the program ends at tick " + std::to_string(Tick()) + ", before the state's end";
   if (!r.fallback) {
     std::fprintf(stderr, "quorvane: %s\n", line.c_str());
+    endUnrecorded = true;
     code = 2;
     return false;
   }
@@ -570,6 +602,8 @@ void ResetRun() {
   stdoutLineOpen = false;
   stdoutGone = false;
   stopMessage.clear();
+  ending.reset();
+  endUnrecorded = false;
 }
 
 }  // namespace host

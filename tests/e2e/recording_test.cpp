@@ -34,13 +34,14 @@ TEST(Recording, AHeadlessRecordingReplaysToTheSameRefreshes) {
   support::RunOptions replay;
   replay.extraArgs = {"--hash-log", "replay.hash"};
   support::TempDir second;
-  support::Run again = support::RunQuorvane(recording + "wait 30\n", replay, second);
+  support::Run again = support::RunQuorvane(recording, replay, second);
+  EXPECT_EQ(again.exitCode, 3) << again.err;
   EXPECT_EQ(again.out, live.out);
-  // The live run ended where its script did; the replay covers the same ticks.
+  // The live run ended where its script did, and so does the replay.
   std::string liveHashes = support::ReadFile(first.path / "live.hash");
   std::string replayHashes = support::ReadFile(second.path / "replay.hash");
   ASSERT_FALSE(liveHashes.empty());
-  EXPECT_EQ(replayHashes.substr(0, liveHashes.size()), liveHashes);
+  EXPECT_TRUE(replayHashes == liveHashes);
 }
 
 // A run in English names its language in the recording, so that the replay
@@ -78,8 +79,7 @@ TEST(Recording, ARunInEnglishReplaysInEnglishToItsOwnHashLog) {
     replay.extraArgs = r.args;
     replay.extraArgs.insert(replay.extraArgs.end(), {"--hash-log", "replay.hash"});
     support::TempDir second;
-    // The recording ends at the last key; the live run's closing wait was 60.
-    const support::Run again = support::RunQuorvane(recording + "wait 60\n", replay, second);
+    const support::Run again = support::RunQuorvane(recording, replay, second);
     EXPECT_EQ(again.exitCode, r.exitCode) << again.err;
     const std::string replayHashes = support::ReadFile(second.path / "replay.hash");
     if (r.sameHashes) {
