@@ -1,17 +1,62 @@
 // Recordings, shots from the command line and where the data are found.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "datadir.h"
+#include "e2e/in_process.h"
+#include "e2e/live_probe.h"
+#include "e2e/spawn.h"
+#include "platform/run.h"
 #include "support/harness.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The program in a child of this process (the game's state is the process's
+// own) on the data set in `dir`, live through the probe, which `atPoll` plays
+// the player with: recording into live.rec, hashes into live.hash, stdout
+// into live.out. Its exit status (-1: no end within the limit).
+int RunLive(const std::string& script, std::function<void(LiveProbe&, uint64_t)> atPoll, const support::TempDir& dir) {
+  support::PutDataSet({}, dir);
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!std::freopen((dir.path / "live.out").c_str(), "w", stdout)) _exit(127);
+    host::Config config;
+    config.dataDir = config.startDir = dir.path.string();
+    config.script = host::ParseScript(script, "script.txt");
+    config.record = "live.rec";
+    config.hashLog = "live.hash";
+    Shown shown;
+    auto probe = std::make_unique<LiveProbe>(shown);
+    probe->atPoll = std::move(atPoll);
+    const int code = RunFromPowerOn(std::move(config), std::move(probe));
+    std::fflush(stdout);
+    _exit(code);
+  }
+  return spawn::AwaitEnd(pid, std::chrono::seconds(60));
+}
+
+// The tick of a hash log's last line.
+std::string LastTick(const std::string& hashes) {
+  const size_t from = hashes.rfind('\n', hashes.size() - 2) + 1;
+  return hashes.substr(from, hashes.find(' ', from) - from);
+}
+
+const std::string kToMenu = "wait 5\npress Space\nwait 200\npress Down\n";
 
 TEST(Recording, AHeadlessRecordingReplaysToTheSameRefreshes) {
   const std::string script =
@@ -100,6 +145,125 @@ TEST(Recording, ARunInEnglishReplaysInEnglishToItsOwnHashLog) {
   ASSERT_EQ(finnishHashes.size(), liveHashes.size());
   EXPECT_FALSE(finnishHashes == liveHashes);
   EXPECT_TRUE(finnishHashes.substr(0, 100) == liveHashes.substr(0, 100));  // the title is the same picture
+}
+
+// However a session ends, its recording says where and how, and replays to
+// that end: the same status, the same hash log line for line and no longer,
+// the same text.
+TEST(Recording, EachWayASessionEndsIsKeptAndReplaysToTheSameEnd) {
+  const std::vector<std::string> record = {"--record", "live.rec", "--hash-log", "live.hash"};
+  // Headless, as a signal or a closed stdout finds the run: its script waits for them.
+  auto spawned = [&](const support::TempDir& dir, const std::string& out, int signal) {
+    support::PutDataSet({}, dir);
+    std::ofstream(dir.path / "script.txt") << kToMenu << "wait 100000000\n";
+    std::vector<std::string> args = {"--input", "script.txt"};
+    args.insert(args.end(), record.begin(), record.end());
+    const pid_t pid = spawn::Spawn(dir, args, out);
+    if (signal != 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      kill(pid, signal);
+    }
+    return spawn::AwaitEnd(pid, std::chrono::seconds(10));
+  };
+  auto scripted = [&](const std::string& script) {
+    return [&record, script](const support::TempDir& dir) {
+      support::RunOptions options;
+      options.extraArgs = record;
+      const support::Run run = support::RunQuorvane(script, options, dir);
+      std::ofstream(dir.path / "live.out") << run.out;
+      return run.exitCode;
+    };
+  };
+  const struct {
+    const char* how;
+    std::function<int(const support::TempDir&)> live;
+    int code;
+    bool sameText;  // the live run's stdout was there to compare
+  } cases[] = {
+      // The window closed at refresh 777, well before the ten idle minutes
+      // a replay without the end would run to.
+      {"window",
+       [](const support::TempDir& dir) {
+         return RunLive(
+             kToMenu,
+             [](LiveProbe&, uint64_t tick) {
+               if (tick >= 777) host::RequestQuit(host::Ending::Window);
+             },
+             dir);
+       },
+       0, true},
+      {"signal", [&](const support::TempDir& dir) { return spawned(dir, (dir.path / "live.out").string(), SIGTERM); },
+       0, true},
+      {"stdout", [&](const support::TempDir& dir) { return spawned(dir, "", 0); }, 0, false},
+      // The menu's last item, the credits and the program's own exit.
+      {"quit",
+       scripted(kToMenu + "wait 5\npress Down\nwait 5\npress Down\nwait 5\npress Down\nwait 5\npress Enter\n"
+                          "wait 3000\n"),
+       0, true},
+      // A closing wait: the recording's last key is at 127, the input runs out at 255.
+      {"input", scripted("wait 5\npress Space\nwait 120\npress Down\nwait 128\n"), 3, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    support::TempDir live;
+    ASSERT_EQ(c.live(live), c.code) << support::ReadFile(live.path / ".stderr");
+    const std::string recording = support::ReadFile(live.path / "live.rec");
+    const std::string hashes = support::ReadFile(live.path / "live.hash");
+    ASSERT_FALSE(hashes.empty());
+    const std::string end = "end " + LastTick(hashes) + " " + c.how + "\n";
+    EXPECT_TRUE(recording.ends_with(end)) << "not " << end << recording.substr(recording.size() - 60);
+
+    support::RunOptions replay;
+    replay.extraArgs = {"--hash-log", "replay.hash"};
+    support::TempDir again;
+    const support::Run run = support::RunQuorvane(recording, replay, again);
+    EXPECT_EQ(run.exitCode, c.code) << run.err;
+    const std::string replayed = support::ReadFile(again.path / "replay.hash");
+    EXPECT_TRUE(replayed == hashes) << "the replay ends at tick " << LastTick(replayed) << ", the session at "
+                                    << LastTick(hashes);
+    if (c.sameText) {
+      EXPECT_EQ(run.out, support::ReadFile(live.path / "live.out"));
+    }
+  }
+}
+
+// A recording from before the end line replays as it always did: headless
+// the first key read after its last key ends the run, in the window the
+// player takes over. One with its end stops there in the window too.
+TEST(Recording, ARecordingWithoutAnEndReplaysAsBefore) {
+  const std::string old =
+      "clock 08:00:00.00\nwait 5\ndown Space\nwait 1\nup Space\nwait 120\ndown Down\nwait 1\nup Down\n";
+  const std::string ended = old + "wait 128\nend 255 input\n";
+  auto closeAt600 = [](LiveProbe&, uint64_t tick) {
+    if (tick >= 600) host::RequestQuit(host::Ending::Window);
+  };
+  const struct {
+    const char* what;
+    const std::string& script;
+    bool live;
+    int code;
+    const char* lastTick;
+  } cases[] = {
+      {"an old recording, headless", old, false, 3, "134"},
+      {"an old recording in the window", old, true, 0, "600"},
+      {"a recording with its end, in the window", ended, true, 3, "255"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::TempDir dir;
+    int code = -1;
+    if (c.live) {
+      code = RunLive(c.script, closeAt600, dir);
+    } else {
+      support::RunOptions options;
+      options.extraArgs = {"--hash-log", "live.hash"};
+      const support::Run run = support::RunQuorvane(c.script, options, dir);
+      code = run.exitCode;
+      EXPECT_EQ(run.err, std::string("input ended at tick ") + c.lastTick + "\n");
+    }
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(LastTick(support::ReadFile(dir.path / "live.hash")), c.lastTick);
+  }
 }
 
 TEST(Recording, ShotAtGivesTheSamePictureAsAScriptShot) {
