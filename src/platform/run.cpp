@@ -45,6 +45,14 @@ bool stdoutLineOpen = false;
 bool stdoutGone = false;      // a write failed: nothing more goes there
 bool stdoutTerminal = false;  // stdout was a terminal when the run began
 std::string stopMessage;      // text written since the last clear, for a message box
+// Everything written to stdout this session. A restore's fast replay goes
+// over text the old timeline has echoed already: while its text is what
+// stands there from `echoAt` on, nothing is written again, so that stdout
+// holds the kept timeline's text once, as a replay of its recording prints it.
+std::string echoed;
+size_t echoAt = std::string::npos;  // npos: not in a restore's replay, or it has parted from what was echoed
+
+size_t EchoPosition() { return echoAt != std::string::npos ? echoAt : echoed.size(); }
 
 // ---- the timeline and save states ----
 // Every key event the machine has been given, in order, with the hash of them
@@ -161,6 +169,7 @@ void FinishReplay() {
   replay.reset();
   const bool restored = fastForward;
   fastForward = false;
+  echoAt = std::string::npos;
   const uint64_t hash = StateHash();
   if (hash != r.mark.hash) {
     char why[96];
@@ -232,8 +241,22 @@ void CheckStdout() {
 }
 
 void PutStdout(std::string_view text) {
+  if (fastForward && echoAt != std::string::npos) {
+    // What the old timeline echoed already is not written again; from where
+    // the replay parts from it, the rest is.
+    const std::string_view there = std::string_view(echoed).substr(std::min(echoAt, echoed.size()));
+    size_t same = 0;
+    while (same < text.size() && same < there.size() && text[same] == there[same]) ++same;
+    if (same == text.size()) {
+      echoAt += same;
+      return;
+    }
+    echoAt = std::string::npos;
+    text.remove_prefix(same);
+  }
   if (stdoutGone) return;
   std::fwrite(text.data(), 1, text.size(), stdout);
+  echoed.append(text);
   CheckStdout();
 }
 
@@ -327,6 +350,8 @@ class Run final : public MachineHooks {
     c->eventsHash = timeline.hash;
     c->lastInputTick = lastInputTick;
     c->stopMessage = stopMessage;
+    c->echoBytes = EchoPosition();
+    c->echoLineOpen = stdoutLineOpen;
     c->outputs = *outputs;
     checkpoints.Add(std::move(c));
   }
@@ -369,6 +394,8 @@ void Start(std::unique_ptr<Backend> b) {
   ForgetRestores();
   ending.reset();
   endUnrecorded = false;
+  echoed.clear();
+  echoAt = std::string::npos;
   dataFingerprint.clear();
   if (config.script.state)
     replay = Replay{*config.script.state, config.stateName, std::nullopt,
@@ -547,6 +574,8 @@ bool RestartRun() {
   SetTimeOfDayAtStart(startClock);
   SetMenuLanguage(*config.language);
   if (!resumeFrom) {
+    echoAt = 0;
+    stdoutLineOpen = false;
     session::Rewind(startClock, *config.language);
     return true;
   }
@@ -560,6 +589,8 @@ bool RestartRun() {
   }
   lastInputTick = c.lastInputTick;
   stopMessage = c.stopMessage;
+  echoAt = c.echoBytes;
+  stdoutLineOpen = c.echoLineOpen;
   session::RewindTo(c.outputs);
   return true;
 }
@@ -602,6 +633,8 @@ void ResetRun() {
   stdoutLineOpen = false;
   stdoutGone = false;
   stopMessage.clear();
+  echoed.clear();
+  echoAt = std::string::npos;
   ending.reset();
   endUnrecorded = false;
 }

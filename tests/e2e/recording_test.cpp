@@ -57,6 +57,10 @@ std::string LastTick(const std::string& hashes) {
 }
 
 const std::string kToMenu = "wait 5\npress Space\nwait 200\npress Down\n";
+// A game to the text results, whose lines are written by tick 850.
+const std::string kToResults =
+    "wait 5\npress Space\nwait 204\npress Enter\nwait 59\nhold Enter 2\nwait 158\nhold Esc 3\nwait 397\n"
+    "press Space\nwait 20\n";
 
 TEST(Recording, AHeadlessRecordingReplaysToTheSameRefreshes) {
   const std::string script =
@@ -264,6 +268,42 @@ TEST(Recording, ARecordingWithoutAnEndReplaysAsBefore) {
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(LastTick(support::ReadFile(dir.path / "live.hash")), c.lastTick);
   }
+}
+
+// F5 and F9 on the text results: the load's replay goes over the results
+// again, but stdout has their lines once, as the replay of the recording
+// prints them.
+TEST(Recording, TheStdoutEchoFollowsTheKeptTimelineThroughALoad) {
+  support::TempDir live;
+  std::string state;
+  bool saved = false, loaded = false;
+  const int code = RunLive(
+      kToResults,
+      [&](LiveProbe&, uint64_t tick) {
+        if (tick == 871 && !saved) {
+          saved = true;
+          state = host::CurrentState();
+        } else if (tick == 901 && !loaded) {
+          loaded = true;
+          host::LoadStateText(state, "state 1");
+        } else if (loaded && tick >= 931) {
+          host::RequestQuit(host::Ending::Window);
+        }
+      },
+      live);
+  ASSERT_EQ(code, 0);
+  const std::string out = support::ReadFile(live.path / "live.out");
+  const size_t first = out.find("Your Score: ");
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_EQ(out.find("Your Score: ", first + 1), std::string::npos) << out;
+
+  support::RunOptions replay;
+  replay.extraArgs = {"--hash-log", "replay.hash"};
+  support::TempDir again;
+  const support::Run run = support::RunQuorvane(support::ReadFile(live.path / "live.rec"), replay, again);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, out);
+  EXPECT_TRUE(support::ReadFile(again.path / "replay.hash") == support::ReadFile(live.path / "live.hash"));
 }
 
 TEST(Recording, ShotAtGivesTheSamePictureAsAScriptShot) {
