@@ -31,15 +31,30 @@ std::unique_ptr<Backend> backend;
 // ---- script playback and the end of input ----
 size_t nextAction = 0;
 uint64_t lastInputTick = 0;
+// 0, or 1 + the Ending of the stop asked for from outside.
 volatile std::sig_atomic_t quitRequested = 0;
 std::atomic<bool> running = false;  // from Start until Finish is done
 std::atomic<int> stopCode = 0;      // the code of the stop under way
+
+// How the session ended, for the recording's last line: set by the run's own
+// ends (a stop, the input run out); the program's exit otherwise. A refused
+// state's end is none a replay of the recording could come to: it has no line.
+std::optional<Ending> ending;
+bool endUnrecorded = false;
 
 // ---- stdout echo of the text console ----
 bool stdoutLineOpen = false;
 bool stdoutGone = false;      // a write failed: nothing more goes there
 bool stdoutTerminal = false;  // stdout was a terminal when the run began
 std::string stopMessage;      // text written since the last clear, for a message box
+// Everything written to stdout this session. A restore's fast replay goes
+// over text the old timeline has echoed already: while its text is what
+// stands there from `echoAt` on, nothing is written again, so that stdout
+// holds the kept timeline's text once, as a replay of its recording prints it.
+std::string echoed;
+size_t echoAt = std::string::npos;  // npos: not in a restore's replay, or it has parted from what was echoed
+
+size_t EchoPosition() { return echoAt != std::string::npos ? echoAt : echoed.size(); }
 
 // ---- the timeline and save states ----
 // Every key event the machine has been given, in order, with the hash of them
@@ -89,10 +104,10 @@ struct Replay {
   std::string file = "";  // as Restore's
 };
 std::optional<Replay> replay;
-bool fastForward = false;   // no presenting, no pacing, no live keys until the replay's end
-uint64_t replayLook = 0;    // refreshes of the replay since the backend last looked up
-bool cancelAsked = false;   // CancelLoad: the replay under way is given up at the next host call
-bool quitWhenBack = false;  // a stop asked for during a load: the run ends once the old game is back
+bool fastForward = false;            // no presenting, no pacing, no live keys until the replay's end
+uint64_t replayLook = 0;             // refreshes of the replay since the backend last looked up
+bool cancelAsked = false;            // CancelLoad: the replay under way is given up at the next refresh
+std::optional<Ending> quitWhenBack;  // a stop asked for during a load: the run ends once the old game is back
 
 bool Headless() { return !backend || !backend->Live(); }
 
@@ -110,7 +125,7 @@ void ForgetRestores() {
   replay.reset();
   stopAsked = false;
   cancelAsked = false;
-  quitWhenBack = false;
+  quitWhenBack.reset();
 }
 
 // A slot's load that failed in the running game (F9), on stderr in full with
@@ -130,6 +145,7 @@ void TellLoadFailed(const std::string& notice, const std::string& name, const st
   const std::string line = "Can't load " + r.name + ": " + reason;
   if (!r.fallback) {
     std::fprintf(stderr, "quorvane: %s\n", line.c_str());
+    endUnrecorded = true;
     Exit(2);
   }
   TellLoadFailed(line, r.name, r.file);
@@ -160,6 +176,7 @@ void FinishReplay() {
   replay.reset();
   const bool restored = fastForward;
   fastForward = false;
+  echoAt = std::string::npos;
   const uint64_t hash = StateHash();
   if (hash != r.mark.hash) {
     char why[96];
@@ -171,7 +188,7 @@ void FinishReplay() {
   }
   if (restored && backend) backend->Restored(KeysDown());
   if (!r.notice.empty()) Notice(r.notice);
-  if (std::exchange(quitWhenBack, false)) RequestQuit();
+  if (const std::optional<Ending> how = std::exchange(quitWhenBack, std::nullopt)) RequestQuit(*how);
 }
 
 // A load that can be given up (one with a game to put back) under way.
@@ -211,6 +228,7 @@ Script CurrentTimeline() {
     if (a.tick >= now) s.actions.push_back(a);
   s.shotFiles = config.script.shotFiles;
   s.endTick = std::max(now, config.script.endTick);
+  s.end = config.script.end;
   s.state = StateMark{ProgramVersion(), Fingerprint(), now, StateHash()};
   return s;
 }
@@ -218,9 +236,39 @@ Script CurrentTimeline() {
 // The script is over once its last action has run and its last tick has come.
 bool ScriptExhausted() { return nextAction >= config.script.actions.size() && Tick() >= config.script.endTick; }
 
+// Headless the input running out ends the run; live the player takes over,
+// unless the script is a recording of a session that ended so.
+bool InputMayEnd() { return Headless() || (config.script.end && config.script.end->how == Ending::Input); }
+
 [[noreturn]] void InputEnded() {
   std::fprintf(stderr, "input ended at tick %llu\n", static_cast<unsigned long long>(Tick()));
+  ending = Ending::Input;
   Exit(3);
+}
+
+// A stop asked for from outside, or the one a recording ends with: taken at
+// the start of a refresh, once its events are in, so that the recording's
+// end names a point its replay comes to exactly.
+void StopIfAsked(uint64_t tick) {
+  std::optional<Ending> how;
+  if (quitRequested) how = static_cast<Ending>(quitRequested - 1);
+  if (how && Cancellable()) {
+    // A load under way is given up first, so that the outputs end with the game as it was.
+    quitRequested = 0;
+    quitWhenBack = how;
+    GiveUpReplay();
+  }
+  if (cancelAsked) {
+    if (Cancellable()) GiveUpReplay();
+    cancelAsked = false;
+  }
+  const std::optional<ScriptEnd>& end = config.script.end;
+  if (!how && end && FromOutside(end->how) && tick >= end->tick) how = end->how;
+  if (!how) return;
+  quitRequested = 0;
+  stopAsked = true;
+  ending = *how;
+  Exit(0);
 }
 
 // After writing to stdout. A reader that went away (a closed pipe, a terminal
@@ -230,14 +278,28 @@ void CheckStdout() {
   if (stdoutGone || !std::ferror(stdout)) return;
   stdoutGone = true;
   if (errno == EPIPE || (errno == EIO && stdoutTerminal))
-    RequestQuit();
+    RequestQuit(Ending::Stdout);
   else
     session::OutputFailed("standard output", errno);
 }
 
 void PutStdout(std::string_view text) {
+  if (fastForward && echoAt != std::string::npos) {
+    // What the old timeline echoed already is not written again; from where
+    // the replay parts from it, the rest is.
+    const std::string_view there = std::string_view(echoed).substr(std::min(echoAt, echoed.size()));
+    size_t same = 0;
+    while (same < text.size() && same < there.size() && text[same] == there[same]) ++same;
+    if (same == text.size()) {
+      echoAt += same;
+      return;
+    }
+    echoAt = std::string::npos;
+    text.remove_prefix(same);
+  }
   if (stdoutGone) return;
   std::fwrite(text.data(), 1, text.size(), stdout);
+  echoed.append(text);
   CheckStdout();
 }
 
@@ -288,35 +350,22 @@ class Run final : public MachineHooks {
     RunScriptActions();
     if (backend && !fastForward) backend->Poll();
     Pump();
+    StopIfAsked(tick);
     if (pendingLoad) throw ProcessRestart{};
-    if (Headless() && ScriptExhausted() && tick - lastInputTick >= kNoInputLimitTicks) InputEnded();
+    if (InputMayEnd() && ScriptExhausted() && tick - lastInputTick >= kNoInputLimitTicks) InputEnded();
   }
 
-  // Script events that are due and a requested stop.
+  // Script events that are due. A requested stop waits for the next
+  // refresh's start (StopIfAsked), at most a refresh away.
   void Pump() override {
     // A state that ends at tick 0 is checked at the first host call.
     if (replay && Tick() >= replay->mark.endTick) FinishReplay();
     RunScriptActions();
-    if (quitRequested && Cancellable()) {
-      // The game goes back as it was first, so that the outputs end with it.
-      quitRequested = 0;
-      quitWhenBack = true;
-      GiveUpReplay();
-    }
-    if (quitRequested) {
-      quitRequested = 0;
-      stopAsked = true;
-      Exit(0);
-    }
-    if (cancelAsked) {
-      if (Cancellable()) GiveUpReplay();
-      cancelAsked = false;
-    }
   }
 
   // Headless, a key read that waits on an exhausted script ends the run.
   void WaitingForKey() override {
-    if (Headless() && ScriptExhausted()) InputEnded();
+    if (InputMayEnd() && ScriptExhausted()) InputEnded();
   }
 
   void KeyDelivered(KeyCode key, bool down, int character, bool repeat) override {
@@ -350,6 +399,8 @@ class Run final : public MachineHooks {
     c->eventsHash = timeline.hash;
     c->lastInputTick = lastInputTick;
     c->stopMessage = stopMessage;
+    c->echoBytes = EchoPosition();
+    c->echoLineOpen = stdoutLineOpen;
     c->outputs = *outputs;
     checkpoints.Add(std::move(c));
   }
@@ -391,6 +442,10 @@ void Start(std::unique_ptr<Backend> b) {
   SetMenuLanguage(config.language.value_or(0));
   ForgetRestores();
   timeline.events.reserve(config.script.actions.size());
+  ending.reset();
+  endUnrecorded = false;
+  echoed.clear();
+  echoAt = std::string::npos;
   dataFingerprint.clear();
   if (config.script.state)
     replay = Replay{*config.script.state, config.stateName, std::nullopt,
@@ -411,7 +466,9 @@ int Finish(int code) {
   FlushStdout();
   // An output that failed makes an otherwise orderly end a failure; a run-time
   // error keeps its own number.
-  if (!session::End() && (code == 0 || code == 3)) code = kOutputFailedStatus;
+  std::optional<ScriptEnd> end;
+  if (running && !endUnrecorded) end = ScriptEnd{Tick(), ending.value_or(Ending::Quit)};
+  if (!session::End(end) && (code == 0 || code == 3)) code = kOutputFailedStatus;
   stopCode = code;
   if (backend) {
     backend->Shutdown(code, stopMessage);
@@ -437,7 +494,7 @@ bool AwaitVideo() { return session::AwaitVideo(); }
 
 int StopCode() { return stopCode; }
 
-void RequestQuit() { quitRequested = 1; }
+void RequestQuit(Ending how) { quitRequested = 1 + static_cast<int>(how); }
 bool QuitRequested() { return quitRequested != 0; }
 
 std::string CurrentState() {
@@ -552,12 +609,15 @@ bool RestartRun() {
   replay = Replay{*config.script.state, r.name, std::move(r.fallback), std::move(r.notice), std::move(r.file)};
   fastForward = true;
   replayLook = 0;
+  ending.reset();
   PowerCycle();
   // The machine powered on afresh has forgotten what it was set to.
   SetMachineHooks(&run);
   SetTimeOfDayAtStart(startClock);
   SetMenuLanguage(*config.language);
   if (!resumeFrom) {
+    echoAt = 0;
+    stdoutLineOpen = false;
     session::Rewind(startClock, *config.language);
     return true;
   }
@@ -571,6 +631,8 @@ bool RestartRun() {
   }
   lastInputTick = c.lastInputTick;
   stopMessage = c.stopMessage;
+  echoAt = c.echoBytes;
+  stdoutLineOpen = c.echoLineOpen;
   session::RewindTo(c.outputs);
   return true;
 }
@@ -595,6 +657,7 @@ bool RestartAfterExit(int& code) {
       "Can't load " + r.name + ": the program ends at tick " + std::to_string(Tick()) + ", before the state's end";
   if (!r.fallback) {
     std::fprintf(stderr, "quorvane: %s\n", line.c_str());
+    endUnrecorded = true;
     code = 2;
     return false;
   }
@@ -612,6 +675,10 @@ void ResetRun() {
   stdoutLineOpen = false;
   stdoutGone = false;
   stopMessage.clear();
+  echoed.clear();
+  echoAt = std::string::npos;
+  ending.reset();
+  endUnrecorded = false;
 }
 
 }  // namespace host

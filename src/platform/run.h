@@ -107,8 +107,9 @@ int StopCode();
 bool AwaitVideo();
 
 // An orderly stop asked for from outside (window closed, SIGINT, SIGTERM): the
-// next host call ends the program with exit code 0. Safe in a signal handler.
-void RequestQuit();
+// start of the next refresh ends the program with exit code 0, and the
+// recording's end line says `how`. Safe in a signal handler.
+void RequestQuit(Ending how = Ending::Signal);
 // A stop has been asked for and the program has not reached it yet (a backend
 // holding the machine, paused, lets go then).
 bool QuitRequested();

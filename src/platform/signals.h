@@ -2,10 +2,11 @@
 //
 // Usage (main, before anything that may block): host::HandleStopSignals().
 // SIGINT, SIGTERM, SIGHUP (a closed terminal), SIGQUIT, SIGUSR1 and SIGUSR2 then
-// ask for an orderly stop: the next host wait ends the program with status 0,
-// its logs complete. When no host wait comes soon (a read blocked on a FIFO, a
-// message box open at the stop), a watchdog ends the process kStopGraceMs after
-// the signal with host::AbandonRun: the logs end at their last whole line, a
+// ask for an orderly stop: the start of the next refresh ends the program with
+// status 0, its logs complete (the recording's end line says `signal`). When
+// no refresh comes soon (a read blocked on a FIFO, a message box open at the
+// stop), a watchdog ends the process kStopGraceMs after the signal with
+// host::AbandonRun: the logs end at their last whole line, a
 // video is first finished with every frame up to the stop (for as long as its
 // encoder gets on: host::AwaitVideo), and the status is the stop's own when
 // one was under way, else 0 (74 when the wait was an output's write or the

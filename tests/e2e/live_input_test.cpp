@@ -29,7 +29,7 @@ struct KeyEvent {
 };
 
 // A live backend without a real clock: it hands over every event whose moment
-// has come at each Poll it is asked for, and asks for a stop at `quitTick`.
+// has come at each Poll it is asked for, and closes the window at `quitTick`.
 class StormBackend final : public host::Backend {
  public:
   StormBackend(std::vector<KeyEvent> events, uint64_t quitTick) : events_(std::move(events)), quitTick_(quitTick) {}
@@ -39,7 +39,7 @@ class StormBackend final : public host::Backend {
       host::DeliverKey(events_[next_].key, events_[next_].down, -1, events_[next_].repeat);
       ++next_;
     }
-    if (host::Tick() >= quitTick_) host::RequestQuit();
+    if (host::Tick() >= quitTick_) host::RequestQuit(host::Ending::Window);
   }
 
  private:
@@ -142,12 +142,13 @@ TEST(LiveInput, AStormOfKeysWithinRefreshesReplaysHashForHash) {
       replay.extraArgs = {"--hash-log", "replay.hash"};
       support::TempDir again;
       const std::string recording = support::ReadFile(live.path / "live.rec");
-      const support::Run second = support::RunQuorvane(recording + "wait 200\n", replay, again);
+      const support::Run second = support::RunQuorvane(recording, replay, again);
+      EXPECT_EQ(second.exitCode, 0) << second.err;
       EXPECT_EQ(second.out, first.out);
       const std::string liveHashes = support::ReadFile(live.path / "live.hash");
       const std::string replayHashes = support::ReadFile(again.path / "replay.hash");
       ASSERT_FALSE(liveHashes.empty());
-      EXPECT_TRUE(replayHashes.compare(0, liveHashes.size(), liveHashes) == 0)
+      EXPECT_TRUE(replayHashes == liveHashes)
           << "the replay parts from the live run at tick " << PartsAt(liveHashes, replayHashes);
     }
   }
@@ -195,11 +196,11 @@ TEST(LiveInput, AutoRepeatedLockKeysReplayAsRepeats) {
   support::RunOptions replay = data;
   replay.extraArgs = {"--hash-log", "replay.hash"};
   support::TempDir again;
-  support::RunQuorvane(recording + "wait 100\n", replay, again);
+  EXPECT_EQ(support::RunQuorvane(recording, replay, again).exitCode, 0);
   const std::string liveHashes = support::ReadFile(live.path / "live.hash");
   const std::string replayHashes = support::ReadFile(again.path / "replay.hash");
   ASSERT_FALSE(liveHashes.empty());
-  EXPECT_TRUE(replayHashes.compare(0, liveHashes.size(), liveHashes) == 0)
+  EXPECT_TRUE(replayHashes == liveHashes)
       << "the replay parts from the live run at tick " << PartsAt(liveHashes, replayHashes);
 }
 

@@ -1,17 +1,66 @@
 // Recordings, shots from the command line and where the data are found.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "datadir.h"
+#include "e2e/in_process.h"
+#include "e2e/live_probe.h"
+#include "e2e/spawn.h"
+#include "platform/run.h"
 #include "support/harness.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The program in a child of this process (the game's state is the process's
+// own) on the data set in `dir`, live through the probe, which `atPoll` plays
+// the player with: recording into live.rec, hashes into live.hash, stdout
+// into live.out. Its exit status (-1: no end within the limit).
+int RunLive(const std::string& script, std::function<void(LiveProbe&, uint64_t)> atPoll, const support::TempDir& dir) {
+  support::PutDataSet({}, dir);
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!std::freopen((dir.path / "live.out").c_str(), "w", stdout)) _exit(127);
+    host::Config config;
+    config.dataDir = config.startDir = dir.path.string();
+    config.script = host::ParseScript(script, "script.txt");
+    config.record = "live.rec";
+    config.hashLog = "live.hash";
+    Shown shown;
+    auto probe = std::make_unique<LiveProbe>(shown);
+    probe->atPoll = std::move(atPoll);
+    const int code = RunFromPowerOn(std::move(config), std::move(probe));
+    std::fflush(stdout);
+    _exit(code);
+  }
+  return spawn::AwaitEnd(pid, std::chrono::seconds(60));
+}
+
+// The tick of a hash log's last line.
+std::string LastTick(const std::string& hashes) {
+  const size_t from = hashes.rfind('\n', hashes.size() - 2) + 1;
+  return hashes.substr(from, hashes.find(' ', from) - from);
+}
+
+const std::string kToMenu = "wait 5\npress Space\nwait 200\npress Down\n";
+// A game to the text results, whose lines are written by tick 850.
+const std::string kToResults =
+    "wait 5\npress Space\nwait 204\npress Enter\nwait 59\nhold Enter 2\nwait 158\nhold Esc 3\nwait 397\n"
+    "press Space\nwait 20\n";
 
 TEST(Recording, AHeadlessRecordingReplaysToTheSameRefreshes) {
   const std::string script =
@@ -34,13 +83,14 @@ TEST(Recording, AHeadlessRecordingReplaysToTheSameRefreshes) {
   support::RunOptions replay;
   replay.extraArgs = {"--hash-log", "replay.hash"};
   support::TempDir second;
-  support::Run again = support::RunQuorvane(recording + "wait 30\n", replay, second);
+  support::Run again = support::RunQuorvane(recording, replay, second);
+  EXPECT_EQ(again.exitCode, 3) << again.err;
   EXPECT_EQ(again.out, live.out);
-  // The live run ended where its script did; the replay covers the same ticks.
+  // The live run ended where its script did, and so does the replay.
   std::string liveHashes = support::ReadFile(first.path / "live.hash");
   std::string replayHashes = support::ReadFile(second.path / "replay.hash");
   ASSERT_FALSE(liveHashes.empty());
-  EXPECT_EQ(replayHashes.substr(0, liveHashes.size()), liveHashes);
+  EXPECT_TRUE(replayHashes == liveHashes);
 }
 
 // A run in English names its language in the recording, so that the replay
@@ -78,8 +128,7 @@ TEST(Recording, ARunInEnglishReplaysInEnglishToItsOwnHashLog) {
     replay.extraArgs = r.args;
     replay.extraArgs.insert(replay.extraArgs.end(), {"--hash-log", "replay.hash"});
     support::TempDir second;
-    // The recording ends at the last key; the live run's closing wait was 60.
-    const support::Run again = support::RunQuorvane(recording + "wait 60\n", replay, second);
+    const support::Run again = support::RunQuorvane(recording, replay, second);
     EXPECT_EQ(again.exitCode, r.exitCode) << again.err;
     const std::string replayHashes = support::ReadFile(second.path / "replay.hash");
     if (r.sameHashes) {
@@ -100,6 +149,161 @@ TEST(Recording, ARunInEnglishReplaysInEnglishToItsOwnHashLog) {
   ASSERT_EQ(finnishHashes.size(), liveHashes.size());
   EXPECT_FALSE(finnishHashes == liveHashes);
   EXPECT_TRUE(finnishHashes.substr(0, 100) == liveHashes.substr(0, 100));  // the title is the same picture
+}
+
+// However a session ends, its recording says where and how, and replays to
+// that end: the same status, the same hash log line for line and no longer,
+// the same text.
+TEST(Recording, EachWayASessionEndsIsKeptAndReplaysToTheSameEnd) {
+  const std::vector<std::string> record = {"--record", "live.rec", "--hash-log", "live.hash"};
+  // Headless, as a signal or a closed stdout finds the run: its script waits for them.
+  auto spawned = [&](const support::TempDir& dir, const std::string& out, int signal) {
+    support::PutDataSet({}, dir);
+    std::ofstream(dir.path / "script.txt") << kToMenu << "wait 100000000\n";
+    std::vector<std::string> args = {"--input", "script.txt"};
+    args.insert(args.end(), record.begin(), record.end());
+    const pid_t pid = spawn::Spawn(dir, args, out);
+    if (signal != 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      kill(pid, signal);
+    }
+    return spawn::AwaitEnd(pid, std::chrono::seconds(10));
+  };
+  auto scripted = [&](const std::string& script) {
+    return [&record, script](const support::TempDir& dir) {
+      support::RunOptions options;
+      options.extraArgs = record;
+      const support::Run run = support::RunQuorvane(script, options, dir);
+      std::ofstream(dir.path / "live.out") << run.out;
+      return run.exitCode;
+    };
+  };
+  const struct {
+    const char* how;
+    std::function<int(const support::TempDir&)> live;
+    int code;
+    bool sameText;  // the live run's stdout was there to compare
+  } cases[] = {
+      // The window closed at refresh 777, well before the ten idle minutes
+      // a replay without the end would run to.
+      {"window",
+       [](const support::TempDir& dir) {
+         return RunLive(
+             kToMenu,
+             [](LiveProbe&, uint64_t tick) {
+               if (tick >= 777) host::RequestQuit(host::Ending::Window);
+             },
+             dir);
+       },
+       0, true},
+      {"signal", [&](const support::TempDir& dir) { return spawned(dir, (dir.path / "live.out").string(), SIGTERM); },
+       0, true},
+      {"stdout", [&](const support::TempDir& dir) { return spawned(dir, "", 0); }, 0, false},
+      // The menu's last item, the credits and the program's own exit.
+      {"quit",
+       scripted(kToMenu + "wait 5\npress Down\nwait 5\npress Down\nwait 5\npress Down\nwait 5\npress Enter\n"
+                          "wait 3000\n"),
+       0, true},
+      // A closing wait: the recording's last key is at 127, the input runs out at 255.
+      {"input", scripted("wait 5\npress Space\nwait 120\npress Down\nwait 128\n"), 3, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    support::TempDir live;
+    ASSERT_EQ(c.live(live), c.code) << support::ReadFile(live.path / ".stderr");
+    const std::string recording = support::ReadFile(live.path / "live.rec");
+    const std::string hashes = support::ReadFile(live.path / "live.hash");
+    ASSERT_FALSE(hashes.empty());
+    const std::string end = "end " + LastTick(hashes) + " " + c.how + "\n";
+    EXPECT_TRUE(recording.ends_with(end)) << "not " << end << recording.substr(recording.size() - 60);
+
+    support::RunOptions replay;
+    replay.extraArgs = {"--hash-log", "replay.hash"};
+    support::TempDir again;
+    const support::Run run = support::RunQuorvane(recording, replay, again);
+    EXPECT_EQ(run.exitCode, c.code) << run.err;
+    const std::string replayed = support::ReadFile(again.path / "replay.hash");
+    EXPECT_TRUE(replayed == hashes) << "the replay ends at tick " << LastTick(replayed) << ", the session at "
+                                    << LastTick(hashes);
+    if (c.sameText) {
+      EXPECT_EQ(run.out, support::ReadFile(live.path / "live.out"));
+    }
+  }
+}
+
+// A recording from before the end line replays as it always did: headless
+// the first key read after its last key ends the run, in the window the
+// player takes over. One with its end stops there in the window too.
+TEST(Recording, ARecordingWithoutAnEndReplaysAsBefore) {
+  const std::string old =
+      "clock 08:00:00.00\nwait 5\ndown Space\nwait 1\nup Space\nwait 120\ndown Down\nwait 1\nup Down\n";
+  const std::string ended = old + "wait 128\nend 255 input\n";
+  auto closeAt600 = [](LiveProbe&, uint64_t tick) {
+    if (tick >= 600) host::RequestQuit(host::Ending::Window);
+  };
+  const struct {
+    const char* what;
+    const std::string& script;
+    bool live;
+    int code;
+    const char* lastTick;
+  } cases[] = {
+      {"an old recording, headless", old, false, 3, "134"},
+      {"an old recording in the window", old, true, 0, "600"},
+      {"a recording with its end, in the window", ended, true, 3, "255"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::TempDir dir;
+    int code = -1;
+    if (c.live) {
+      code = RunLive(c.script, closeAt600, dir);
+    } else {
+      support::RunOptions options;
+      options.extraArgs = {"--hash-log", "live.hash"};
+      const support::Run run = support::RunQuorvane(c.script, options, dir);
+      code = run.exitCode;
+      EXPECT_EQ(run.err, std::string("input ended at tick ") + c.lastTick + "\n");
+    }
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(LastTick(support::ReadFile(dir.path / "live.hash")), c.lastTick);
+  }
+}
+
+// F5 and F9 on the text results: the load's replay goes over the results
+// again, but stdout has their lines once, as the replay of the recording
+// prints them.
+TEST(Recording, TheStdoutEchoFollowsTheKeptTimelineThroughALoad) {
+  support::TempDir live;
+  std::string state;
+  bool saved = false, loaded = false;
+  const int code = RunLive(
+      kToResults,
+      [&](LiveProbe&, uint64_t tick) {
+        if (tick == 871 && !saved) {
+          saved = true;
+          state = host::CurrentState();
+        } else if (tick == 901 && !loaded) {
+          loaded = true;
+          host::LoadStateText(state, "state 1");
+        } else if (loaded && tick >= 931) {
+          host::RequestQuit(host::Ending::Window);
+        }
+      },
+      live);
+  ASSERT_EQ(code, 0);
+  const std::string out = support::ReadFile(live.path / "live.out");
+  const size_t first = out.find("Your Score: ");
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_EQ(out.find("Your Score: ", first + 1), std::string::npos) << out;
+
+  support::RunOptions replay;
+  replay.extraArgs = {"--hash-log", "replay.hash"};
+  support::TempDir again;
+  const support::Run run = support::RunQuorvane(support::ReadFile(live.path / "live.rec"), replay, again);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, out);
+  EXPECT_TRUE(support::ReadFile(again.path / "replay.hash") == support::ReadFile(live.path / "live.hash"));
 }
 
 TEST(Recording, ShotAtGivesTheSamePictureAsAScriptShot) {

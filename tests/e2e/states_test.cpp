@@ -691,7 +691,13 @@ TEST(SaveStates, ALoadCanBeGivenUpWhileItReplays) {
       const std::string upToLoad = plainHashes.substr(0, plainHashes.find("\n" + std::to_string(loadAt + 1) + " ") + 1);
       EXPECT_TRUE(hashes.substr(0, upToLoad.size()) == upToLoad) << "the hash log is not the session's";
       EXPECT_LE(hashes.size(), upToLoad.size() + 100) << "the run did not end at the load";
-      EXPECT_TRUE(plainRecord.substr(0, record.size()) == record) << "the recording is not the session's";
+      // Up to its closing wait and end line, which say where and how this one stopped.
+      std::string events = record.substr(0, record.rfind("end "));
+      EXPECT_EQ(record.substr(events.size()).substr(record.substr(events.size()).rfind(' ') + 1), "signal\n");
+      if (const size_t wait = events.rfind("wait ");
+          wait != std::string::npos && events.find('\n', wait) + 1 == events.size())
+        events.resize(wait);
+      EXPECT_TRUE(plainRecord.substr(0, events.size()) == events) << "the recording is not the session's";
       EXPECT_GT(std::count(record.begin(), record.end(), '\n'), 50) << record;
     } else {
       EXPECT_TRUE(hashes == plainHashes) << "the game did not go on as it was";

@@ -128,6 +128,14 @@ TEST(InputScript, MalformedScriptsAreRefusedWithFileAndLine) {
       {"language\n", "s.txt:1: language wants fi or en"},
       {"language EN\n", "s.txt:1: language wants fi or en"},
       {"language en\nclock 00:00:00.00\n", "s.txt:2: clock must be the first command"},
+      // A recording's end is where its timeline has got to, says how, and is the last line.
+      {"wait 5\nend 6 window\n", "s.txt:2: end 6 is not where the timeline ends (5)"},
+      {"wait 5\nend 5 crash\n", "s.txt:2: end wants a tick and window, signal, stdout, quit or input"},
+      {"wait 5\nend 5\n", "s.txt:2: end wants a tick and window, signal, stdout, quit or input"},
+      {"wait 5\nend -5 quit\n", "s.txt:2: end wants a tick and window, signal, stdout, quit or input"},
+      {"wait 5\nend 5 quit\nwait 30\n", "s.txt:3: nothing may follow end"},
+      {"state-version 1\nstate-data 0123456789abcdef\nwait 5\nend 5 quit\n",
+       "s.txt:4: a save state ends with state-end, not end"},
   };
   for (const auto& c : cases) {
     try {
@@ -136,6 +144,26 @@ TEST(InputScript, MalformedScriptsAreRefusedWithFileAndLine) {
     } catch (const host::ScriptError& e) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
+  }
+}
+
+TEST(InputScript, ARecordingsEndLineGivesTheTickAndHowTheSessionEnded) {
+  const struct {
+    const char* text;
+    std::optional<host::ScriptEnd> end;
+  } cases[] = {
+      {"clock 10:00:00.00\nwait 5\npress Space\nwait 414\nend 420 window\n",
+       host::ScriptEnd{420, host::Ending::Window}},
+      {"wait 3\nend 3 signal  # asked by the terminal\n", host::ScriptEnd{3, host::Ending::Signal}},
+      {"end 0 stdout\n", host::ScriptEnd{0, host::Ending::Stdout}},
+      {"wait 9\nend 9 quit\n\n# trailing comments and blank lines\n", host::ScriptEnd{9, host::Ending::Quit}},
+      {"wait 255\nend 255 input\n", host::ScriptEnd{255, host::Ending::Input}},
+      {"wait 5\npress Space\n", std::nullopt},  // a recording from before the end line
+  };
+  for (const auto& c : cases) {
+    const host::Script s = host::ParseScript(c.text, "s.txt");
+    EXPECT_EQ(s.end, c.end) << c.text;
+    if (c.end) EXPECT_EQ(s.endTick, c.end->tick) << c.text;
   }
 }
 

@@ -70,10 +70,7 @@ stop_game
 rec=$work/live/run.rec
 if grep -q 'Down\|Pause\|F12' "$rec"; then fail "a key of the pause reached the game: $(cat "$rec")"; fi
 
-mkdir "$work/replay"
-{ cat "$rec"; echo "wait 300"; } >"$work/replay/live.rec"
-(cd "$work/replay" && "$quorvane" --headless --data-dir "$data" --input live.rec --hash-log replay.hash \
-  --shot-at "$paused:replay.png" >/dev/null 2>&1) || true
+replay_rec "$rec" --shot-at "$paused:replay.png"
 cmp -s "$work/xdg/quorvane/screenshots/quorvane-0001.png" "$work/replay/replay.png" ||
   fail "the shot taken during the pause is not the game's picture at tick $paused"
 last=$(tail -n1 "$work/live/run.hash" | cut -d' ' -f1)
@@ -81,7 +78,6 @@ last=$(tail -n1 "$work/live/run.hash" | cut -d' ' -f1)
 # About three and a half seconds of the run were paused: the hash log lacks them.
 logged=$(( last * 1000 / 70 ))
 [ $((lived - logged)) -ge 2500 ] || fail "the hash log covers $logged ms of a $lived ms run with pauses in it"
-diff "$work/live/run.hash" <(awk -v last="$last" '$1 <= last' "$work/replay/replay.hash") >/dev/null ||
-  fail "the replay's refresh hashes differ from the window run's"
+same_end
 echo "ok: paused at tick $paused, focus away ${wall} ms with ${ran} ms of game time," \
   "$logged ms of $lived ms logged, $last refreshes replayed alike"

@@ -36,11 +36,7 @@ wait_for "play after the rewind" sh -c "[ \$(tail -n1 '$work/live/run.hash' | cu
 stop_game
 if grep -q 'F8' "$work/live/run.rec"; then fail "the rewind key reached the game: $(cat "$work/live/run.rec")"; fi
 
-mkdir "$work/replay"
-{ cat "$work/live/run.rec"; echo "wait 300"; } >"$work/replay/live.rec"
-(cd "$work/replay" && "$quorvane" --headless --data-dir "$data" --input live.rec --hash-log replay.hash \
-  >/dev/null 2>&1) || true
+replay_rec "$work/live/run.rec"
+same_end
 last=$(tail -n1 "$work/live/run.hash" | cut -d' ' -f1)
-diff "$work/live/run.hash" <(awk -v last="$last" '$1 <= last' "$work/replay/replay.hash") >/dev/null ||
-  fail "the replay of the recording differs from the window run's hash log after the rewind"
 echo "ok: Down at tick $down, F8 held at tick $held, $last refreshes of the kept timeline replayed alike"

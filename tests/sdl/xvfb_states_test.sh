@@ -46,13 +46,9 @@ stop_game
 if grep -q 'F5\|F9' "$work/live/run.rec"; then fail "a host key reached the game: $(cat "$work/live/run.rec")"; fi
 [ "$(grep -c '^down Down' "$work/live/run.rec")" = 1 ] || fail "the recording is not the kept timeline"
 
-mkdir "$work/replay"
-{ cat "$work/live/run.rec"; echo "wait 300"; } >"$work/replay/live.rec"
-(cd "$work/replay" && "$quorvane" --headless --data-dir "$data" --input live.rec --hash-log replay.hash \
-  >/dev/null 2>&1) || true
+replay_rec "$work/live/run.rec"
+same_end
 last=$(tail -n1 "$work/live/run.hash" | cut -d' ' -f1)
-diff "$work/live/run.hash" <(awk -v last="$last" '$1 <= last' "$work/replay/replay.hash") >/dev/null ||
-  fail "the replay of the recording differs from the window run's hash log after the load"
 echo "ok: saved at tick $end, loaded at tick $before, $last refreshes of the kept timeline replayed alike"
 
 long=$work/xdg/quorvane/states/state-0002.txt
@@ -84,7 +80,10 @@ for stop in Escape SIGTERM; do
     [ "$(head -c ${#session} "$game_dir/run.rec")" = "$session" ] || fail "the game did not go on as it was"
   else
     stop_game
-    [ "$(cat "$game_dir/run.rec")" = "$session" ] || fail "the recording is not the session's: $(head -c 300 "$game_dir/run.rec")"
+    # The session's events, then where and how it stopped: its closing wait and end line.
+    tail -n1 "$game_dir/run.rec" | grep -qx 'end [0-9]* signal' || fail "the recording does not end with the stop"
+    [ "$(sed '$d' "$game_dir/run.rec" | sed '${/^wait /d}')" = "$session" ] ||
+      fail "the recording is not the session's: $(head -c 300 "$game_dir/run.rec")"
   fi
 done
 echo "ok: a long load given up $cancelled ms after Esc, and SIGTERM during one kept the session's recording"

@@ -96,13 +96,10 @@ await_end "$(now_ms)" "SIGTERM after the storm"
 [ "$status" -eq 0 ] || fail "the storm run ended with status $status: $(cat "$work/storm/err.txt")"
 grep -q 'Your Score: ' "$work/storm/out.txt" || fail "the storm run never reached the results: $(cat "$work/storm/out.txt")"
 edges=$(grep -cE '^(down|up) ' "$work/storm/run.rec")
-mkdir "$work/replay"
-{ cat "$work/storm/run.rec"; echo "wait 300"; } >"$work/replay/live.rec"
-(cd "$work/replay" && "$quorvane" --headless --data-dir "$data" --input live.rec --hash-log replay.hash \
-  >out.txt 2>err.txt) || true
+grep -qE '^end [0-9]+ signal$' "$work/storm/run.rec" || fail "the recording keeps no end: $(tail -n2 "$work/storm/run.rec")"
+replay_rec "$work/storm/run.rec"
+same_end
 last=$(tail -n1 "$work/storm/run.hash" | cut -d' ' -f1)
-diff "$work/storm/run.hash" <(awk -v last="$last" '$1 <= last' "$work/replay/replay.hash") >/dev/null ||
-  fail "the replay of the storm parts from the window run's refresh hashes"
 cmp -s "$work/storm/out.txt" "$work/replay/out.txt" || fail "the replay's text differs from the window run's"
 echo "ok: a storm of $edges key edges replays hash for hash over $last refreshes, the results included"
 

@@ -101,14 +101,10 @@ KEYS
 cmp -s "$shot" "$work/script/code.png" || fail "the window's F12 shot differs from the scripted headless run"
 
 # The recording replayed: every refresh hashes alike, and the F12 moment matches.
-# The recording ends with the last key; the replay goes on past the live run's end.
-mkdir "$work/replay"
-{ cat "$rec"; echo "wait 300"; } >"$work/replay/live.rec"
-(cd "$work/replay" && "$quorvane" --headless --data-dir "$data" --input live.rec --hash-log replay.hash \
-  --shot-at "$tick:replay.png" >/dev/null 2>&1) || true
+# The recording keeps the run's end: the replay stops where the window run did.
+replay_rec "$rec" --shot-at "$tick:replay.png"
 cmp -s "$shot" "$work/replay/replay.png" || fail "the replay's picture at tick $tick differs from the F12 shot"
 last=$(tail -n1 "$work/live/run.hash" | cut -d' ' -f1)
 [ "$last" -gt "$tick" ] || fail "the window run's hash log ends at tick $last"
-diff "$work/live/run.hash" <(awk -v last="$last" '$1 <= last' "$work/replay/replay.hash") >/dev/null ||
-  fail "the replay's refresh hashes differ from the window run's"
+same_end
 echo "ok: window run to the code box matches headless (F12 at tick $tick, $last refreshes compared)"

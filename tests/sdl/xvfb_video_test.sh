@@ -41,13 +41,11 @@ live_frames=$(frames "$work/live/live.mkv")
 logged=$(( last * 1000 / 70 ))
 [ $((lived - logged)) -ge 1200 ] || fail "the run's $lived ms hold only $logged ms of refreshes: no pause in it?"
 
-mkdir "$work/replay"
-{ cat "$work/live/run.rec"; echo "wait $((last + 10 - $(rec_tick)))"; } >"$work/replay/live.rec"
-(cd "$work/replay" && "$quorvane" --headless --data-dir "$data" --input live.rec --video replay.mkv --video-scale 1 \
-  >/dev/null 2>&1) || true
+replay_rec "$work/live/run.rec" --video replay.mkv --video-scale 1
+same_end
 replay_frames=$(frames "$work/replay/replay.mkv")
-[ "$replay_frames" -ge "$last" ] || fail "the replay's video has $replay_frames frames, the window run's $last"
-[ "$(pixels "$work/live/live.mkv")" = "$(pixels "$work/replay/replay.mkv" "$last")" ] ||
+[ "$replay_frames" -eq "$last" ] || fail "the replay's video has $replay_frames frames, the window run's $last"
+[ "$(pixels "$work/live/live.mkv")" = "$(pixels "$work/replay/replay.mkv")" ] ||
   fail "the window run's video differs from the replay's in its $last frames"
 echo "ok: $last frames for $last refreshes in a $lived ms run with a pause, alike in the replay's video"
 

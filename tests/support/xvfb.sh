@@ -23,6 +23,12 @@
 #                                 to the signal
 #   log_tick / rec_tick           the last tick in the hash log / of the last key
 #                                 in the recording (run.rec) of `game_dir`
+#   replay_rec REC ARGS...        the recording REC as it is, replayed headless
+#                                 on `data` in $work/replay with --hash-log
+#                                 replay.hash and ARGS, stdout in out.txt,
+#                                 stderr in err.txt; sets `replayed` (its status)
+#   same_end                      fails unless the replay ended as the window
+#                                 run did: status 0, the same hash log line for line
 #   wait_tick N                   waits until the hash log has reached tick N
 #   press KEY...                  xdotool keys, then waits until the recording has
 #                                 them, down and up; sets `pressed` (its tick)
@@ -142,6 +148,22 @@ stop_game() {
   wait_for "the window run's end after SIGTERM" ended "$game_pid"
   wait "$game_pid" || status=$?
   [ "$status" -eq 0 ] || fail "SIGTERM ended the window run with exit $status"
+}
+
+replay_rec() {
+  local rec=$1
+  shift
+  mkdir -p "$work/replay"
+  cp "$rec" "$work/replay/live.rec"
+  replayed=0
+  (cd "$work/replay" && "$quorvane" --headless --data-dir "$data" --input live.rec --hash-log replay.hash "$@" \
+    >out.txt 2>err.txt) || replayed=$?
+}
+
+same_end() {
+  [ "$replayed" -eq 0 ] || fail "the replay of the recording ended with status $replayed: $(cat "$work/replay/err.txt")"
+  cmp -s "$game_dir/run.hash" "$work/replay/replay.hash" ||
+    fail "the replay's hash log is not the window run's ($(wc -l <"$work/replay/replay.hash") lines, not $(wc -l <"$game_dir/run.hash"))"
 }
 
 # Waits until `COMMAND...` succeeds; fails naming WHAT at the deadline, or when

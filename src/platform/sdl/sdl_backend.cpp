@@ -242,7 +242,7 @@ class SdlBackend final : public Backend {
     switch (e.type) {
       case SDL_QUIT:
         closed_ = true;
-        RequestQuit();
+        RequestQuit(Ending::Window);
         break;
       case SDL_KEYDOWN: keys_.OnKeyDown(e.key); break;
       case SDL_KEYUP: keys_.OnKeyUp(e.key); break;

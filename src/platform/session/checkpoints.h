@@ -58,6 +58,8 @@ struct Checkpoint {
   // The run's own position.
   uint64_t lastInputTick = 0;
   std::string stopMessage;
+  size_t echoBytes = 0;  // how much of stdout's text the timeline had echoed there
+  bool echoLineOpen = false;
   OutputsMark outputs;
 };
 

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/language.h"
 #include "platform/live/settings.h"
@@ -72,6 +73,7 @@ class Parser {
   uint64_t tick = 0;              // where the timeline has got to
   bool timelineStarted = false;   // a command other than the state header has been read
   bool stateEnded = false;        // state-end has been read: nothing may follow
+  bool sessionEnded = false;      // end has been read: nothing may follow
   std::optional<StateMark> mark;  // the state header as far as it is read
 
   void StartLine(int number) { lineNumber_ = number; }
@@ -229,6 +231,28 @@ void StateEnd(Parser& p, const Line& line) {
   p.stateEnded = true;
 }
 
+// ---- a recording's end ----
+
+constexpr std::pair<Ending, std::string_view> kEndings[] = {
+    {Ending::Window, "window"}, {Ending::Signal, "signal"}, {Ending::Stdout, "stdout"},
+    {Ending::Quit, "quit"},     {Ending::Input, "input"},
+};
+
+void End(Parser& p, const Line& line) {
+  if (p.mark) p.Fail("a save state ends with state-end, not end");
+  uint64_t tick = 0;
+  const std::string_view t = line.fields[0];
+  auto [last, ec] = std::from_chars(t.data(), t.data() + t.size(), tick);
+  const auto* how =
+      std::find_if(std::begin(kEndings), std::end(kEndings), [&](const auto& e) { return e.second == line.fields[1]; });
+  if (line.count != 2 || t.empty() || ec != std::errc{} || last != t.data() + t.size() || how == std::end(kEndings))
+    p.Fail("end wants a tick and window, signal, stdout, quit or input");
+  if (tick != p.tick)
+    p.Fail("end " + std::to_string(tick) + " is not where the timeline ends (" + std::to_string(p.tick) + ")");
+  p.script.end = ScriptEnd{tick, how->first};
+  p.sessionEnded = true;
+}
+
 struct Command {
   std::string_view name;
   void (*run)(Parser&, const Line&);
@@ -245,12 +269,19 @@ constexpr Command kCommands[] = {
     {"repeat", Repeat},
     {"type", Type},
     {"shot", Shot},
+    {"end", End},
     {"state-version", StateVersion, true},
     {"state-data", StateData, true},
     {"state-end", StateEnd, true},
 };
 
 }  // namespace
+
+std::string_view EndingName(Ending how) {
+  for (const auto& [ending, name] : kEndings)
+    if (ending == how) return name;
+  return "";
+}
 
 std::optional<TimeOfDay> ParseClock(std::string_view s) {
   // HH:MM:SS.CC
@@ -280,6 +311,7 @@ Script ParseScript(std::string_view text, std::string_view fileName) {
     p.StartLine(++lineNumber);
     if (line.command.empty()) continue;
     if (p.stateEnded) p.Fail("nothing may follow state-end");
+    if (p.sessionEnded) p.Fail("nothing may follow end");
     try {
       const Command* command = std::find_if(std::begin(kCommands), std::end(kCommands),
                                             [&](const Command& c) { return c.name == line.command; });

@@ -14,6 +14,9 @@
 //                       same optional character); it doesn't toggle CapsLock or NumLock
 //   type TEXT           each character pressed and released in turn, one tick each
 //   shot FILE           a PNG of the screen as shown now
+//   end TICK HOW        the session ended at TICK (where the timeline has got
+//                       to), and how: window, signal, stdout, quit or input;
+//                       the last command of a recording
 // A save state (platform/session/state.h) is such a script with a header and
 // an end mark, which replays as any script does:
 //   state-version V     the program's version that wrote it    } before clock
@@ -59,10 +62,26 @@ struct StateMark {
   bool operator==(const StateMark&) const = default;
 };
 
+// How a session ended, as a recording's end line tells it. The first three
+// are stops asked for from outside, taken at the start of a refresh: the
+// window closed, a stop signal, standard output's reader gone. `Quit` is the
+// program's own exit (whatever its status), `Input` the input script run out.
+enum class Ending : uint8_t { Window, Signal, Stdout, Quit, Input };
+std::string_view EndingName(Ending how);
+// A stop from outside: its replay ends the run at the end's refresh.
+inline bool FromOutside(Ending how) { return how == Ending::Window || how == Ending::Signal || how == Ending::Stdout; }
+
+struct ScriptEnd {
+  uint64_t tick = 0;
+  Ending how = Ending::Quit;
+  bool operator==(const ScriptEnd&) const = default;
+};
+
 struct Script {
   std::optional<TimeOfDay> clock;
   std::optional<uint8_t> language;     // 0 Finnish, 1 English (platform/language.h)
   std::optional<StateMark> state;      // a save state's: all three of its commands were there
+  std::optional<ScriptEnd> end;        // a recording's end line
   std::vector<ScriptAction> actions;   // in tick order
   std::vector<std::string> shotFiles;  // the files of the Shot actions (ScriptAction::shot)
   uint64_t endTick = 0;                // the tick the script's timeline reaches (a final wait counts)

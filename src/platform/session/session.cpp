@@ -526,7 +526,15 @@ void OutputFailed(const std::string& what, int error) {
     std::fprintf(stderr, "quorvane: can't write %s\n", what.c_str());
 }
 
-bool End() {
+bool End(const std::optional<ScriptEnd>& end) {
+  // The session's end, so that a replay stops where it stopped and as it did.
+  if (end && record.fd >= 0) {
+    std::string lines;
+    if (end->tick > recordTick) lines = Line("wait %llu\n", static_cast<unsigned long long>(end->tick - recordTick));
+    lines += Line("end %llu ", static_cast<unsigned long long>(end->tick));
+    lines.append(EndingName(end->how)).append("\n");
+    Write(record, lines);
+  }
   const bool hashesClosed = Close(hashLog);
   const bool recordClosed = Close(record);
   bool videoClosed = true;

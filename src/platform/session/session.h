@@ -57,7 +57,9 @@ std::optional<OutputsMark> Mark();
 // to `mark`, so that they go on as a replay from the start would have them. A
 // video ends there, as at Rewind.
 void RewindTo(const OutputsMark& mark);
-bool End();
+// `end`: how the session ended, the recording's last line (none for an end the
+// recording can't replay to, a refused state's).
+bool End(const std::optional<ScriptEnd>& end);
 // From any thread, for a stop the run is slow to reach: waits while the video
 // is finished with the frames it was given (video.h: kStallMs, kFinishMs).
 // True when it is finished and the rest of the end may go on.
