@@ -6,8 +6,9 @@
 // Prints: the bytes a visit transfers (raw, gzip-compressed, and as setup.sh web
 // sends them: the build's .br), the time from navigation to the title picture in
 // headless Chromium, the timedemo in the page against the native one in the same
-// run, cold (a fresh browser) and warm, and the CPU share of the browser's
-// processes over 10 s of live play beside the desktop window's under Xvfb.
+// run, cold (a fresh browser) and warm, where a cold one spends its time (a CPU
+// profile), and the CPU share of the browser's processes over 10 s of live play
+// beside the desktop window's under Xvfb.
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -130,6 +131,47 @@ const browser = await launch();
   const n = Math.min(...native), c = median(cold), w = Math.min(...warm);
   console.log(`timedemo: native ${n.toFixed(1)} µs/frame (best of 3); the page cold ${c.toFixed(1)} µs/frame ` +
               `(median of 3 fresh browsers, ${(c / n).toFixed(2)}x), warm ${w.toFixed(1)} µs/frame (best, ${(w / n).toFixed(2)}x)`);
+}
+
+// ---- Where the page's timedemo goes ------------------------------------------------------
+// One more cold timedemo, under the CPU profiler: the self time of the heaviest
+// functions among the samples taken while the program is on the stack (the
+// JavaScript it calls included). The functions are named when the page was
+// linked with --profiling-funcs (QUORVANE_WEB names such a build's site).
+{
+  const fresh = await launch();
+  const page = await fresh.newPage();
+  const cdp = await page.target().createCDPSession();
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 50 });
+  await cdp.send('Profiler.start');
+  await page.goto(argsUrl(server.url, ['--headless', '--timedemo', '--input', 'demo.txt']));
+  await waitForExit(page);
+  const { profile } = await cdp.send('Profiler.stop');
+  await fresh.close();
+  const node = new Map(profile.nodes.map((n) => [n.id, n]));
+  const parent = new Map();
+  for (const n of profile.nodes) for (const child of n.children ?? []) parent.set(child, n.id);
+  const inProgram = (id) => {
+    for (let at = id; at !== undefined; at = parent.get(at)) {
+      if (node.get(at).callFrame.url.endsWith('quorvane.wasm')) return true;
+    }
+    return false;
+  };
+  const self = new Map();
+  let total = 0;
+  profile.samples.forEach((id, i) => {
+    if (!inProgram(id)) return;
+    const frame = node.get(id).callFrame;
+    const name = `${frame.functionName || '(anonymous)'} (${frame.url.split('/').pop() || 'native'})`;
+    const us = profile.timeDeltas[i] ?? 0;
+    self.set(name, (self.get(name) ?? 0) + us);
+    total += us;
+  });
+  console.log(`the cold timedemo profiled: ${(total / 1000).toFixed(1)} ms with the program on the stack; its heaviest:`);
+  for (const [name, us] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 15)) {
+    console.log(`  ${(us / total * 100).toFixed(1).padStart(5)} %  ${name.slice(0, 110)}`);
+  }
 }
 
 // ---- CPU in live play ------------------------------------------------------------------
