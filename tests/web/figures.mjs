@@ -6,13 +6,16 @@
 // Prints: the bytes a visit transfers (raw, gzip-compressed, and as setup.sh web
 // sends them: the build's .br), the time from navigation to the title picture in
 // headless Chromium, the timedemo in the page against the native one in the same
-// run, cold (a fresh browser) and warm, and the CPU share of the browser's
-// processes over 10 s of live play beside the desktop window's under Xvfb.
+// run, cold (a fresh browser) and warm, the same in Firefox when there is one,
+// where a cold one spends its time (a CPU profile), and the CPU share of the
+// browser's processes over 10 s of live play beside the desktop window's under Xvfb.
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
+
+import puppeteer from 'puppeteer-core';
 
 import { argsUrl, launch, nativeBin, nativeData, open, serve, sourceDir, waitForExit, waitForTick, webDir } from
   './harness.mjs';
@@ -108,6 +111,7 @@ const browser = await launch();
 }
 
 // ---- Timedemo: the page against the desktop, cold and warm ------------------------------
+let nativeBest = 0;  // µs a frame, the best of the native runs
 // Cold: a fresh browser, so nothing of the program is compiled or cached yet;
 // warm: the same browser again, with its code cache and optimised tiers.
 {
@@ -128,8 +132,93 @@ const browser = await launch();
     await fresh.close();
   }
   const n = Math.min(...native), c = median(cold), w = Math.min(...warm);
+  nativeBest = n;
   console.log(`timedemo: native ${n.toFixed(1)} µs/frame (best of 3); the page cold ${c.toFixed(1)} µs/frame ` +
               `(median of 3 fresh browsers, ${(c / n).toFixed(2)}x), warm ${w.toFixed(1)} µs/frame (best, ${(w / n).toFixed(2)}x)`);
+}
+
+// ---- The timedemo in Firefox, when there is one ----------------------------------------
+// The same cold and warm runs in Firefox (FIREFOX names it, else firefox-esr or
+// firefox on PATH), against the native runs above; nothing depends on it.
+{
+  const firefox = process.env.FIREFOX ||
+                  (process.env.PATH || '').split(':').flatMap((d) => ['firefox-esr', 'firefox'].map((n) => join(d, n)))
+                    .find((f) => existsSync(f));
+  if (!firefox) {
+    console.log('timedemo in Firefox: no Firefox here (FIREFOX names one)');
+  } else {
+    const perFrame = (text) => Number(String(text).match(/([\d.]+) µs\/frame/)[1]);
+    const url = argsUrl(server.url, ['--headless', '--timedemo', '--input', 'demo.txt']);
+    const cold = [], warm = [];
+    // A fresh profile and browser for each round, gone afterwards whatever happened.
+    const round = async () => {
+      const profile = mkdtempSync(join(tmpdir(), 'quorvane-firefox-'));
+      let fresh = null;
+      try {
+        fresh = await puppeteer.launch({ browser: 'firefox', executablePath: firefox, headless: true,
+                                         userDataDir: profile });
+        for (const times of [cold, warm]) {
+          const page = await fresh.newPage();
+          await page.goto(url);
+          await waitForExit(page);
+          times.push(perFrame(await page.evaluate(() => window.quorvane.output)));
+          await page.close();
+        }
+      } finally {
+        await fresh?.close();
+        rmSync(profile, { recursive: true, force: true });
+      }
+    };
+    try {
+      for (let i = 0; i < 3; ++i) await round();
+      const c = median(cold), w = Math.min(...warm);
+      console.log(`timedemo in Firefox: cold ${c.toFixed(1)} µs/frame (median of 3 fresh browsers, ` +
+                  `${(c / nativeBest).toFixed(2)}x native), warm ${w.toFixed(1)} µs/frame (best, ${(w / nativeBest).toFixed(2)}x)`);
+    } catch (e) {
+      console.log(`timedemo in Firefox (${firefox}): failed: ${e.message.split('\n')[0]}`);
+    }
+  }
+}
+
+// ---- Where the page's timedemo goes ------------------------------------------------------
+// One more cold timedemo, under the CPU profiler: the self time of the heaviest
+// functions among the samples taken while the program is on the stack (the
+// JavaScript it calls included). The functions are named when the page was
+// linked with --profiling-funcs (QUORVANE_WEB names such a build's site).
+{
+  const fresh = await launch();
+  const page = await fresh.newPage();
+  const cdp = await page.target().createCDPSession();
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 50 });
+  await cdp.send('Profiler.start');
+  await page.goto(argsUrl(server.url, ['--headless', '--timedemo', '--input', 'demo.txt']));
+  await waitForExit(page);
+  const { profile } = await cdp.send('Profiler.stop');
+  await fresh.close();
+  const node = new Map(profile.nodes.map((n) => [n.id, n]));
+  const parent = new Map();
+  for (const n of profile.nodes) for (const child of n.children ?? []) parent.set(child, n.id);
+  const inProgram = (id) => {
+    for (let at = id; at !== undefined; at = parent.get(at)) {
+      if (node.get(at).callFrame.url.endsWith('quorvane.wasm')) return true;
+    }
+    return false;
+  };
+  const self = new Map();
+  let total = 0;
+  profile.samples.forEach((id, i) => {
+    if (!inProgram(id)) return;
+    const frame = node.get(id).callFrame;
+    const name = `${frame.functionName || '(anonymous)'} (${frame.url.split('/').pop() || 'native'})`;
+    const us = profile.timeDeltas[i] ?? 0;
+    self.set(name, (self.get(name) ?? 0) + us);
+    total += us;
+  });
+  console.log(`the cold timedemo profiled: ${(total / 1000).toFixed(1)} ms with the program on the stack; its heaviest:`);
+  for (const [name, us] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 15)) {
+    console.log(`  ${(us / total * 100).toFixed(1).padStart(5)} %  ${name.slice(0, 110)}`);
+  }
 }
 
 // ---- CPU in live play ------------------------------------------------------------------
