@@ -58,7 +58,8 @@ class SurfacePresenter final : public Presenter {
     std::vector<Rect> rects;
     if (staging_) {
       // Not 32 bits of 8-bit channels: drawn in ARGB, converted by the blit.
-      rects = frame_->Render(machine, cursorOn, paused_, staged_.data(), width_, width_, height_, options_, overlay_);
+      rects = frame_->Render(machine, cursorOn, paused_, staged_.data(), width_, width_, height_, options_, overlay_,
+                             &menu_);
       for (const Rect& r : rects) {
         SDL_Rect from = ToSdl(r), to = ToSdl(r);
         SDL_BlitSurface(staging_, &from, surface, &to);
@@ -66,7 +67,7 @@ class SurfacePresenter final : public Presenter {
     } else {
       if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
       rects = frame_->Render(machine, cursorOn, paused_, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4,
-                             width_, height_, options_, overlay_);
+                             width_, height_, options_, overlay_, &menu_);
       if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     }
     if (rects.empty()) return false;
@@ -202,8 +203,8 @@ class TexturePresenter final : public Presenter {
     if (!pauseFrame_) pauseFrame_ = std::make_unique<FrameRenderer>(kArgb8888);
     if (redraw) pauseFrame_->Invalidate();
     pausePixels_.resize(static_cast<size_t>(outW) * outH);
-    std::vector<Rect> rects =
-        pauseFrame_->Render(machine, cursorOn, paused_, pausePixels_.data(), outW, outW, outH, options_, overlay_);
+    std::vector<Rect> rects = pauseFrame_->Render(machine, cursorOn, paused_, pausePixels_.data(), outW, outW, outH,
+                                                  options_, overlay_, &menu_);
     bool fresh = false;
     if (!EnsureTexture(pauseTexture_, SDL_TEXTUREACCESS_STREAMING, outW, outH, SDL_ScaleModeNearest, fresh))
       return false;
