@@ -4,8 +4,8 @@
 # writes slot 1; the game's cursor moves, the menu saves slot 2 and the cursor
 # moves again. A slot that is no state at all is put in as the newest; the
 # menu's list shows it refused and the older good slots past it, and the
-# oldest, slot 1, is loaded from there. Play goes on and the game is stopped
-# with SIGTERM. Neither F1 nor any key pressed in the menu is in the recording,
+# oldest, slot 1, is loaded from there. Play goes on; paused, F12 and the
+# menu's Screenshot take the same picture; the game is stopped with SIGTERM. Neither F1 nor any key pressed in the menu is in the recording,
 # which holds the kept timeline only, and replayed headless it gives the window
 # run's hash log refresh for refresh.
 # Exit 77 (skipped) without Xvfb or xdotool, or without the data set.
@@ -56,6 +56,16 @@ loaded=$(( ($(date +%s%N) - started) / 1000000 ))
 wait_for "play after the load" sh -c "[ \$(tail -n1 '$work/live/run.hash' | cut -d' ' -f1) -gt $((end + 35)) ]"
 press Down
 wait_tick $((pressed + 35))
+
+# Paused, F12 and then the menu's Screenshot (its fourth row) take the same
+# refresh: the menu is in neither picture.
+shots=$work/xdg/quorvane/screenshots
+xdotool key --delay 60 Pause F12
+wait_for "the F12 screenshot" test -s "$shots/quorvane-0001.png"
+xdotool key --delay 60 F1 Down Down Down Return
+wait_for "the menu's screenshot" grep -q "quorvane-0002.png" "$work/live/err.txt"
+cmp -s "$shots/quorvane-0001.png" "$shots/quorvane-0002.png" || fail "the menu's screenshot differs from F12's"
+xdotool key --delay 60 Pause
 
 stop_game
 if grep -qE ' (F1|Esc|Enter|F5|F9)( |$)' "$work/live/run.rec"; then

@@ -26,6 +26,7 @@
 #include "platform/live/live_core.h"
 #include "platform/live/menu.h"
 #include "platform/live/settings.h"
+#include "platform/live/settings_table.h"
 #include "platform/sdl/controllers.h"
 #include "platform/sdl/event_wait.h"
 #include "platform/sdl/key_input.h"
@@ -234,7 +235,13 @@ class SdlBackend final : public Backend {
         window_->Notice(ec ? "Can't delete " + name + ": " + ec.message() : "Deleted " + name);
         break;
       }
-      case MenuRequest::Screenshot: window_->Notice(sdl::TakeScreenshot()); break;
+      case MenuRequest::Screenshot: {
+        // The menu names the whole path: a player who found the menu may not know the folder.
+        std::filesystem::path file;
+        const std::string notice = sdl::TakeScreenshot(&file);
+        window_->Notice(file.empty() ? notice : "Screenshot saved as " + Escaped(file.string()));
+        break;
+      }
       case MenuRequest::Setting: ApplySetting(r.key, r.value); break;
       case MenuRequest::Quit:
         closed_ = true;
