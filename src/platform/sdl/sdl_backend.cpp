@@ -86,8 +86,6 @@ constexpr double kPausedPresentSeconds = 0.1;
 // and now and then (a controller plugged in, the screen saver kept away).
 constexpr double kPumpAfterActivitySeconds = 0.5;
 constexpr double kPumpEverySeconds = 1.0;
-// How long the start's "F1: menu" stays over the picture.
-constexpr double kHintSeconds = 5.0;
 
 // From the first window until SDL is shut down again: the span in which Xlib
 // may end the process because the display went away.
@@ -126,7 +124,8 @@ class SdlBackend final : public Backend {
     core_.GetMenu().SetSlots(MenuSlots);
     pauseOnFocusLoss_ = settings.pauseOnFocusLoss;
     menuHint_ = settings.menuHint;
-    if (menuHint_) window_->Notice(MenuHint(language), kHintSeconds);
+    // As long as any notice: gone before play has begun.
+    if (menuHint_) window_->Notice(MenuHint(language));
     SDL_StartTextInput();
   }
 
@@ -209,7 +208,15 @@ class SdlBackend final : public Backend {
   }
 
   void OnAction(KeyAction action) {
-    if (action == KeyAction::ToggleFullscreen) window_->ToggleFullscreen();
+    if (action == KeyAction::ToggleFullscreen) {
+      window_->ToggleFullscreen();
+      if (core_.MenuOpen()) {  // the menu's settings row shows it at once
+        MenuSettings shown = core_.GetMenu().Settings();
+        shown.fullscreen = window_->Fullscreen();
+        core_.GetMenu().SetSettings(shown);
+        window_->SetMenu(core_.GetMenu().Picture());
+      }
+    }
     if (action == KeyAction::Screenshot) window_->Notice(sdl::TakeScreenshot());
     if (action == KeyAction::SaveState) QuickSave();
     if (action == KeyAction::LoadState) QuickLoad();
