@@ -232,10 +232,14 @@ std::string UsageText() {
   out +=
       "\n"
       "Keys: Left and Right steer; Up, Down and Enter choose in the menus; Esc ends a game;\n"
-      "B leaves the options. The window keeps Pause (hold or resume the game), Alt+Enter\n"
-      "and F11 (fullscreen), F12 (a screenshot), F5 and F9 (save and load a state) and F8 (held:\n"
-      "the last 30 s backwards, play goes on from where it is let go) for itself; losing\n"
-      "the focus pauses too.\n"
+      "B leaves the options. The window keeps F1 (its menu), Pause (hold or resume the game),\n"
+      "Alt+Enter and F11 (fullscreen), F12 (a screenshot), F5 and F9 (save and load a state) and\n"
+      "F8 (held: the last 30 s backwards, play goes on from where it is let go) for itself;\n"
+      "losing the focus pauses too.\n"
+      "The window's menu (F1, or a controller's Guide or Back) holds the game while it is open:\n"
+      "Resume, Save state, Load state (every slot, newest first; load or delete one), Screenshot,\n"
+      "Settings (fullscreen, aspect, integer scale, pause on focus loss, the start's hint), Help\n"
+      "and Quit. Up, Down and Enter choose; Esc goes back; F1 closes it.\n"
       "A game controller plays as keys: D-pad and left stick the arrows, A Enter, B Esc,\n"
       "X and Y Space, Start the pause.\n"
       "\n";

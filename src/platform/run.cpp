@@ -558,14 +558,34 @@ void QuickLoad() {
     Notice("No saved state to load");
     return;
   }
-  const std::string name = "state " + std::to_string(slot->number);
+  LoadStateSlot(*slot);
+}
+
+void LoadStateSlot(const SavedSlot& slot) {
+  const std::string name = "state " + std::to_string(slot.number);
   std::string text, why;
-  std::string notice = (why = ReadScriptFile(slot->file.string(), &text, true)).empty()
-                           ? Load(text, name, "State " + std::to_string(slot->number) + " loaded", slot->file)
+  std::string notice = (why = ReadScriptFile(slot.file.string(), &text, true)).empty()
+                           ? Load(text, name, "State " + std::to_string(slot.number) + " loaded", slot.file)
                            : "Can't load " + name + ": " + why;
   if (notice.empty()) return;
-  TellLoadFailed(notice, name, slot->file);
+  TellLoadFailed(notice, name, slot.file);
   Notice(notice);
+}
+
+std::vector<CheckedSlot> CheckedStateSlots() {
+  std::vector<CheckedSlot> out;
+  for (SavedSlot& slot : StateSlots(StatesDirectory())) {
+    std::string text, why;
+    if ((why = ReadScriptFile(slot.file.string(), &text, true)).empty()) {
+      try {
+        why = CheckState(ParseScript(text, slot.file.filename().string()), config.dataDir);
+      } catch (const ScriptError& e) {
+        why = e.what();
+      }
+    }
+    out.push_back(CheckedSlot{std::move(slot), std::move(why)});
+  }
+  return out;
 }
 
 void RewindTo(uint64_t tick, uint64_t hash) {

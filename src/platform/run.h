@@ -24,6 +24,7 @@
 #include "host/machine.h"
 #include "platform/session/checkpoints.h"
 #include "platform/session/script.h"
+#include "platform/session/state.h"
 
 namespace host {
 
@@ -137,6 +138,14 @@ std::string CurrentState();
 void QuickSave();
 // F9: loads the newest slot.
 void QuickLoad();
+// The window's menu: every slot, newest first, each with the reason a load of
+// it would be refused at once ("" when it would start); and a load of one.
+struct CheckedSlot {
+  SavedSlot slot;
+  std::string refused;
+};
+std::vector<CheckedSlot> CheckedStateSlots();
+void LoadStateSlot(const SavedSlot& slot);
 // The rewind let go of (live/live_core.h): the program restarts at the end
 // of this refresh and replays the timeline before refresh `tick` flat out,
 // checked against `hash`, the StateHash kept there; the timeline after it is

@@ -270,7 +270,10 @@ TEST_F(SdlControlsTest, AControllerWorksTheMenus) {
   press(SDL_CONTROLLER_BUTTON_A);
   press(SDL_CONTROLLER_BUTTON_B);
   press(SDL_CONTROLLER_BUTTON_X);
-  press(SDL_CONTROLLER_BUTTON_BACK);  // unmapped
+  // Back, unmapped, opens the window's menu and closes it again: the game,
+  // held meanwhile, sees nothing of it.
+  for (bool down : {true, false, true, false}) pad.Button(SDL_CONTROLLER_BUTTON_BACK, down);
+  WaitNextRefresh();
   EXPECT_EQ(NextKey(), 0x1C0D);
   EXPECT_EQ(NextKey(), 0x011B);
   EXPECT_EQ(NextKey(), 0x3920);

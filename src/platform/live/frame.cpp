@@ -399,7 +399,7 @@ void FrameRenderer::Draw(uint32_t* pixels, int pitch, int first, int last, int l
 
 std::vector<Rect> FrameRenderer::Render(const Machine& m, bool cursorOn, bool paused, uint32_t* pixels, int pitch,
                                         int width, int height, const LayoutOptions& options, std::string_view overlay,
-                                        const PageChanges* known) {
+                                        const PageChanges* known, const MenuPicture* menu) {
   if (!pixels || width <= 0 || height <= 0) return {};
   const bool changed = source_.Capture(m, cursorOn, NarrowText(width, height, options), known);
   if (width != width_ || height != height_ || !(options == options_) || source_.Width() != sourceWidth_ ||
@@ -418,6 +418,12 @@ std::vector<Rect> FrameRenderer::Render(const Machine& m, bool cursorOn, bool pa
   // A notice that comes, goes or changes: everything again, so that no trace is left.
   if (overlay != overlay_) full_ = true;
   overlay_ = std::string(overlay);
+  // The menu covers the picture as the sign does; a move of its cursor draws it all again.
+  const bool menuShown = menu && !menu->rows.empty();
+  if (menuShown != !menu_.rows.empty() || (menuShown && (changed || !(*menu == menu_)))) {
+    full_ = true;
+    menu_ = menuShown ? *menu : MenuPicture{};
+  }
   const Rect& p = layout_.picture;
   auto drawOverlay = [&] {
     const OverlayBand band =
@@ -432,7 +438,10 @@ std::vector<Rect> FrameRenderer::Render(const Machine& m, bool cursorOn, bool pa
     FillRows(pixels, pitch, 0, p.y, p.x, p.h, format_.opaque);
     FillRows(pixels, pitch, p.x + p.w, p.y, width - p.x - p.w, p.h, format_.opaque);
     Draw(pixels, pitch, 0, p.h - 1, 0, p.w - 1);
-    if (paused) DrawPauseSign(pixels + static_cast<size_t>(p.y) * pitch + p.x, p.w, p.h, pitch, format_.opaque);
+    if (menuShown)
+      DrawMenuPanel(pixels + static_cast<size_t>(p.y) * pitch + p.x, p.w, p.h, pitch, format_.opaque, *menu);
+    else if (paused)
+      DrawPauseSign(pixels + static_cast<size_t>(p.y) * pitch + p.x, p.w, p.h, pitch, format_.opaque);
     if (!overlay.empty()) drawOverlay();
     return {Rect{0, 0, width, height}};
   }

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "host/machine.h"
+#include "platform/live/menu.h"
 
 namespace host {
 
@@ -185,10 +186,11 @@ class FrameRenderer {
   // Draws what changed into `pixels` (width x height, rows `pitch` pixels
   // apart) and returns the rectangles it wrote; empty when nothing changed.
   // `overlay`: the host's notice line over the bottom of the picture (DrawOverlayLine), "" for none.
-  // `known`: as for SourcePicture::Capture.
+  // `known`: as for SourcePicture::Capture. `menu`: the window's menu over the
+  // picture instead of the pause sign (DrawMenuPanel), nullptr or no rows for none.
   std::vector<Rect> Render(const Machine& machine, bool cursorOn, bool paused, uint32_t* pixels, int pitch, int width,
                            int height, const LayoutOptions& options, std::string_view overlay = {},
-                           const PageChanges* known = nullptr);
+                           const PageChanges* known = nullptr, const MenuPicture* menu = nullptr);
   void Invalidate() { full_ = true; }  // the output lost its pixels: draw it all again
   const PictureLayout& Layout() const { return layout_; }
 
@@ -202,6 +204,7 @@ class FrameRenderer {
   bool full_ = true;
   bool paused_ = false;
   std::string overlay_;
+  MenuPicture menu_;  // as drawn; no rows: none
   int width_ = 0, height_ = 0, sourceWidth_ = 0, sourceHeight_ = 0;
   LayoutOptions options_;
   PictureLayout layout_{};

@@ -163,6 +163,7 @@ Hotkey HotkeyOf(KeyCode key, bool alt) {
   if (key == 0x3F) return Hotkey::SaveState;  // F5
   if (key == 0x43) return Hotkey::LoadState;  // F9
   if (key == 0x42) return Hotkey::Rewind;     // F8, held
+  if (key == 0x3B) return Hotkey::Menu;       // F1
   return Hotkey::None;
 }
 

@@ -27,11 +27,11 @@ enum class KeyText {
 };
 KeyText TextKindOf(KeyCode key);
 
-// The host's own keys: Alt+Enter and F11 toggle fullscreen, F12 takes a
-// screenshot, Pause holds the whole machine, F5 saves a state, F9 loads the
-// newest and F8 held rewinds (the program acts on no function key). Their
-// presses and releases are never delivered to the program.
-enum class Hotkey { None, ToggleFullscreen, Screenshot, Pause, SaveState, LoadState, Rewind };
+// The host's own keys: F1 opens the window's menu, Alt+Enter and F11 toggle
+// fullscreen, F12 takes a screenshot, Pause holds the whole machine, F5 saves a
+// state, F9 loads the newest and F8 held rewinds (the program acts on no
+// function key). Their presses and releases are never delivered to the program.
+enum class Hotkey { None, ToggleFullscreen, Screenshot, Pause, SaveState, LoadState, Rewind, Menu };
 Hotkey HotkeyOf(KeyCode key, bool alt);
 
 }  // namespace host

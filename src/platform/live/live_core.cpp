@@ -1,5 +1,6 @@
 #include "platform/live/live_core.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -42,7 +43,31 @@ KeyAction LiveCore::OnKey(const LiveKey& e) {
   // Alt is the platform's Alt, or a key the player wired to one (the
   // platform's modifiers know nothing of the wiring).
   const bool alt = e.alt || physicalDown_.count(keys::LAlt) || physicalDown_.count(keys::RAlt);
-  const Hotkey hotkey = HotkeyOf(e.key, alt);
+  Hotkey hotkey = HotkeyOf(e.key, alt);
+  if (hotkey == Hotkey::Menu && !options_.menu) hotkey = Hotkey::None;
+  if (menu_.IsOpen()) {
+    // The menu's own keys, and the host's that would move the machine, are swallowed.
+    if (hotkey == Hotkey::Pause || hotkey == Hotkey::SaveState || hotkey == Hotkey::LoadState ||
+        hotkey == Hotkey::Rewind)
+      hotkey = Hotkey::None;
+    std::optional<MenuInput> input;
+    if (hotkey == Hotkey::None) switch (e.key) {
+        case keys::Up: input = MenuInput::Up; break;
+        case keys::Down: input = MenuInput::Down; break;
+        case keys::Left: input = MenuInput::Left; break;
+        case keys::Right: input = MenuInput::Right; break;
+        case keys::Enter:
+        case keys::KpEnter: input = MenuInput::Enter; break;
+        case keys::Esc: input = MenuInput::Back; break;
+        default: break;
+      }
+    if (input && e.down) {
+      swallowed_.insert(e.key);
+      // The arrows repeat as they are held; a held Enter or Esc chooses once.
+      if (!e.repeat || *input == MenuInput::Up || *input == MenuInput::Down) PressMenu(*input);
+      return KeyAction::Taken;
+    }
+  }
   // Held while there is something to go back to.
   if (hotkey == Hotkey::Rewind && (!e.down || !e.repeat)) rewinding_ = e.down && !ring_.Empty() && !replaying_;
   // The load under way is given up; the key is never the program's.
@@ -61,6 +86,7 @@ KeyAction LiveCore::OnKey(const LiveKey& e) {
       case Hotkey::SaveState: return KeyAction::SaveState;
       case Hotkey::LoadState: return KeyAction::LoadState;
       case Hotkey::Rewind: return KeyAction::Taken;
+      case Hotkey::Menu: ToggleMenu(); return KeyAction::Taken;
       case Hotkey::None: return KeyAction::Taken;
     }
   }
@@ -100,7 +126,68 @@ void LiveCore::ReleaseLifted() {
   for (KeyCode key : released) Deliver(key, false, -1, false);
 }
 
+void LiveCore::ToggleMenu() {
+  const uint8_t was = pause_.Reasons();
+  if (menu_.IsOpen()) {
+    menu_.Close();
+  } else {
+    rewinding_ = false;
+    menu_.Open();
+  }
+  pause_.Hold(PauseState::kMenu, menu_.IsOpen());
+  ChangePause(was);
+  if (menuListener_) menuListener_(MenuRequest{menu_.IsOpen() ? MenuRequest::Opened : MenuRequest::Close});
+}
+
+void LiveCore::PressMenu(MenuInput input) {
+  const uint8_t was = pause_.Reasons();
+  const MenuRequest request = menu_.Press(input);
+  // A choice that goes on with the game has closed the menu: the game goes on
+  // before the request is carried out, so a save is of this refresh and a
+  // load replaces a running timeline.
+  pause_.Hold(PauseState::kMenu, menu_.IsOpen());
+  ChangePause(was);
+  if (menuListener_) menuListener_(request);
+}
+
+void LiveCore::PadButton(int pad, PadInput input, bool down) {
+  if (options_.menu) {
+    const std::pair<int, PadInput> button{pad, input};
+    if (!down && padMenu_.erase(button)) return;
+    const bool opens = input == PadInput::Guide ||
+                       (input == PadInput::Back && padMapping_[static_cast<size_t>(input)].kind == PadAction::None);
+    std::optional<MenuInput> menuInput;
+    if (menu_.IsOpen()) switch (input) {
+        case PadInput::Up: menuInput = MenuInput::Up; break;
+        case PadInput::Down: menuInput = MenuInput::Down; break;
+        case PadInput::Left: menuInput = MenuInput::Left; break;
+        case PadInput::Right: menuInput = MenuInput::Right; break;
+        case PadInput::A: menuInput = MenuInput::Enter; break;
+        case PadInput::B: menuInput = MenuInput::Back; break;
+        default: break;
+      }
+    if (down && (opens || menuInput)) {
+      // Its release is the menu's too, and the pad never learns of it: a
+      // button held as the menu closes does not press its key for the game.
+      padMenu_.insert(button);
+      if (opens)
+        ToggleMenu();
+      else
+        PressMenu(*menuInput);
+      return;
+    }
+    if (menu_.IsOpen()) return;  // the pad's other buttons wait as in a pause
+  }
+  pad_.Button(pad, input, down, now_());
+}
+
+void LiveCore::SetPauseOnFocusLoss(bool on) {
+  options_.pauseOnFocusLoss = on;
+  HoldFocus();
+}
+
 void LiveCore::TogglePause() {
+  if (menu_.IsOpen()) return;  // the menu holds the game until it closes
   const uint8_t was = pause_.Reasons();
   pause_.Toggle();
   ChangePause(was);

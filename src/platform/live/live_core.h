@@ -20,8 +20,17 @@
 //   losing the focus or being minimised pauses too unless pauseOnFocusLoss is
 //   off; a hidden page always pauses. While paused no key event reaches the
 //   program and no refresh passes; the pad is held; pacing starts afresh after.
-// - The host's keys (keypos.h HotkeyOf: Pause, Alt+Enter, F11, F12, F5, F9, F8) never reach the
-//   program, nor their repeats, nor their releases, even when Alt is let go first.
+// - The host's keys (keypos.h HotkeyOf: Pause, Alt+Enter, F11, F12, F5, F9, F8,
+//   and F1 where the backend has the menu) never reach the program, nor their
+//   repeats, nor their releases, even when Alt is let go first.
+// - The menu (Options::menu, menu.h): F1, or a pad's Guide (and Back, unless
+//   the player gave Back a key), opens it from anywhere and closes it again.
+//   While it is open the machine holds as in a pause (PauseState::kMenu), the
+//   arrows, Enter and Esc (a pad's D-pad, A and B) are the menu's, and Pause,
+//   F5, F9 and F8 do nothing; fullscreen and the screenshot still work. Every
+//   menu key goes to OnMenu's listener with what the menu asks (MenuRequest),
+//   so that the backend draws the menu anew and carries the request out. A
+//   closed menu costs a flag's test per key.
 // - Rewind (F8, held): the machine holds still as in the pause while the window
 //   shows the kept refreshes backwards at the VGA's rate (rewind.h), stopping at
 //   the oldest; on release the run is restored to the refresh shown (OnRewind,
@@ -56,6 +65,7 @@
 #include "host/keys.h"
 #include "host/machine.h"
 #include "platform/live/controls.h"
+#include "platform/live/menu.h"
 #include "platform/live/pacer.h"
 #include "platform/live/pause.h"
 #include "platform/live/rewind.h"
@@ -109,12 +119,20 @@ class LiveCore {
     // While paused: how often the backend looks at its events, and shows the picture.
     double holdPollSeconds = 0.02;
     double holdPresentSeconds = 0.1;
+    // The backend draws the window's menu: F1 and a pad's Guide open it.
+    bool menu = false;
   };
 
   LiveCore(const Options& options, KeySink deliver, Clock now);
 
   // Called whenever the pause's reasons change, with the new reasons.
   void OnPauseChange(std::function<void(uint8_t reasons)> listener) { pauseListener_ = std::move(listener); }
+  // Called at every key of the open menu and when it opens (MenuRequest::Opened).
+  void OnMenu(std::function<void(const MenuRequest&)> listener) { menuListener_ = std::move(listener); }
+  Menu& GetMenu() { return menu_; }
+  bool MenuOpen() const { return menu_.IsOpen(); }
+  void ToggleMenu();
+  void SetPauseOnFocusLoss(bool on);
 
   KeyAction OnKey(const LiveKey& key);
   void TogglePause();
@@ -139,8 +157,11 @@ class LiveCore {
   void Restored(const std::set<KeyCode>& down);
   const FrameRing& Frames() const { return ring_; }
 
-  void SetPadMapping(const PadMapping& mapping) { pad_.SetMapping(mapping); }
-  void PadButton(int pad, PadInput input, bool down) { pad_.Button(pad, input, down, now_()); }
+  void SetPadMapping(const PadMapping& mapping) {
+    padMapping_ = mapping;
+    pad_.SetMapping(mapping);
+  }
+  void PadButton(int pad, PadInput input, bool down);
   void PadStick(int pad, float x, float y) { pad_.Stick(pad, x, y, now_()); }
   void PadUnplug(int pad) { pad_.Unplug(pad, now_()); }
   // After each batch of the platform's events: the pad's repeat.
@@ -177,6 +198,7 @@ class LiveCore {
 
  private:
   void ChangePause(uint8_t was);
+  void PressMenu(MenuInput input);
   void ReleaseLifted();
   void HoldFocus();
   // The machine holds still here, inside a refresh, for as long as the pause
@@ -244,6 +266,10 @@ class LiveCore {
   KeySink deliver_;
   Clock now_;
   std::function<void(uint8_t)> pauseListener_;
+  std::function<void(const MenuRequest&)> menuListener_;
+  Menu menu_;
+  PadMapping padMapping_ = DefaultPadMapping();
+  std::set<std::pair<int, PadInput>> padMenu_;  // pad buttons down that were the menu's
   std::function<void(uint64_t, uint64_t)> restore_;
   FrameRing ring_;
   bool rewinding_ = false;  // the rewind key is held

@@ -17,8 +17,9 @@ void Dim(uint32_t* pixels, int width, int top, int rows, int pitch, uint32_t opa
   }
 }
 
-// `kText` in white at (left, top), each font pixel `scale` output pixels.
-void Write(uint32_t* pixels, int width, int height, int pitch, std::string_view kText, int left, int top, int scale) {
+// `kText` at (left, top) in `colour` (white unless told), each font pixel `scale` output pixels.
+void Write(uint32_t* pixels, int width, int height, int pitch, std::string_view kText, int left, int top, int scale,
+           uint32_t colour = 0xFFFFFFFFu) {
   for (size_t i = 0; i < kText.size(); ++i) {
     const uint8_t* glyph = &kRomFont8x8[static_cast<uint8_t>(kText[i]) * 8];
     for (int gy = 0; gy < 8; ++gy)
@@ -27,7 +28,7 @@ void Write(uint32_t* pixels, int width, int height, int pitch, std::string_view 
         for (int sy = 0; sy < scale; ++sy)
           for (int sx = 0; sx < scale; ++sx) {
             const int x = left + (static_cast<int>(i) * 8 + gx) * scale + sx, y = top + gy * scale + sy;
-            if (x >= 0 && x < width && y >= 0 && y < height) pixels[static_cast<size_t>(y) * pitch + x] = 0xFFFFFFFFu;
+            if (x >= 0 && x < width && y >= 0 && y < height) pixels[static_cast<size_t>(y) * pitch + x] = colour;
           }
       }
   }
@@ -53,19 +54,26 @@ struct OverlayLayout {
   OverlayBand band;
 };
 
+// `text` cut at its blanks into lines of at most `fits` characters, at most `most` of them.
+std::vector<std::string_view> Wrap(std::string_view text, size_t fits, size_t most) {
+  std::vector<std::string_view> lines;
+  while (!text.empty() && lines.size() < most) {
+    size_t cut = text.size() <= fits ? text.size() : text.rfind(' ', fits);
+    if (cut == std::string_view::npos || cut == 0) cut = std::min(fits, text.size());
+    lines.push_back(text.substr(0, cut));
+    text.remove_prefix(cut);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  return lines;
+}
+
 OverlayLayout LayOut(int width, int height, std::string_view text) {
   OverlayLayout o;
   if (width <= 0 || height <= 0 || text.empty()) return o;
   o.scale = std::max(1, height / 200);
   const size_t fits = static_cast<size_t>(std::max(1, (width / o.scale - 8) / 8));
   const size_t most = static_cast<size_t>(std::max(1, (height / o.scale - 2) / 10));
-  while (!text.empty() && o.lines.size() < most) {
-    size_t cut = text.size() <= fits ? text.size() : text.rfind(' ', fits);
-    if (cut == std::string_view::npos || cut == 0) cut = std::min(fits, text.size());
-    o.lines.push_back(text.substr(0, cut));
-    text.remove_prefix(cut);
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  }
+  o.lines = Wrap(text, fits, most);
   const int band = std::min(height, (2 + 10 * static_cast<int>(o.lines.size())) * o.scale);
   o.band = {height - band, band};
   return o;
@@ -85,6 +93,37 @@ OverlayBand DrawOverlayLine(uint32_t* pixels, int width, int height, int pitch, 
     Write(pixels, width, height, pitch, o.lines[i], 4 * o.scale, o.band.y + (2 + 10 * static_cast<int>(i)) * o.scale,
           o.scale);
   return o.band;
+}
+
+void DrawMenuPanel(uint32_t* pixels, int width, int height, int pitch, uint32_t opaque, const MenuPicture& menu) {
+  if (!pixels || width <= 0 || height <= 0) return;
+  Dim(pixels, width, 0, height, pitch, opaque);
+  Dim(pixels, width, 0, height, pitch, opaque);
+  // Whole steps of the font, 40 columns and 20 lines of 10 font pixels at the least.
+  const int scale = std::max(1, std::min(width / 320, height / 200));
+  const int columns = width / scale / 8, lines = height / scale / 10;
+  const int line = 10 * scale, left = 2 * 8 * scale;
+  const size_t fits = static_cast<size_t>(std::max(1, columns - 4));
+  auto cut = [&](std::string_view text) { return text.substr(0, std::min(text.size(), fits)); };
+  Write(pixels, width, height, pitch, cut(menu.title), left, line, scale);
+  const std::vector<std::string_view> footer = Wrap(menu.footer, fits, static_cast<size_t>(std::max(0, lines / 4)));
+  // The rows between the title and the footer, the stretch around the chosen one.
+  const int shown = std::max(1, lines - 4 - static_cast<int>(footer.size()) - (footer.empty() ? 0 : 1));
+  const int rows = static_cast<int>(menu.rows.size());
+  const int first = std::clamp(menu.selected - shown / 2, 0, std::max(0, rows - shown));
+  constexpr uint32_t kRow = 0xFFC0C0C0u, kBar = 0xFF505050u;
+  for (int i = first; i < std::min(rows, first + shown); ++i) {
+    const int top = (3 + i - first) * line;
+    if (i == menu.selected)
+      for (int y = top - scale; y < std::min(height, top + 9 * scale); ++y)
+        std::fill_n(pixels + static_cast<size_t>(y) * pitch + left - 4 * scale,
+                    std::max(0, width - 2 * left + 8 * scale), kBar | opaque);
+    Write(pixels, width, height, pitch, cut(menu.rows[static_cast<size_t>(i)]), left, top, scale,
+          i == menu.selected ? 0xFFFFFFFFu : kRow | opaque);
+  }
+  for (size_t i = 0; i < footer.size(); ++i)
+    Write(pixels, width, height, pitch, footer[i], left,
+          (lines - 1 - static_cast<int>(footer.size()) + static_cast<int>(i)) * line, scale, kRow | opaque);
 }
 
 }  // namespace host

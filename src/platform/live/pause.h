@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/live/menu.h"
+
 namespace host {
 
 class PauseState {
@@ -21,10 +23,12 @@ class PauseState {
     kKey = 1,     // the player asked (Pause key, a pad's Start)
     kFocus = 2,   // the window lost the focus or was minimised
     kHidden = 4,  // the page is not visible (a browser tab in the background)
+    kMenu = 8,    // the window's menu is open
   };
 
   bool Paused() const { return reasons_ != 0; }
-  // The player's toggle: ends every pause, or starts one.
+  // The player's toggle: ends every pause, or starts one (the menu is the
+  // core's to close: it never calls this while the menu is open).
   void Toggle() { reasons_ = Paused() ? 0 : kKey; }
   void Hold(Reason reason, bool on) { reasons_ = on ? (reasons_ | reason) : (reasons_ & ~reason); }
   uint8_t Reasons() const { return reasons_; }
@@ -52,5 +56,12 @@ struct OverlayBand {
 OverlayBand DrawOverlayLine(uint32_t* pixels, int width, int height, int pitch, uint32_t opaque, std::string_view text);
 // The band DrawOverlayLine takes for `text`, without drawing it.
 OverlayBand OverlayBandOf(int width, int height, std::string_view text);
+
+// The window's menu over the whole picture: the picture dimmed to a quarter,
+// the title, the rows with the chosen one on a grey bar, and the footer
+// wrapped at the bottom, in the ROM's 8x8 font scaled by whole steps (at
+// least 40 columns and 20 lines fit). A list longer than the panel shows the
+// stretch around the chosen row.
+void DrawMenuPanel(uint32_t* pixels, int width, int height, int pitch, uint32_t opaque, const MenuPicture& menu);
 
 }  // namespace host

@@ -51,6 +51,12 @@ constexpr SettingRow kSettingRows[] = {
      .flag = "--pause-on-focus-loss",
      .help = "hold the game (or not) while another window has the focus",
      .offFlag = "--no-pause-on-focus-loss"},
+    {.key = "menu-hint",
+     .field = &WindowSettings::menuHint,
+     .defaultValue = "yes",
+     .flag = "--menu-hint",
+     .help = "say \"F1: menu\" (or not) over the picture for a few seconds at the start",
+     .offFlag = "--no-menu-hint"},
     // A run's language is part of the run: a script's own, or this for one
     // that names none (main.cpp); the file's only for runs without --input.
     {.key = "language",

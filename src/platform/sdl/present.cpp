@@ -60,7 +60,7 @@ class SurfacePresenter final : public Presenter {
     if (staging_) {
       // Not 32 bits of 8-bit channels: drawn in ARGB, converted by the blit.
       rects = frame_->Render(machine, cursorOn, paused_, staged_.data(), width_, width_, height_, options_, overlay_,
-                             known);
+                             known, &menu_);
       for (const Rect& r : rects) {
         SDL_Rect from = ToSdl(r), to = ToSdl(r);
         SDL_BlitSurface(staging_, &from, surface, &to);
@@ -68,7 +68,7 @@ class SurfacePresenter final : public Presenter {
     } else {
       if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
       rects = frame_->Render(machine, cursorOn, paused_, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4,
-                             width_, height_, options_, overlay_, known);
+                             width_, height_, options_, overlay_, known, &menu_);
       if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     }
     if (rects.empty()) return false;
@@ -208,7 +208,7 @@ class TexturePresenter final : public Presenter {
     if (redraw) pauseFrame_->Invalidate();
     pausePixels_.resize(static_cast<size_t>(outW) * outH);
     std::vector<Rect> rects = pauseFrame_->Render(machine, cursorOn, paused_, pausePixels_.data(), outW, outW, outH,
-                                                  options_, overlay_, known);
+                                                  options_, overlay_, known, &menu_);
     bool fresh = false;
     if (!EnsureTexture(pauseTexture_, SDL_TEXTUREACCESS_STREAMING, outW, outH, SDL_ScaleModeNearest, fresh))
       return false;

@@ -47,6 +47,8 @@ class Presenter {
   void SetPaused(bool paused) { paused_ = paused; }
   // The host's notice line over the picture ("" for none), drawn by the CPU.
   void SetOverlay(const std::string& line) { overlay_ = line; }
+  // The window's menu over the picture (no rows: none), drawn by the CPU like the pause sign.
+  void SetMenu(const MenuPicture& menu) { menu_ = menu; }
   // What the last Present handed on: rectangles of the window (surface path)
   // or of the picture's texture (texture path); empty when nothing.
   const std::vector<Rect>& Updated() const { return updated_; }
@@ -56,6 +58,7 @@ class Presenter {
  protected:
   bool paused_ = false;
   std::string overlay_;
+  MenuPicture menu_;
   std::vector<Rect> updated_;
   bool whole_ = false;
 };

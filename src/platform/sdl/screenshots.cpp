@@ -56,7 +56,7 @@ std::optional<std::filesystem::path> ReserveScreenshot(const std::filesystem::pa
   return std::nullopt;
 }
 
-std::string TakeScreenshot() {
+std::string TakeScreenshot(std::filesystem::path* saved) {
   const std::filesystem::path dir = ScreenshotDirectory();
   errno = 0;
   std::optional<std::filesystem::path> file = ReserveScreenshot(dir);
@@ -73,6 +73,7 @@ std::string TakeScreenshot() {
     return "Screenshot failed: " + reason;
   }
   std::fprintf(stderr, "quorvane: screenshot %s (tick %llu)\n", file->c_str(), static_cast<unsigned long long>(Tick()));
+  if (saved) *saved = *file;
   return "Screenshot " + file->filename().string() + " saved";
 }
 

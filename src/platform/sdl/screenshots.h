@@ -19,6 +19,7 @@ namespace host::sdl {
 std::filesystem::path ScreenshotDirectory();
 std::optional<std::filesystem::path> ReserveScreenshot(const std::filesystem::path& directory);
 // The notice for the window: where the picture went, or why it didn't.
-std::string TakeScreenshot();
+// `saved`, when given, gets the picture's file (empty when it failed).
+std::string TakeScreenshot(std::filesystem::path* saved = nullptr);
 
 }  // namespace host::sdl

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <pthread.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -22,7 +24,9 @@
 #include "platform/language.h"
 #include "platform/live/controls.h"
 #include "platform/live/live_core.h"
+#include "platform/live/menu.h"
 #include "platform/live/settings.h"
+#include "platform/live/settings_table.h"
 #include "platform/sdl/controllers.h"
 #include "platform/sdl/event_wait.h"
 #include "platform/sdl/key_input.h"
@@ -46,6 +50,7 @@ struct WindowState {
   bool integerScale = false;
   bool vsync = true;
   bool pauseOnFocusLoss = true;
+  bool menuHint = true;
   uint8_t language = 0;  // the saved one, for a run that names none
   KeyRemap keys;
   PadMapping pad = DefaultPadMapping();
@@ -62,6 +67,7 @@ WindowState SettingsFrom(const WindowOptions& o) {
           .integerScale = s.integerScale,
           .vsync = s.present != "dos-rate",
           .pauseOnFocusLoss = s.pauseOnFocusLoss,
+          .menuHint = s.menuHint,
           .language = FindLanguage(s.language).value_or(0),
           .keys = s.keys,
           .pad = s.pad};
@@ -98,10 +104,12 @@ class SdlBackend final : public Backend {
  public:
   // `windowed`: the window's size as opened, for a fullscreen start to go back to.
   // Without a renderer, the picture goes straight into the window's surface.
-  SdlBackend(const WindowState& settings, SDL_Window* window, SDL_Renderer* renderer, SDL_Rect windowed)
+  // `language`: the run's, for the menu's hint.
+  SdlBackend(const WindowState& settings, SDL_Window* window, SDL_Renderer* renderer, SDL_Rect windowed,
+             uint8_t language)
       : core_(
             {settings.pauseOnFocusLoss, settings.vsync ? FramePacing::DisplayClock : FramePacing::DosRate,
-             kPausedPollSeconds, kPausedPresentSeconds},
+             kPausedPollSeconds, kPausedPresentSeconds, true},
             [](KeyCode key, bool down, int character, bool repeat) { DeliverKey(key, down, character, repeat); },
             Seconds),
         window_(std::make_unique<sdl::Window>(window, renderer, LayoutOptions{settings.aspect, settings.integerScale},
@@ -118,6 +126,12 @@ class SdlBackend final : public Backend {
       else
         window_->RestartPointerIdle(Seconds());
     });
+    core_.OnMenu([this](const MenuRequest& request) { OnMenu(request); });
+    core_.GetMenu().SetSlots(MenuSlots);
+    pauseOnFocusLoss_ = settings.pauseOnFocusLoss;
+    menuHint_ = settings.menuHint;
+    // As long as any notice: gone before play has begun.
+    if (menuHint_) window_->Notice(MenuHint(language));
     SDL_StartTextInput();
   }
 
@@ -221,11 +235,88 @@ class SdlBackend final : public Backend {
   }
 
   void OnAction(KeyAction action) {
-    if (action == KeyAction::ToggleFullscreen) window_->ToggleFullscreen();
+    if (action == KeyAction::ToggleFullscreen) {
+      window_->ToggleFullscreen();
+      if (core_.MenuOpen()) {  // the menu's settings row shows it at once
+        MenuSettings shown = core_.GetMenu().Settings();
+        shown.fullscreen = window_->Fullscreen();
+        core_.GetMenu().SetSettings(shown);
+        window_->SetMenu(core_.GetMenu().Picture());
+      }
+    }
     if (action == KeyAction::Screenshot) window_->Notice(sdl::TakeScreenshot());
     if (action == KeyAction::SaveState) QuickSave();
     if (action == KeyAction::LoadState) QuickLoad();
     if (action == KeyAction::CancelLoad) CancelLoad();
+  }
+
+  // The menu moved, opened, closed or asks for something.
+  void OnMenu(const MenuRequest& r) {
+    Menu& menu = core_.GetMenu();
+    if (r.kind == MenuRequest::Opened) {
+      menu.SetLanguage(MenuLanguage());
+      menu.SetSettings({window_->Fullscreen(), window_->Layout().aspect == Aspect::Square,
+                        window_->Layout().integerScale, pauseOnFocusLoss_, menuHint_});
+    }
+    window_->SetMenu(menu.IsOpen() ? menu.Picture() : MenuPicture{});
+    switch (r.kind) {
+      case MenuRequest::SaveState: QuickSave(); break;
+      case MenuRequest::LoadSlot: LoadStateSlot(SavedSlot{r.slot.number, r.slot.file}); break;
+      case MenuRequest::DeleteSlot: {
+        std::error_code ec;
+        std::filesystem::remove(r.slot.file, ec);
+        const std::string name = "state " + std::to_string(r.slot.number);
+        if (ec) std::fprintf(stderr, "quorvane: can't delete %s: %s\n", r.slot.file.c_str(), ec.message().c_str());
+        window_->Notice(ec ? "Can't delete " + name + ": " + ec.message() : "Deleted " + name);
+        break;
+      }
+      case MenuRequest::Screenshot: {
+        // The menu names the whole path: a player who found the menu may not know the folder.
+        std::filesystem::path file;
+        const std::string notice = sdl::TakeScreenshot(&file);
+        window_->Notice(file.empty() ? notice : "Screenshot saved as " + Escaped(file.string()));
+        break;
+      }
+      case MenuRequest::Setting: ApplySetting(r.key, r.value); break;
+      case MenuRequest::Quit:
+        closed_ = true;
+        RequestQuit();
+        break;
+      default: break;
+    }
+  }
+
+  // A setting the menu changed: in effect at once, and kept as Alt+Enter keeps fullscreen.
+  void ApplySetting(const std::string& key, const std::string& value) {
+    const bool on = value == "yes";
+    if (key == "fullscreen") {
+      if (on != window_->Fullscreen()) window_->ToggleFullscreen();
+      return;
+    }
+    LayoutOptions layout = window_->Layout();
+    if (key == "aspect") layout.aspect = value == "none" ? Aspect::Square : Aspect::FourThree;
+    if (key == "integer-scale") layout.integerScale = on;
+    window_->SetLayout(layout);
+    if (key == "pause-on-focus-loss") {
+      pauseOnFocusLoss_ = on;
+      core_.SetPauseOnFocusLoss(on);
+    }
+    if (key == "menu-hint") menuHint_ = on;
+    window_->KeepSetting(key, value);
+  }
+
+  // The saved slots for the menu, each with its time and whether it would load.
+  static std::vector<MenuSlot> MenuSlots() {
+    std::vector<MenuSlot> slots;
+    for (CheckedSlot& c : CheckedStateSlots()) {
+      char saved[32] = "";
+      struct stat st {};
+      std::tm local{};
+      if (::stat(c.slot.file.c_str(), &st) == 0 && localtime_r(&st.st_mtime, &local))
+        std::strftime(saved, sizeof saved, "%Y-%m-%d %H:%M", &local);
+      slots.push_back(MenuSlot{c.slot.number, c.slot.file, saved, std::move(c.refused)});
+    }
+    return slots;
   }
 
   void UpdateDisplayRate() {
@@ -288,7 +379,8 @@ class SdlBackend final : public Backend {
   sdl::KeyInput keys_;
   std::unique_ptr<sdl::Controllers> controllers_;
   std::unique_ptr<sdl::EventWait> wait_;
-  double pumped_ = 0;                                              // when SDL last looked for events at a refresh
+  bool pauseOnFocusLoss_ = true, menuHint_ = true;  // the settings in effect the window has no other copy of
+  double pumped_ = 0;                               // when SDL last looked for events at a refresh
   double replayStarted_ = 0, replayLooked_ = 0, replayShown_ = 0;  // the restore replaying (Replaying)
   bool closed_ = false;                                            // the player closed the window
 };
@@ -476,7 +568,7 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
   }
   if (!config.clock) config.clock = LocalTimeOfDay();
   if (!config.language) config.language = settings.language;
-  return std::make_unique<SdlBackend>(settings, window, renderer, windowed);
+  return std::make_unique<SdlBackend>(settings, window, renderer, windowed, config.language.value_or(0));
 }
 
 }  // namespace host

@@ -102,17 +102,30 @@ void Window::Exposed(uint32_t timestamp) {
   if (!shownWhole_ || static_cast<int32_t>(timestamp - shownWholeAt_) >= 0) redraw_ = true;
 }
 
-void Window::Notice(std::string_view line) {
-  constexpr uint64_t kNoticeMilliseconds = 3000;
+void Window::Notice(std::string_view line, double seconds) {
   notice_ = std::string(line);
-  noticeUntil_ = SDL_GetTicks64() + kNoticeMilliseconds;
+  noticeUntil_ = SDL_GetTicks64() + static_cast<uint64_t>(seconds * 1000);
   presenter_->SetOverlay(notice_);
+}
+
+void Window::SetMenu(const MenuPicture& menu) {
+  if (menu == menu_) return;
+  menu_ = menu;
+  presenter_->SetMenu(menu_);
+  redraw_ = true;
+}
+
+void Window::SetLayout(const LayoutOptions& layout) {
+  if (layout == layout_) return;
+  layout_ = layout;
+  ResetDevice();
 }
 
 void Window::ResetDevice() {
   presenter_ = MakePresenter();
   presenter_->SetPaused(paused_);
   presenter_->SetOverlay(notice_);
+  presenter_->SetMenu(menu_);
   redraw_ = true;
 }
 
@@ -130,8 +143,11 @@ void Window::ToggleFullscreen() {
   else
     CoverDisplay(fullscreen_);
   redraw_ = true;
-  // The player changed a setting in the window: it is kept for the next run.
-  const SaveResult saved = SaveSetting(SettingsPath(), "fullscreen", fullscreen_ ? "yes" : "no");
+  KeepSetting("fullscreen", fullscreen_ ? "yes" : "no");
+}
+
+void Window::KeepSetting(std::string_view key, std::string_view value) {
+  const SaveResult saved = SaveSetting(SettingsPath(), key, value);
   static std::string told;  // a file's fault is told once, not at every Alt+Enter
   if (!saved.saved && saved.reason != told) {
     std::fprintf(stderr, "quorvane: %s\n", saved.message.c_str());

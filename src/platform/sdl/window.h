@@ -48,8 +48,17 @@ class Window {
   // The refresh rate of the window's display, when it says.
   std::optional<int> DisplayRate() const;
   void ToggleFullscreen();
+  bool Fullscreen() const { return fullscreen_; }
+  // The picture's aspect and scaling, at once.
+  void SetLayout(const LayoutOptions& layout);
+  const LayoutOptions& Layout() const { return layout_; }
+  // The window's menu over the picture; no rows: none.
+  void SetMenu(const MenuPicture& menu);
+  // A setting the player changed in the window, kept in the settings file for
+  // the next run; a file that can't take it is told once, in the notice.
+  void KeepSetting(std::string_view key, std::string_view value);
   // A notice line over the picture for a few seconds (the run's, a screenshot's, a setting's).
-  void Notice(std::string_view line);
+  void Notice(std::string_view line, double seconds = 3);
 
   void PointerMoved(double now);
   void ShowPointer() { SDL_ShowCursor(SDL_ENABLE); }
@@ -80,6 +89,7 @@ class Window {
   TextCell text_[kTextRows][kTextColumns];
   uint64_t textSince_ = 0;
   std::string notice_;
+  MenuPicture menu_;
   uint64_t noticeUntil_ = 0;  // SDL_GetTicks64
 };
 

@@ -200,4 +200,14 @@ std::optional<SavedSlot> NewestStateSlot(const std::filesystem::path& directory)
   return SavedSlot{static_cast<int>(n), SlotFile(directory, n)};
 }
 
+std::vector<SavedSlot> StateSlots(const std::filesystem::path& directory) {
+  std::vector<SavedSlot> slots;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, ec))
+    if (const long long n = SlotNumber(entry.path().filename().string()); n > 0)
+      slots.push_back(SavedSlot{static_cast<int>(n), entry.path()});
+  std::sort(slots.begin(), slots.end(), [](const SavedSlot& a, const SavedSlot& b) { return a.number > b.number; });
+  return slots;
+}
+
 }  // namespace host

@@ -64,5 +64,7 @@ std::optional<SavedSlot> SaveStateSlot(const std::filesystem::path& directory, c
                                        std::string* why);
 // The slot with the highest number, if any.
 std::optional<SavedSlot> NewestStateSlot(const std::filesystem::path& directory);
+// Every slot there, the highest number (the newest) first.
+std::vector<SavedSlot> StateSlots(const std::filesystem::path& directory);
 
 }  // namespace host

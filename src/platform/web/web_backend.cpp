@@ -174,7 +174,8 @@ class WebBackend final : public Backend {
       : live_(live),
         settings_(settings),
         core_(
-            {settings.pauseOnFocusLoss, FramePacing::DisplaySignal, kHoldSeconds, kHoldSeconds},
+            // The page draws no menu of its own yet: F1 stays the program's there.
+            {settings.pauseOnFocusLoss, FramePacing::DisplaySignal, kHoldSeconds, kHoldSeconds, false},
             [this](KeyCode key, bool down, int character, bool repeat) {
               if (live_) keys_.push_back({key, down, character, repeat});
             },

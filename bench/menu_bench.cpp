@@ -1,0 +1,75 @@
+// The window's menu: what opening it (or moving its cursor) costs the frame
+// renderer at the window's sizes, and what listing the saved slots costs, each
+// slot read and checked as the list shows it.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/keys.h"
+#include "host/machine.h"
+#include "platform/live/frame.h"
+#include "platform/live/menu.h"
+#include "platform/run.h"
+#include "platform/session/state.h"
+
+namespace {
+
+// A whole picture of the menu over a play frame: the first one when the menu
+// opens, and every one after a move of its cursor.
+void BM_MenuPicture(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  auto m = std::make_unique<host::Machine>();
+  m->mode = 19;
+  for (int i = 0; i < 320 * 200; ++i) m->display[i] = static_cast<uint8_t>(i * 7 + i / 320);
+  for (int i = 0; i < 256; ++i) m->dac[i][0] = m->dac[i][1] = m->dac[i][2] = static_cast<uint8_t>(i / 4);
+  std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+  host::FrameRenderer frame(host::kArgb8888);
+  host::Menu menu(1);
+  menu.Open();
+  for (auto _ : state) {
+    menu.Press(host::MenuInput::Down);
+    const host::MenuPicture picture = menu.Picture();
+    benchmark::DoNotOptimize(frame.Render(*m, false, true, out.data(), w, w, h, {}, {}, nullptr, &picture));
+  }
+}
+BENCHMARK(BM_MenuPicture)->Args({960, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+
+// The Load state screen's list: `range(0)` slots of 2000 key events each (a
+// few minutes of play), every one read, parsed and checked.
+void BM_MenuSlotList(benchmark::State& state) {
+  char dir[] = "/tmp/quorvane-menu-bench-XXXXXX";
+  if (!mkdtemp(dir)) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  setenv("XDG_DATA_HOME", dir, 1);
+  host::Config config;
+  config.dataDir = QUORVANE_BENCH_DATA;
+  host::Configure(config);
+  std::vector<host::ScriptAction> events;
+  for (uint64_t i = 0; i < 2000; ++i)
+    events.push_back(
+        {i * 10, i % 2 ? host::ScriptAction::KeyUp : host::ScriptAction::KeyDown, false, host::keys::Left});
+  const std::string text =
+      host::FormatState({12, 0, 0, 0}, 0, events, 20000, 0x1234, host::DataFingerprint(QUORVANE_BENCH_DATA));
+  std::string why;
+  for (int64_t i = 0; i < state.range(0); ++i) host::SaveStateSlot(host::StatesDirectory(), text, &why);
+  size_t listed = 0;
+  for (auto _ : state) {
+    const std::vector<host::CheckedSlot> slots = host::CheckedStateSlots();
+    listed = slots.size();
+    if (!slots.empty() && !slots.front().refused.empty()) state.SkipWithError(slots.front().refused.c_str());
+  }
+  state.counters["slots"] = static_cast<double>(listed);
+  std::filesystem::remove_all(dir);
+  unsetenv("XDG_DATA_HOME");
+}
+BENCHMARK(BM_MenuSlotList)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
