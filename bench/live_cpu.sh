@@ -8,27 +8,36 @@
 # compiler and Xlib), and for the game how many files it left in its cache
 # folder (XDG_CACHE_HOME; a GL driver's shader cache would land there).
 #
-# The runs, each on an X server of its own, the game as a player starts it (no
-# hash log):
+# The runs, each on a fresh X server of the same size, the game as a player
+# starts it (no hash log):
 #   game 640x480 (--scale 2), at the default size, --fullscreen: SCENE in play;
 #   game paused (Pause pressed in SCENE, default size);
-#   DOSBox, when it is installed: a small mode-13h program that waits for each
-#   vertical retrace and writes a pixel (written here as bytes), at DOSBox's
-#   default size (640x400), fullscreen (its picture unscaled in the middle of
-#   the desktop, as its default output does), and paused (Alt+Pause). Its
-#   sound is off, as the game has none. Without dosbox the peer is skipped.
+#   DOSBox: bench/retrace.asm, a mode-13h program that redraws three small
+#   boxes at every vertical retrace, at DOSBox's default size (640x400),
+#   fullscreen (its picture unscaled in the middle of the desktop, as its
+#   default output does), and paused (Alt+Pause). Its sound is off, as the
+#   game has none.
+# ROUNDS rounds, the game's and DOSBox's runs interleaved in each, so that a
+# busy moment of a shared machine falls on both; then a table of the game's
+# CPU (with its X server) as a share of DOSBox's, round by round.
 #
-# Usage: bench/live_cpu.sh QUORVANE DATA_DIR [SCENE] [SECONDS]
+# Needs: xvfb, xdotool, a C compiler and libx11-dev; for the peer dosbox and
+# nasm (Debian packages of those names; without them the peer is skipped).
+#
+# Usage: bench/live_cpu.sh QUORVANE DATA_DIR [SCENE] [SECONDS] [ROUNDS]
 #   SCENE: demo  — the bundled demo (data/demo.txt), measured from 4 s in, in play (default)
 #          title — the title picture, waiting for a key
 #          menu  — the main menu, waiting
 #   SECONDS: how long each run is measured (10 unless told)
-# Run it more than once and take the median: a shared machine moves the figures.
+#   ROUNDS: how many rounds (3 unless told)
+# The game's runs see the environment as it is: QUORVANE_X11_SHM=0 measures
+# the window through SDL's own presenting.
 set -euo pipefail
 quorvane=$(realpath "$1")
 data=$(realpath "$2")
 scene=${3:-demo}
 seconds=${4:-10}
+rounds=${5:-3}
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 # shellcheck source=tests/support/xvfb.sh
@@ -81,27 +90,20 @@ measure() {
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   kill -KILL "$server" 2>/dev/null || true
+  results+=("$label|$((g1 - g0 + x1 - x0))|$first")
   awk -v g="$((g1 - g0))" -v x="$((x1 - x0))" -v t0="$t0" -v t1="$t1" -v hz="$hz" -v label="$label" \
     -v size="${size:-?}" -v rss="$rss" -v threads="$threads" -v first="$first" -v cached="$cached" \
     'BEGIN { s = t1 - t0; printf "%-20s %-9s  game %5.2f %%  X %5.2f %%  together %5.2f %%  peak RSS %5.1f MB  threads %2s  first picture %4s ms  cache files %s\n", label, size, 100*g/hz/s, 100*x/hz/s, 100*(g+x)/hz/s, rss/1024, threads, first, cached }'
 }
 
 game=(env CI=true SDL_VIDEODRIVER=x11 "$quorvane" --data-dir "$data" --input "$script")
-measure "quorvane 640x480" Quorvane "" "${game[@]}" --scale 2
-measure "quorvane default" Quorvane "" "${game[@]}"
-measure "quorvane fullscreen" Quorvane "" "${game[@]}" --fullscreen
-measure "quorvane paused" Quorvane Pause "${game[@]}"
-
-if ! command -v dosbox >/dev/null; then
-  echo "dosbox is not installed: the peer is skipped"
-  exit 0
-fi
-# The peer's program: set mode 13h, then for ever wait for the end of a
-# vertical retrace, then its start, and add one to the next pixel.
-mkdir -p "$work/dos"
-printf '\xb8\x13\x00\xcd\x10\xb8\x00\xa0\x8e\xc0\x31\xff\xba\xda\x03\xec\xa8\x08\x75\xfb\xec\xa8\x08\x74\xfb\x26\xfe\x05\x47\xeb\xf0' \
-  >"$work/dos/LOOP.COM"
-cat >"$work/dosbox.conf" <<'EOF'
+peer=()
+if ! command -v dosbox >/dev/null || ! command -v nasm >/dev/null; then
+  echo "dosbox or nasm is not installed: the peer is skipped"
+else
+  mkdir -p "$work/dos"
+  nasm -f bin -o "$work/dos/RETRACE.COM" "$here/bench/retrace.asm"
+  cat >"$work/dosbox.conf" <<'EOF'
 [sdl]
 fullresolution=desktop
 [mixer]
@@ -112,7 +114,36 @@ tandy=off
 [midi]
 mpu401=none
 EOF
-peer=(env SDL_AUDIODRIVER=dummy dosbox -conf "$work/dosbox.conf" -c "mount c $work/dos" -c 'c:\LOOP.COM')
-measure "dosbox default" DOSBox "" "${peer[@]}"
-measure "dosbox fullscreen" DOSBox "" "${peer[@]}" -fullscreen
-measure "dosbox paused" DOSBox "alt+Pause" "${peer[@]}"
+  peer=(env SDL_AUDIODRIVER=dummy dosbox -conf "$work/dosbox.conf" -c "mount c $work/dos" -c 'c:\RETRACE.COM')
+fi
+
+results=()
+for ((round = 1; round <= rounds; round++)); do
+  echo "== round $round"
+  measure "quorvane 640x480" Quorvane "" "${game[@]}" --scale 2
+  measure "quorvane default" Quorvane "" "${game[@]}"
+  [ ${#peer[@]} -eq 0 ] || measure "dosbox default" DOSBox "" "${peer[@]}"
+  measure "quorvane fullscreen" Quorvane "" "${game[@]}" --fullscreen
+  [ ${#peer[@]} -eq 0 ] || measure "dosbox fullscreen" DOSBox "" "${peer[@]}" -fullscreen
+  measure "quorvane paused" Quorvane Pause "${game[@]}"
+  [ ${#peer[@]} -eq 0 ] || measure "dosbox paused" DOSBox "alt+Pause" "${peer[@]}"
+done
+[ ${#peer[@]} -gt 0 ] || exit 0
+
+# The game beside DOSBox, round by round: CPU ticks (game + X server) and
+# their ratio, and the first pictures in milliseconds, game/dosbox.
+echo "== the game beside DOSBox, game/dosbox: CPU ticks of the program and its X server; first picture, ms"
+printf '%s\n' "${results[@]}" | awk -F'|' -v rounds="$rounds" '
+  function share(a, b) { return b > 0 ? sprintf("%.3fx (%d/%d)", a / b, a, b) : "?" }
+  { n[$1]++; cpu[$1, n[$1]] = $2; first[$1, n[$1]] = $3 }
+  END {
+    printf "%-6s %-20s %-20s %-10s %-14s %-14s\n", "round", "default", "fullscreen", "paused",
+      "first default", "first fullscr"
+    for (r = 1; r <= rounds; r++)
+      printf "%-6d %-20s %-20s %-10s %-14s %-14s\n", r,
+        share(cpu["quorvane default", r], cpu["dosbox default", r]),
+        share(cpu["quorvane fullscreen", r], cpu["dosbox fullscreen", r]),
+        cpu["quorvane paused", r] "/" cpu["dosbox paused", r],
+        first["quorvane default", r] "/" first["dosbox default", r],
+        first["quorvane fullscreen", r] "/" first["dosbox fullscreen", r]
+  }'
