@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The window's cost in live play, beside DOSBox's: CPU of the program plus its
-# X server over SECONDS, under Xvfb (1920x1080, no window manager), read from
-# /proc/<pid>/stat (user + system time of every thread). One line a run: the
-# run, the window's size, the percentages of a core, and what the program holds
-# by the end: its peak resident memory, its threads, the time from its start to
-# the first picture in its window (bench/first_picture.c, built here with the C
-# compiler and Xlib), and for the game how many files it left in its cache
-# folder (XDG_CACHE_HOME; a GL driver's shader cache would land there).
+# X server over SECONDS, under Xvfb (1920x1080, no window manager), counted by
+# perf's task-clock (else read from /proc/<pid>/stat: user + system time of
+# every thread, to the clock tick). One line a run: the run, the window's
+# size, the percentages of a core, and what the program holds by the end: its
+# peak resident memory, its threads, the time from its start to the first
+# picture in its window (bench/first_picture.c, built here with the C compiler
+# and Xlib), and for the game how many files it left in its cache folder
+# (XDG_CACHE_HOME; a GL driver's shader cache would land there).
 #
 # The runs, each on a fresh X server of the same size, the game as a player
 # starts it (no hash log):
@@ -22,7 +23,8 @@
 # CPU (with its X server) as a share of DOSBox's, round by round.
 #
 # Needs: xvfb, xdotool, a C compiler and libx11-dev; for the peer dosbox and
-# nasm (Debian packages of those names; without them the peer is skipped).
+# nasm (Debian packages of those names; without them the peer is skipped);
+# for the fine count linux-perf.
 #
 # Usage: bench/live_cpu.sh QUORVANE DATA_DIR [SCENE] [SECONDS] [ROUNDS]
 #   SCENE: demo  — the bundled demo (data/demo.txt), measured from 4 s in, in play (default)
@@ -53,12 +55,34 @@ esac
 cc -O2 -o "$work/first_picture" "$here/bench/first_picture.c" -lX11
 hz=$(getconf CLK_TCK)
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+perf_ms() { awk -F, '$3 == "task-clock" { print ($1 ~ /^[0-9.]+$/) ? $1 : 0 }' "$1"; }
+counting=
+if command -v perf >/dev/null && perf stat -e task-clock -- true >/dev/null 2>&1; then counting=yes; fi
+
+# CPU milliseconds of `pid` and of its X server over the next SECONDS, in
+# `gms` and `xms`: perf's task-clock where perf may count (to the
+# microsecond), else /proc/<pid>/stat (to the clock tick, 10 ms, too coarse
+# for a game that uses 1 % of a core in a 10 s run).
+window_cpu() {
+  local g0 x0 counter
+  if [ -n "$counting" ]; then
+    perf stat -x, -e task-clock -p "$pid" -o "$work/game.perf" -- sleep "$seconds" &
+    counter=$!
+    perf stat -x, -e task-clock -p "$server" -o "$work/x.perf" -- sleep "$seconds"
+    wait "$counter"
+    gms=$(perf_ms "$work/game.perf") xms=$(perf_ms "$work/x.perf")
+  else
+    g0=$(ticks "$pid") x0=$(ticks "$server")
+    sleep "$seconds"
+    gms=$((($(ticks "$pid") - g0) * 1000 / hz)) xms=$((($(ticks "$server") - x0) * 1000 / hz))
+  fi
+}
 
 # measure LABEL WINDOW_NAME PAUSE_KEYS COMMAND...: one run of COMMAND on a
 # fresh X server; PAUSE_KEYS (xdotool key names, or empty) pressed once the
 # run has settled.
 measure() {
-  local label=$1 name=$2 pause=$3 poller pid started first='?' g0 x0 t0 g1 x1 t1 rss threads size cached='-'
+  local label=$1 name=$2 pause=$3 poller pid started first='?' gms xms rss threads size cached='-'
   shift 3
   xvfb_start 1920x1080x24
   "$work/first_picture" "$name" >"$work/first.txt" &
@@ -80,9 +104,7 @@ measure() {
     sleep 0.5
   fi
   kill -0 "$pid" 2>/dev/null || { echo "$label: the run ended early: $(head -c 300 "$work/err.txt")"; return; }
-  g0=$(ticks "$pid") x0=$(ticks "$server") t0=$(date +%s.%N)
-  sleep "$seconds"
-  g1=$(ticks "$pid") x1=$(ticks "$server") t1=$(date +%s.%N)
+  window_cpu
   rss=$(awk '$1 == "VmHWM:" {print $2}' "/proc/$pid/status")
   threads=$(awk '$1 == "Threads:" {print $2}' "/proc/$pid/status")
   size=$(xdotool search --name "^$name" getwindowgeometry 2>/dev/null | sed -n 's/ *Geometry: //p' | tail -n1)
@@ -90,10 +112,10 @@ measure() {
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   kill -KILL "$server" 2>/dev/null || true
-  results+=("$label|$((g1 - g0 + x1 - x0))|$first")
-  awk -v g="$((g1 - g0))" -v x="$((x1 - x0))" -v t0="$t0" -v t1="$t1" -v hz="$hz" -v label="$label" \
+  results+=("$label|$(awk -v g="$gms" -v x="$xms" 'BEGIN { print g + x }')|$first")
+  awk -v g="$gms" -v x="$xms" -v s="$seconds" -v label="$label" \
     -v size="${size:-?}" -v rss="$rss" -v threads="$threads" -v first="$first" -v cached="$cached" \
-    'BEGIN { s = t1 - t0; printf "%-20s %-9s  game %5.2f %%  X %5.2f %%  together %5.2f %%  peak RSS %5.1f MB  threads %2s  first picture %4s ms  cache files %s\n", label, size, 100*g/hz/s, 100*x/hz/s, 100*(g+x)/hz/s, rss/1024, threads, first, cached }'
+    'BEGIN { printf "%-20s %-9s  game %5.2f %%  X %5.2f %%  together %5.2f %%  peak RSS %5.1f MB  threads %2s  first picture %4s ms  cache files %s\n", label, size, g/s/10, x/s/10, (g+x)/s/10, rss/1024, threads, first, cached }'
 }
 
 game=(env CI=true SDL_VIDEODRIVER=x11 "$quorvane" --data-dir "$data" --input "$script")
@@ -132,9 +154,9 @@ done
 
 # The game beside DOSBox, round by round: CPU ticks (game + X server) and
 # their ratio, and the first pictures in milliseconds, game/dosbox.
-echo "== the game beside DOSBox, game/dosbox: CPU ticks of the program and its X server; first picture, ms"
+echo "== the game beside DOSBox, game/dosbox: CPU ms of the program and its X server; first picture, ms"
 printf '%s\n' "${results[@]}" | awk -F'|' -v rounds="$rounds" '
-  function share(a, b) { return b > 0 ? sprintf("%.3fx (%d/%d)", a / b, a, b) : "?" }
+  function share(a, b) { return b > 0 ? sprintf("%.3fx (%.0f/%.0f)", a / b, a, b) : "?" }
   { n[$1]++; cpu[$1, n[$1]] = $2; first[$1, n[$1]] = $3 }
   END {
     printf "%-6s %-20s %-20s %-10s %-14s %-14s\n", "round", "default", "fullscreen", "paused",
@@ -143,7 +165,7 @@ printf '%s\n' "${results[@]}" | awk -F'|' -v rounds="$rounds" '
       printf "%-6d %-20s %-20s %-10s %-14s %-14s\n", r,
         share(cpu["quorvane default", r], cpu["dosbox default", r]),
         share(cpu["quorvane fullscreen", r], cpu["dosbox fullscreen", r]),
-        cpu["quorvane paused", r] "/" cpu["dosbox paused", r],
+        sprintf("%.0f/%.0f", cpu["quorvane paused", r], cpu["dosbox paused", r]),
         first["quorvane default", r] "/" first["dosbox default", r],
         first["quorvane fullscreen", r] "/" first["dosbox fullscreen", r]
   }'
