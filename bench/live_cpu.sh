@@ -30,7 +30,10 @@
 #   SCENE: demo  — the bundled demo (data/demo.txt), measured from 4 s in, in play (default)
 #          title — the title picture, waiting for a key
 #          menu  — the main menu, waiting
-#   SECONDS: how long each run is measured (10 unless told)
+#   SECONDS: how long each run is measured: 10 unless told, but 5 for the
+#            demo, whose play ends at about 9 s in fades that redraw the
+#            whole window at every refresh (a 10 s window measured those more
+#            than the play)
 #   ROUNDS: how many rounds (3 unless told)
 # The game's runs see the environment as it is: QUORVANE_X11_SHM=0 measures
 # the window through SDL's own presenting.
@@ -38,7 +41,7 @@ set -euo pipefail
 quorvane=$(realpath "$1")
 data=$(realpath "$2")
 scene=${3:-demo}
-seconds=${4:-10}
+seconds=${4:-}
 rounds=${5:-3}
 here=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -46,11 +49,12 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/tests/support/xvfb.sh"
 
 case $scene in
-  demo) script=$here/data/demo.txt; settle=4 ;;
+  demo) script=$here/data/demo.txt; settle=4; seconds=${seconds:-5} ;;
   title) printf 'wait 100000\n' >"$work/script.txt"; script=$work/script.txt; settle=2 ;;
   menu) printf 'wait 30\npress Space\nwait 100000\n' >"$work/script.txt"; script=$work/script.txt; settle=4 ;;
   *) echo "unknown scene $scene"; exit 2 ;;
 esac
+seconds=${seconds:-10}
 
 cc -O2 -o "$work/first_picture" "$here/bench/first_picture.c" -lX11
 hz=$(getconf CLK_TCK)
