@@ -10,13 +10,13 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev libavformat-dev libavcodec-dev)
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev libavformat-dev libavcodec-dev libx11-dev libxext-dev)
 # The .deb: dpkg-buildflags and dpkg-shlibdeps, and file, with which CPack
 # finds the programs to ask dpkg-shlibdeps about. No fakeroot: CPack writes
 # the archive's owners itself.
 PACKAGE_PACKAGES=(dpkg-dev file)
 TEST_PACKAGES=(clang clang-format shellcheck libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-               ffmpeg xvfb xfonts-base xdotool x11-xkb-utils desktop-file-utils appstream libxml2-utils emscripten brotli chromium
+               ffmpeg xvfb xfonts-base xdotool x11-xkb-utils x11-apps desktop-file-utils appstream libxml2-utils emscripten brotli chromium
                "${PACKAGE_PACKAGES[@]}" lintian man-db)
 WEB_PACKAGES=(emscripten python3 gzip brotli)
 # npm comes with Debian's npm package, or with a nodejs that brings its own; the

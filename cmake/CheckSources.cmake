@@ -2,7 +2,7 @@
 #
 #   cmake -DCHECK=layers -DSOURCE_DIR=<src> -P CheckSources.cmake
 #     host/ includes only host/; host/, game/, gfx/ and keyboard/ include nothing
-#     of platform/; SDL is included only under platform/sdl/, Emscripten only
+#     of platform/; SDL and Xlib (X11/) are included only under platform/sdl/, Emscripten only
 #     under platform/web/ and FFmpeg's libraries (libav*/) only by
 #     platform/session/video.*.
 #   cmake -DCHECK=exceptions -DSOURCE_DIR=<src> -DFILES=<a|b|...> -P CheckSources.cmake
@@ -41,6 +41,9 @@ if(CHECK STREQUAL "layers")
       endif()
       if(name MATCHES "^SDL" AND NOT rel MATCHES "^platform/sdl/")
         list(APPEND failures "${rel}: includes ${name}: SDL belongs to platform/sdl/ alone")
+      endif()
+      if(name MATCHES "^X11/" AND NOT rel MATCHES "^platform/sdl/")
+        list(APPEND failures "${rel}: includes ${name}: Xlib belongs to platform/sdl/ alone")
       endif()
       if(name MATCHES "^emscripten" AND NOT rel MATCHES "^platform/web/")
         list(APPEND failures "${rel}: includes ${name}: Emscripten belongs to platform/web/ alone")

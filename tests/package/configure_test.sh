@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# A packager's configure of the source tree, with FFmpeg's development files
-# hidden (an empty pkg-config search path) and, where they are installed, with
-# them found:
+# A packager's configure of the source tree, with the optional development
+# files hidden (an empty pkg-config search path) and, where they are
+# installed, with them found:
 #   - hidden: configure goes on, says in one line that the build has no --video
-#     and which packages bring it, and no video module is built;
-#   - found: no such line, and the module is built.
+#     and which packages bring it, and no video module is built; with the
+#     window (where SDL's development files are), one line more says the
+#     window has no X11 shared-memory presenter, naming libx11-dev and
+#     libxext-dev, and it is built without;
+#   - found: no such lines, and the module and the presenter are built.
 # Only configure runs: the build itself is what every other test builds.
 set -euo pipefail
 source_dir=$1
@@ -21,12 +24,18 @@ else
   echo "FFmpeg's development files are not installed: only the configure without them is tried"
 fi
 
+# SDL's CMake files are found without pkg-config: the window configures in both cases.
+sdl=OFF
+if pkg-config --exists sdl2 2>/dev/null; then sdl=ON; fi
+xlib=no
+if pkg-config --exists x11 xext 2>/dev/null; then xlib=yes; fi
+
 for c in "${cases[@]}"; do
   IFS=: read -r name libdir module <<<"$c"
   dir=$work/$name
   status=0
   env ${libdir:+PKG_CONFIG_LIBDIR="$libdir"} timeout 120 \
-    cmake -S "$source_dir" -B "$dir" -G Ninja -DQUORVANE_TESTS=OFF -DQUORVANE_BENCH=OFF -DQUORVANE_SDL=OFF \
+    cmake -S "$source_dir" -B "$dir" -G Ninja -DQUORVANE_TESTS=OFF -DQUORVANE_BENCH=OFF -DQUORVANE_SDL=$sdl \
     >"$work/out" 2>"$work/err" || status=$?
   [ "$status" = 0 ] || { cat "$work/out" "$work/err"; fail "$name: configure ended with $status"; }
   notice=$(grep -c 'without --video' "$work/err" || true)
@@ -39,6 +48,19 @@ for c in "${cases[@]}"; do
       grep 'without --video' "$work/err" | grep -q "$package" || fail "$name: the line names no $package"
     done
     if grep -q 'quorvane-video\.so' "$dir/build.ninja"; then fail "$name: a video module is built"; fi
+  fi
+  [ "$sdl" = ON ] || continue
+  notice=$(grep -c 'without the X11 shared-memory presenter' "$work/err" || true)
+  if [ "$name" = found ] && [ "$xlib" = yes ]; then
+    [ "$notice" = 0 ] || fail "$name: configure says there is no X11 presenter: $(cat "$work/err")"
+    grep -q 'QUORVANE_X11_SHM=1' "$dir/build.ninja" || fail "$name: the X11 presenter is not built"
+  elif [ "$name" = hidden ]; then
+    [ "$notice" = 1 ] || fail "$name: not one line about the missing X11 presenter, but $notice: $(cat "$work/err")"
+    for package in libx11-dev libxext-dev; do
+      grep 'without the X11 shared-memory presenter' "$work/err" | grep -q "$package" ||
+        fail "$name: the X11 line names no $package"
+    done
+    if grep -q 'QUORVANE_X11_SHM=1' "$dir/build.ninja"; then fail "$name: the X11 presenter is built"; fi
   fi
 done
 echo "configure ok"

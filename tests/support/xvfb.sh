@@ -5,9 +5,11 @@
 # Usage (sourced by a bash script under set -euo pipefail, with `quorvane` set
 # to the program):
 #   xvfb_require TOOL...          exit 77 (skipped) unless every tool is there
-#   xvfb_start [WxHxD] [LAYOUT]   a server of its own on a free display; sets
-#                                 `display` and `server`, exports DISPLAY, sets
-#                                 the keyboard layout when one is named
+#   xvfb_start [WxHxD] [LAYOUT] [ARG...]
+#                                 a server of its own on a free display, ARGs
+#                                 passed to Xvfb; sets `display` and `server`,
+#                                 exports DISPLAY, sets the keyboard layout
+#                                 when one is named
 #   game_start DIR ARGS...        the game in DIR (made if need be) on `display`
 #                                 with --hash-log run.hash, stdout in out.txt,
 #                                 stderr in err.txt; sets `game` and `game_dir`.
@@ -96,7 +98,7 @@ xvfb_start() {
   fd_file=$(mktemp "$work/display.XXXXXX")
   # Xvfb picks a free display itself and writes its number once it is ready.
   exec 3>"$fd_file"
-  Xvfb -displayfd 3 -noreset -screen 0 "$size" -nolisten tcp >>"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 "$size" -nolisten tcp "${@:3}" >>"$work/xvfb.log" 2>&1 &
   server=$!
   exec 3>&-
   disown "$server"  # a server killed by a test is no news to report

@@ -7,6 +7,8 @@
 //                                           : MakeSurfacePresenter(window, options);
 //   if (p->Present(GetMachine(), cursorOn, redraw)) ...   // true: the window was updated
 //
+// (On X11 the surface path's place is taken by x11_present.h's presenter where
+// the server shares memory with us: the same pixels, without SDL's round trip.)
 // Two ways to the window, giving the same pixels under SDL's software renderer:
 // - the surface path, for when drawing is the CPU's anyway (no GPU, or a GL
 //   that turns out to be llvmpipe; see ChooseDrawing): host::FrameRenderer draws the scaled

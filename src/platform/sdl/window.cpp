@@ -13,6 +13,7 @@
 #include "platform/live/settings.h"
 #include "platform/sdl/stop_message.h"
 #include "platform/sdl/window_manager.h"
+#include "platform/sdl/x11_present.h"
 
 namespace host::sdl {
 namespace {
@@ -72,8 +73,15 @@ Window::~Window() {
   SDL_DestroyWindow(window_);
 }
 
+// With no renderer the CPU draws; on X11 through shared memory of our own
+// where the server allows, else (and off X11) through SDL's window surface.
+// Why an X11 window takes SDL's path is said once, on stderr.
 std::unique_ptr<Presenter> Window::MakePresenter() const {
-  return renderer_ ? MakeTexturePresenter(renderer_, layout_) : MakeSurfacePresenter(window_, layout_);
+  if (renderer_) return MakeTexturePresenter(renderer_, layout_);
+  std::string why;
+  if (std::unique_ptr<Presenter> x11 = MakeX11Presenter(window_, layout_, why)) return x11;
+  if (!why.empty()) std::fprintf(stderr, "quorvane: %s\n", why.c_str());
+  return MakeSurfacePresenter(window_, layout_);
 }
 
 bool Window::Present(uint64_t tick, bool paused, const Machine* picture, const PageChanges* known) {
