@@ -118,7 +118,7 @@ class X11Presenter final : public Presenter {
     }
     if (redraw) frame_.Invalidate();
     std::vector<Rect> rects = frame_.Render(machine, cursorOn, paused_, reinterpret_cast<uint32_t*>(image_->data),
-                                            image_->bytes_per_line / 4, w, h, options_, overlay_, known);
+                                            image_->bytes_per_line / 4, w, h, options_, overlay_, known, &menu_);
     if (rects.empty()) return false;
     // One completion event, for the last: the server takes requests in order,
     // so once it has read that one it has read them all.
@@ -138,6 +138,7 @@ class X11Presenter final : public Presenter {
   bool PresentThroughSdl(const Machine& machine, bool cursorOn, bool redraw, const PageChanges* known) {
     fallback_->SetPaused(paused_);
     fallback_->SetOverlay(overlay_);
+    fallback_->SetMenu(menu_);
     const bool presented = fallback_->Present(machine, cursorOn, redraw, known);
     updated_ = fallback_->Updated();
     whole_ = fallback_->ShowedWhole();
