@@ -11,13 +11,13 @@
 namespace {
 
 // The program's memory as a checkpoint keeps it.
+// Built in place: the memory is too big to pass through the stack.
 struct KeptProgram final : host::ProgramCopy {
-  game::ProgramMemory memory;
+  game::ProgramMemory memory = game::SaveProgram();
 };
 
 std::shared_ptr<const host::ProgramCopy> SaveProgram() {
   auto kept = std::make_shared<KeptProgram>();
-  kept->memory = game::SaveProgram();
   // The machine's heap accounting comes back with it only when the program's
   // own blocks are all the heap in use (no block of a routine under way).
   if (gfx::BlockBytes(kept->memory.gfx) != host::GetMachine().memoryInUse) return nullptr;

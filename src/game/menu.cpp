@@ -22,13 +22,10 @@
 namespace game {
 
 void ResetProgram() {
-  ResetState();
-  gfx::ResetState();
-  keyboard::ResetState();
+  memory = Memory{};
+  gfx::memory = gfx::Memory{};
+  keyboard::memory = keyboard::Memory{};
 }
-
-int16_t MenuCursor;
-int16_t ConfigValues[4];
 
 namespace {
 
@@ -53,12 +50,12 @@ void LoadMenuFont() {
 
 }  // namespace
 
-ProgramMemory SaveProgram() { return {SaveMemory(), gfx::SaveMemory(), keyboard::SaveMemory()}; }
+ProgramMemory SaveProgram() { return {memory, gfx::memory, keyboard::memory}; }
 
 void RestoreProgram(const ProgramMemory& kept) {
-  RestoreMemory(kept.game);
-  keyboard::RestoreMemory(kept.keyboard);
-  gfx::RestoreMemory(kept.gfx);
+  memory = kept.game;
+  gfx::memory = kept.gfx;
+  keyboard::memory = kept.keyboard;
 }
 
 void RunProgram() {

@@ -8,14 +8,6 @@
 
 namespace game {
 
-int16_t SinTable[361];
-int16_t CosTable[361];
-double HeadX, HeadY;
-double BaseX, BaseY;
-int16_t TrailX[1001];
-int16_t TrailY[1001];
-int16_t Heading;
-
 namespace {
 
 // The angle factor in extended precision, as the x87 held it; the products are
@@ -38,18 +30,8 @@ int16_t RoundEven(double value) {
 }  // namespace
 
 void BuildTrigTables() {
-  // The same values at every call: worked out at the first, copied from then on.
-  struct Tables {
-    int16_t sin[361], cos[361];
-  };
-  static const Tables tables = [] {
-    Tables t;
-    for (int i = 0; i <= 360; ++i) t.sin[i] = Scaled(std::sin(i * kDegree));
-    for (int i = 0; i <= 360; ++i) t.cos[i] = Scaled(std::cos(i * kDegree));
-    return t;
-  }();
-  std::copy(std::begin(tables.sin), std::end(tables.sin), SinTable);
-  std::copy(std::begin(tables.cos), std::end(tables.cos), CosTable);
+  for (int i = 0; i <= 360; ++i) SinTable[i] = Scaled(std::sin(i * kDegree));
+  for (int i = 0; i <= 360; ++i) CosTable[i] = Scaled(std::cos(i * kDegree));
 }
 
 void PlaceHead(int16_t x, int16_t y) {
