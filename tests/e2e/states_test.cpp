@@ -1,8 +1,10 @@
 // Save states: a state replays to the refresh it was saved at, the program
 // restarts in the process with nothing of the run before it left, a loaded
-// state's hash log is a straight replay's, a key down in a loaded state is
-// the program's only while the player holds it, and every state that can't
-// be loaded is refused with its reason while the game goes on.
+// state's hash log is a straight replay's, a restore on every screen puts the
+// machine and the program's whole memory back as a straight replay has them,
+// a key down in a loaded state is the program's only while the player holds
+// it, and every state that can't be loaded is refused with its reason while
+// the game goes on.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -26,6 +28,8 @@
 #include "e2e/in_process.h"
 #include "e2e/live_probe.h"
 #include "game/menu.h"
+#include "game/play.h"
+#include "game/state.h"
 #include "host/machine.h"
 #include "keyboard/keyboard.h"
 #include "platform/backend.h"
@@ -206,6 +210,108 @@ TEST(SaveStates, ALoadGoesOnFromTheLatestCheckpointOnItsWayExactlyAsFromPowerOn)
     EXPECT_TRUE(gotProgram == wantProgram) << "the program's memory differs at the state's refresh";
     EXPECT_EQ(got.code, want.code);
     EXPECT_TRUE(got.hashes == want.hashes) << "the loaded run's log is not the replay's from power-on";
+  }
+}
+
+// The demo in English, refresh by refresh: the screen it shows and whether
+// the worm has crashed.
+struct Seen {
+  game::Screen showing;
+  bool crashed;
+};
+std::vector<Seen> EnglishDemoScreens() {
+  support::TempDir dir;
+  std::vector<Seen> seen;
+  auto probe = std::make_unique<Probe>();
+  probe->atRefresh = [&](uint64_t t) {
+    seen.resize(t + 1, seen.empty() ? Seen{} : seen.back());
+    seen[t] = {game::Showing, game::Crashed};
+  };
+  host::Config config = DemoConfig();
+  config.language = 1;
+  RunHere(config, std::move(probe), dir);
+  return seen;
+}
+
+TEST(SaveStates, ARestoreOnEveryScreenPutsBackTheWholeMemoryOfAStraightReplay) {
+  using game::Screen;
+  struct Case {
+    const char* what;
+    std::function<bool(const Seen&)> on;
+  };
+  auto showing = [](Screen screen) { return [screen](const Seen& s) { return s.showing == screen && !s.crashed; }; };
+  const Case cases[] = {
+      {"the main menu", showing(Screen::Menu)},
+      {"the options", showing(Screen::Options)},
+      {"the code box", showing(Screen::CodeEntry)},
+      {"a level's intro", showing(Screen::Intro)},
+      {"play", showing(Screen::Play)},
+      {"the results", showing(Screen::Results)},
+      {"after a death", [](const Seen& s) { return s.crashed; }},
+  };
+  const std::vector<Seen> seen = EnglishDemoScreens();
+  ASSERT_FALSE(seen.empty());
+  // Late enough that a checkpoint lies before the point: the restore goes on
+  // from one, not from power-on.
+  const uint64_t earliest = host::Checkpoints::kSpacingTicks * 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The middle of the first stretch of refreshes on the screen.
+    uint64_t first = earliest;
+    while (first < seen.size() && !c.on(seen[first])) ++first;
+    ASSERT_LT(first, seen.size()) << "the demo never gets there";
+    uint64_t last = first;
+    while (last + 1 < seen.size() && c.on(seen[last + 1])) ++last;
+    const uint64_t at = first + (last - first) / 2;
+    const std::string state = DemoStateAt(at, 1);
+    ASSERT_FALSE(state.empty());
+
+    // The machine and the program's whole memory at the state's refresh, kept
+    // by `probe` once `armed` says so.
+    struct Kept {
+      std::unique_ptr<host::Machine> machine;
+      std::unique_ptr<game::ProgramMemory> program;
+    };
+    auto keeper = [at](Kept& kept, const bool& armed) {
+      auto probe = std::make_unique<Probe>();
+      probe->atRefresh = [&kept, &armed, at](uint64_t t) {
+        if (!armed || t != at || kept.machine) return;
+        kept.machine = std::make_unique<host::Machine>(host::GetMachine());
+        kept.program = std::make_unique<game::ProgramMemory>(game::SaveProgram());
+        host::RequestQuit();
+      };
+      return probe;
+    };
+    const bool always = true;
+    Kept want, got;
+    support::TempDir straightDir;
+    host::Config straight;
+    straight.script = host::ParseScript(state, "state.txt");
+    straight.language = straight.script.language;
+    straight.fastForward = true;
+    RunHere(straight, keeper(want, always), straightDir);
+
+    // The demo played on past the point, then the state loaded in the run.
+    support::TempDir dir;
+    bool loaded = false;
+    auto probe = keeper(got, loaded);
+    auto keep = std::move(probe->atRefresh);
+    probe->atRefresh = [&](uint64_t t) {
+      if (t == at + 400 && !loaded) {
+        loaded = true;
+        EXPECT_EQ(host::LoadStateText(state, "state.txt"), "");
+      }
+      keep(t);
+    };
+    host::Config config = DemoConfig();
+    config.language = 1;
+    RunHere(config, std::move(probe), dir);
+    EXPECT_GT(host::LastRestoreStart(), 0u) << "the load went on from power-on, not from a checkpoint";
+    ASSERT_TRUE(want.machine && got.machine) << "a run ended before refresh " << at;
+    EXPECT_TRUE(*got.machine == *want.machine) << "the machine differs at refresh " << at;
+    EXPECT_TRUE(got.program->game == want.program->game) << "game::memory differs at refresh " << at;
+    EXPECT_TRUE(got.program->gfx == want.program->gfx) << "gfx::memory differs at refresh " << at;
+    EXPECT_TRUE(got.program->keyboard == want.program->keyboard) << "keyboard::memory differs at refresh " << at;
   }
 }
 
