@@ -6,6 +6,7 @@
 #include "gfx/screen.h"
 #include "gfx/text.h"
 #include "host/machine.h"
+#include "machine_hash.h"
 #include "platform/run.h"
 
 namespace {
@@ -28,6 +29,7 @@ std::shared_ptr<const host::ProgramCopy> SaveProgram() {
 
 int RunProgramLoop() {
   host::SetProgramSaver(&SaveProgram);
+  host::SetMachineHasher(static_cast<uint64_t (*)()>(&MachineHash));
   std::shared_ptr<const host::Checkpoint> from;
   while (true) {
     gfx::InitGraphics();

@@ -47,6 +47,12 @@ class Checker final : public host::Backend {
   Found& found_;
 };
 
+std::string Hex(uint64_t value) {
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016" PRIx64, value);
+  return hex;
+}
+
 // The score the band shows: the frame count and its fixed trailing zero.
 uint64_t ShownScore() {
   uint64_t count = 0;
@@ -111,6 +117,9 @@ int Verify(const std::string& file, host::Script script, const std::string& data
     verdict = "differs: the game ended at tick " + std::to_string(check.tick) + " with status " + std::to_string(code) +
               ", before the state's end at " + std::to_string(mark->endTick);
     status = 1;
+  } else if (mark && mark->machine && check.machine != *mark->machine) {
+    verdict = "differs: the machine comes out as " + Hex(check.machine) + ", not " + Hex(*mark->machine);
+    status = 1;
   } else if (mark && check.picture != mark->hash) {
     char why[96];
     std::snprintf(why, sizeof why, "differs: the picture comes out as %016" PRIx64 ", not %016" PRIx64, check.picture,
@@ -118,7 +127,7 @@ int Verify(const std::string& file, host::Script script, const std::string& data
     verdict = why;
     status = 1;
   } else if (mark) {
-    verdict = "matched";
+    verdict = mark->machine ? "matched" : "matched on its picture alone (it keeps no machine hash)";
   } else if (!check.reached && code != 0) {
     // A recording's game that stopped on its own with a failure (a data file
     // missing, a runtime error) did not replay what was recorded.

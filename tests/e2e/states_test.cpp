@@ -75,6 +75,10 @@ InProcess RunHere(host::Config config, std::unique_ptr<Probe> probe, const suppo
   return run;
 }
 
+// Where a state's picture hash begins: the second field of its end line (the
+// machine hash may follow).
+size_t PictureHashAt(const std::string& state) { return state.find(' ', state.rfind("state-end ") + 10) + 1; }
+
 host::Script Demo() {
   return host::ParseScript(support::ReadFile(support::SourceDir() / "data" / "demo.txt"), "demo.txt");
 }
@@ -370,6 +374,29 @@ TEST(SaveStates, APipedHashLogGetsTheLoadedTimelineFromItsStartAfterTheOldOne) {
   EXPECT_TRUE(piped.substr(oldEnd + 1) == want.hashes) << "the loaded timeline from tick 1";
 }
 
+// A state kept without the machine hash (an older version's, or one saved at a
+// refresh whose keys had come in) loads on its picture's hash, and says so.
+TEST(SaveStates, AStateWithoutTheMachineHashLoadsOnItsPictureAndSaysSo) {
+  std::string state = DemoStateAt(3000);
+  const size_t machine = state.find(' ', PictureHashAt(state));
+  ASSERT_NE(machine, std::string::npos) << "the state keeps no machine hash: "
+                                        << state.substr(state.rfind('\n', state.size() - 2));
+  state = state.substr(0, machine) + "\n";
+  support::TempDir dir;
+  std::vector<std::string> notices;
+  auto probe = std::make_unique<Probe>();
+  probe->notices = &notices;
+  probe->atRefresh = [&, loaded = false](uint64_t t) mutable {
+    if (t == 5000 && !loaded) {
+      loaded = true;
+      EXPECT_EQ(host::LoadStateText(state, "state.txt"), "");
+    }
+  };
+  RunHere(DemoConfig(), std::move(probe), dir);
+  EXPECT_EQ(notices,
+            std::vector<std::string>{"Loaded state.txt, checked on its picture alone (it keeps no machine hash)"});
+}
+
 TEST(SaveStates, AStateSavedInEnglishLoadsInEnglish) {
   const std::string state = DemoStateAt(3000, 1);
   ASSERT_NE(state.find("\nlanguage en\n"), std::string::npos) << state;
@@ -436,12 +463,25 @@ const Refusal kRefusals[] = {
      "saved by version 1\\x1b]0;owned\\x07, this is "},
     {"a key with terminal controls", [](std::string s) { return ReplaceLine(s, "down ", "down \x1b[2J\x07"); },
      "unknown key '\\x1b[2J\\x07'"},
-    {"an edited hash",
+    {"an edited picture hash",
+     [](std::string s) {
+       const size_t at = PictureHashAt(s) + 14;
+       s[at] = s[at] == '0' ? '1' : '0';
+       return s;
+     },
+     ": tick 700 comes out as"},
+    {"an edited machine hash",
      [](std::string s) {
        s[s.size() - 2] = s[s.size() - 2] == '0' ? '1' : '0';
        return s;
      },
-     "comes out as"},
+     "the machine at tick 700 comes out as"},
+    {"a machine hash cut short",
+     [](std::string s) {
+       s.erase(s.size() - 2, 1);
+       return s;
+     },
+     "state-end wants a tick and 16 hex digits, and may have 16 more"},
     {"an edited event", [](std::string s) { return ReplaceLine(s, "down Right", "down Left"); }, "comes out as"},
     {"an edited wait", [](std::string s) { return ReplaceLine(s, "wait ", "wait 7"); },
      "is not where the timeline ends"},
@@ -495,7 +535,7 @@ TEST(SaveStates, ABadStateIsRefusedWithItsReasonOnTheCommandLine) {
     const support::Run run = support::RunCommandLine(
         {"--headless", "--load-state", "state.txt", "--data-dir", ".", "--hash-log", "h.txt"}, dir);
     EXPECT_EQ(run.exitCode, 3) << run.err;  // nothing more to play: the input ran out
-    EXPECT_NE(support::ReadFile(dir.path / "h.txt").find("700 " + state.substr(state.size() - 17, 16)),
+    EXPECT_NE(support::ReadFile(dir.path / "h.txt").find("700 " + state.substr(PictureHashAt(state), 16)),
               std::string::npos);
   }
 }
@@ -646,10 +686,10 @@ TEST(SaveStates, F5AndF9FailuresGoToStderrInFullNamingTheFolder) {
     RunHere(config, std::move(probe), dir);
   }
   ASSERT_FALSE(good.empty());
-  const std::string hash = good.substr(good.size() - 17, 16);
+  const std::string hash = good.substr(PictureHashAt(good), 16);
   const std::string other = (hash[0] == '0' ? "1" : "0") + hash.substr(1);
   std::string spoiled = good;
-  spoiled.replace(good.size() - 17, 16, other);
+  spoiled.replace(PictureHashAt(good), 16, other);
   // A place where the folder can't be made: the kernel's own, where mkdir
   // fails (read-only or not permitted, even for root) and a later call would
   // only say the folder is missing.

@@ -123,14 +123,16 @@ struct Cut {
   uint64_t machineHash = 0;
 };
 
-// The demo's state at the first refresh from `from` on where the main menu is
-// shown, and the machine hash of the run there.
+// The demo's state at the menu, once it has been shown a while from refresh
+// `from` on, and the machine hash of the run there.
 Cut DemoCutAtTheMenu(uint64_t from) {
   support::TempDir dir;
   Cut cut;
   auto probe = std::make_unique<Probe>();
+  int onMenu = 0;
   probe->atRefresh = [&](uint64_t t) {
-    if (t < from || cut.tick || game::Showing != game::Screen::Menu) return;
+    // The tenth refresh there: past the keys that brought the menu up.
+    if (t < from || cut.tick || game::Showing != game::Screen::Menu || ++onMenu < 10) return;
     cut.tick = t;
     cut.state = host::CurrentState();
     cut.machineHash = MachineHash();
@@ -169,12 +171,19 @@ TEST(Verify, SaysWhereAFileEndsItsMachineHashThereAndWhetherAStateMatched) {
   const Cut cut = DemoCutAtTheMenu(2500);
   ASSERT_FALSE(cut.state.empty());
   const std::string tick = std::to_string(cut.tick), hash = Hex(cut.machineHash);
-  std::string endEdited = cut.state;
-  const size_t end = endEdited.rfind(' ') + 1;
-  endEdited[end] = endEdited[end] == '0' ? '1' : '0';
+  // The end line: state-end TICK PICTURE MACHINE.
+  const size_t picture = cut.state.find(' ', cut.state.rfind("state-end ") + 10) + 1, machine = picture + 17;
+  ASSERT_EQ(cut.state.substr(machine, 16), hash);
+  auto edited = [&cut](size_t at) {
+    std::string s = cut.state;
+    s[at] = s[at] == '0' ? '1' : '0';
+    return s;
+  };
+  const std::string older = cut.state.substr(0, machine - 1) + "\n";
   std::string otherData = cut.state;
   const size_t data = otherData.find("state-data ") + 11;
   otherData[data] = otherData[data] == '0' ? '1' : '0';
+  const std::string line = "'file.txt': tick " + tick + ", machine ";
   const struct {
     const char* what;
     std::string text;  // empty: no file
@@ -189,10 +198,17 @@ TEST(Verify, SaysWhereAFileEndsItsMachineHashThereAndWhetherAStateMatched) {
        1,
        "'file.txt': tick [0-9]+, machine [0-9a-f]{16}, score 0, stopped with status 66\n",
        {"bold.fnt"}},
-      {"a state of it", cut.state, 0, "'file.txt': tick " + tick + ", machine " + hash + ", score [0-9]+, matched\n"},
-      {"the state with its end's hash edited", endEdited, 1,
-       "'file.txt': tick " + tick + ", machine " + hash +
-           ", score [0-9]+, differs: the picture comes out as [0-9a-f]{16}, not [0-9a-f]{16}\n"},
+      {"a state of it", cut.state, 0, line + hash + ", score [0-9]+, matched\n"},
+      {"the state with its machine hash edited", edited(machine), 1,
+       line + hash + ", score [0-9]+, differs: the machine comes out as " + hash + ", not [0-9a-f]{16}\n"},
+      {"the state with its picture hash edited", edited(picture), 1,
+       line + hash + ", score [0-9]+, differs: the picture comes out as [0-9a-f]{16}, not [0-9a-f]{16}\n"},
+      // The menu's picture comes out the same; the machine (the trail, the
+      // score, the random state) does not.
+      {"the state with every Left and Right swapped", Swapped(cut.state, "Left", "Right"), 1,
+       line + "[0-9a-f]{16}, score [0-9]+, differs: the machine comes out as [0-9a-f]{16}, not " + hash + "\n"},
+      {"a state of an older version, without the machine hash", older, 0,
+       line + hash + ", score [0-9]+, matched on its picture alone \\(it keeps no machine hash\\)\n"},
       {"a state of another data set", otherData, 2, "quorvane: can't verify 'file.txt': saved with another data set\n"},
       {"no file", "", 2, "file.txt:0: can't read the file: .*\n"},
   };
@@ -212,13 +228,6 @@ TEST(Verify, SaysWhereAFileEndsItsMachineHashThereAndWhetherAStateMatched) {
         << "stdout: " << run.out << "stderr: " << run.err;
     if (c.status == 0) EXPECT_EQ(run.err, "");
   }
-  // Every Left and Right swapped: the menu's picture may come out the same,
-  // the machine (the trail, the score, the random state) never does.
-  const std::string swapped = Swapped(cut.state, "Left", "Right");
-  ASSERT_NE(swapped, cut.state);
-  const support::Run run = verify(swapped);
-  EXPECT_EQ(run.out.find(hash), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find(", machine "), std::string::npos) << run.out << run.err;
 }
 
 }  // namespace
