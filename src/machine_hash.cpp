@@ -7,13 +7,48 @@
 
 namespace {
 
-// Appends a field in the form: scalars by value, arrays element by element,
-// the structs of the state through their Fields.
-struct Writer {
+// The form's bytes kept as they are.
+struct Keep {
   std::string& out;
+  void Put(const uint8_t* bytes, size_t n) { out.append(reinterpret_cast<const char*>(bytes), n); }
+};
+
+// The form's bytes hashed as they come: eight FNV-1a streams (64 bits), byte
+// i of the form going to stream i mod 8, so that the multiplications of one
+// stream wait for none of the others'; the hash is FNV-1a of the eight
+// results, little-endian. A single stream took a third of a millisecond over
+// the whole state, which every load pays.
+struct Hash {
+  static constexpr uint64_t kOffset = 14695981039346656037ULL, kPrime = 1099511628211ULL;
+  uint64_t lanes[8] = {kOffset, kOffset, kOffset, kOffset, kOffset, kOffset, kOffset, kOffset};
+  size_t at = 0;  // bytes hashed so far
+
+  void Put(const uint8_t* bytes, size_t n) {
+    size_t i = 0;
+    for (; i < n && at % 8 != 0; ++i, ++at) lanes[at % 8] = (lanes[at % 8] ^ bytes[i]) * kPrime;
+    for (; i + 8 <= n; i += 8, at += 8)
+      for (int k = 0; k < 8; ++k) lanes[k] = (lanes[k] ^ bytes[i + k]) * kPrime;
+    for (; i < n; ++i, ++at) lanes[at % 8] = (lanes[at % 8] ^ bytes[i]) * kPrime;
+  }
+
+  uint64_t Result() const {
+    uint64_t h = kOffset;
+    for (const uint64_t lane : lanes)
+      for (int b = 0; b < 8; ++b) h = (h ^ (lane >> (8 * b) & 0xFF)) * kPrime;
+    return h;
+  }
+};
+
+// Gives `sink` a field in the form: scalars by value, arrays element by
+// element, the structs of the state through their Fields.
+template <class Sink>
+struct Writer {
+  Sink& sink;
 
   void Integer(uint64_t value, size_t bytes) {
-    for (size_t i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+    uint8_t le[8];
+    for (size_t i = 0; i < bytes; ++i) le[i] = static_cast<uint8_t>(value >> (8 * i) & 0xFF);
+    sink.Put(le, bytes);
   }
 
   template <class T>
@@ -22,7 +57,7 @@ struct Writer {
     if constexpr (std::is_array_v<U>) {
       using E = std::remove_cv_t<std::remove_extent_t<U>>;
       if constexpr (std::is_same_v<E, uint8_t> && !std::is_volatile_v<std::remove_extent_t<T>>) {
-        out.append(reinterpret_cast<const char*>(v), sizeof v);  // bytes are their own form
+        sink.Put(v, sizeof v);  // bytes are their own form
       } else {
         for (const auto& e : v) (*this)(e);
       }
@@ -52,30 +87,32 @@ struct Writer {
 
 // The form of the machine and the program's memory given by its three parts
 // (ProgramMemory's fields), so that the live ones need no copy.
-template <class... Parts>
-std::string Form(const host::Machine& machine, const Parts&... parts) {
-  std::string out(kMachineFormTag);
-  out.reserve(320 * 1024);
-  Writer w{out};
+template <class Sink, class... Parts>
+void Form(Sink& sink, const host::Machine& machine, const Parts&... parts) {
+  sink.Put(reinterpret_cast<const uint8_t*>(kMachineFormTag.data()), kMachineFormTag.size());
+  Writer<Sink> w{sink};
   w(machine);
   (w(parts), ...);
-  return out;
-}
-
-uint64_t Fnv1a(std::string_view bytes) {
-  uint64_t h = 14695981039346656037ULL;
-  for (const char c : bytes) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ULL;
-  return h;
 }
 
 }  // namespace
 
 std::string CanonicalBytes(const host::Machine& machine, const game::ProgramMemory& memory) {
-  return Form(machine, memory);
+  std::string out;
+  out.reserve(320 * 1024);
+  Keep keep{out};
+  Form(keep, machine, memory);
+  return out;
 }
 
 uint64_t MachineHash(const host::Machine& machine, const game::ProgramMemory& memory) {
-  return Fnv1a(CanonicalBytes(machine, memory));
+  Hash hash;
+  Form(hash, machine, memory);
+  return hash.Result();
 }
 
-uint64_t MachineHash() { return Fnv1a(Form(host::GetMachine(), game::memory, gfx::memory, keyboard::memory)); }
+uint64_t MachineHash() {
+  Hash hash;
+  Form(hash, host::GetMachine(), game::memory, gfx::memory, keyboard::memory);
+  return hash.Result();
+}
