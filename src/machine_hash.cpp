@@ -13,28 +13,50 @@ struct Keep {
   void Put(const uint8_t* bytes, size_t n) { out.append(reinterpret_cast<const char*>(bytes), n); }
 };
 
-// The form's bytes hashed as they come: eight FNV-1a streams (64 bits), byte
-// i of the form going to stream i mod 8, so that the multiplications of one
-// stream wait for none of the others'; the hash is FNV-1a of the eight
-// results, little-endian. A single stream took a third of a millisecond over
-// the whole state, which every load pays.
+// The form's bytes hashed as they come, eight at a time: each run of eight
+// bytes, as a little-endian 64-bit word, goes into one of eight FNV-1a streams
+// in turn (word i into stream i mod 8), so that no multiplication waits for
+// another; the bytes after the last whole word go in as one word, zero above
+// them; the hash is FNV-1a of the form's length and the eight results, as
+// little-endian bytes. Byte by byte in one stream, the whole state took a
+// third of a millisecond, which every load pays.
 struct Hash {
   static constexpr uint64_t kOffset = 14695981039346656037ULL, kPrime = 1099511628211ULL;
   uint64_t lanes[8] = {kOffset, kOffset, kOffset, kOffset, kOffset, kOffset, kOffset, kOffset};
-  size_t at = 0;  // bytes hashed so far
+  uint64_t words = 0;  // words taken so far
+  uint8_t partial[8] = {};
+  size_t held = 0;  // bytes in `partial`
+  uint64_t length = 0;
 
-  void Put(const uint8_t* bytes, size_t n) {
-    size_t i = 0;
-    for (; i < n && at % 8 != 0; ++i, ++at) lanes[at % 8] = (lanes[at % 8] ^ bytes[i]) * kPrime;
-    for (; i + 8 <= n; i += 8, at += 8)
-      for (int k = 0; k < 8; ++k) lanes[k] = (lanes[k] ^ bytes[i + k]) * kPrime;
-    for (; i < n; ++i, ++at) lanes[at % 8] = (lanes[at % 8] ^ bytes[i]) * kPrime;
+  void Word(const uint8_t* p) {
+    uint64_t w = 0;
+    for (int k = 0; k < 8; ++k) w |= static_cast<uint64_t>(p[k]) << (8 * k);
+    uint64_t& lane = lanes[words++ % 8];
+    lane = (lane ^ w) * kPrime;
   }
 
-  uint64_t Result() const {
+  void Put(const uint8_t* bytes, size_t n) {
+    length += n;
+    while (n > 0 && held != 0) {
+      partial[held++] = *bytes++, --n;
+      if (held == 8) Word(partial), held = 0;
+    }
+    for (; n >= 8; bytes += 8, n -= 8) Word(bytes);
+    while (n > 0) partial[held++] = *bytes++, --n;
+  }
+
+  uint64_t Result() {
+    if (held != 0) {
+      std::memset(partial + held, 0, 8 - held);
+      Word(partial);
+      held = 0;
+    }
     uint64_t h = kOffset;
-    for (const uint64_t lane : lanes)
-      for (int b = 0; b < 8; ++b) h = (h ^ (lane >> (8 * b) & 0xFF)) * kPrime;
+    auto mix = [&h](uint64_t v) {
+      for (int b = 0; b < 8; ++b) h = (h ^ (v >> (8 * b) & 0xFF)) * kPrime;
+    };
+    mix(length);
+    for (const uint64_t lane : lanes) mix(lane);
     return h;
   }
 };

@@ -22,8 +22,8 @@
 inline constexpr std::string_view kMachineFormTag = "quorvane-machine-1";
 
 std::string CanonicalBytes(const host::Machine& machine, const game::ProgramMemory& memory);
-// The hash of CanonicalBytes: eight FNV-1a streams (64 bits), byte i in stream
-// i mod 8, folded by FNV-1a.
+// The hash of CanonicalBytes: its 64-bit words in eight FNV-1a streams (64
+// bits), word i in stream i mod 8, folded by FNV-1a with its length.
 uint64_t MachineHash(const host::Machine& machine, const game::ProgramMemory& memory);
 // The hash of the run's machine and the program's memory now.
 uint64_t MachineHash();

@@ -81,7 +81,7 @@ TEST(MachineHash, AnyChangeChangesItAndAStateAtPowerOnHasAFixedOne) {
   // Fixed across builds and platforms: a state saved by one is checked by
   // another. A change of the form changes kMachineFormTag, and this.
   const uint64_t fresh = MachineHash(*machine, *memory);
-  EXPECT_EQ(fresh, 0x5ad93663595ea00cULL) << std::hex << fresh;
+  EXPECT_EQ(fresh, 0xab8e4ed34b98b4beULL) << std::hex << fresh;
   const struct {
     const char* what;
     std::function<void(host::Machine&, game::ProgramMemory&)> change;
