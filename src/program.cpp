@@ -18,7 +18,9 @@ struct KeptProgram final : host::ProgramCopy {
 };
 
 std::shared_ptr<const host::ProgramCopy> SaveProgram() {
-  auto kept = std::make_shared<KeptProgram>();
+  // Not make_shared, whose value-initialisation would zero the whole memory
+  // before the copy fills it.
+  std::shared_ptr<const KeptProgram> kept(new KeptProgram);
   // The machine's heap accounting comes back with it only when the program's
   // own blocks are all the heap in use (no block of a routine under way).
   if (gfx::BlockBytes(kept->memory.gfx) != host::GetMachine().memoryInUse) return nullptr;
@@ -48,7 +50,9 @@ int RunProgramLoop() {
     } catch (const host::ProcessRestart&) {
       host::RestartRun();
     }
-    game::ResetProgram();
     from = host::TakeResume();
+    // From a checkpoint, RestoreProgram assigns the whole memory back; only a
+    // start from power-on needs it made afresh.
+    if (!from) game::ResetProgram();
   }
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,9 +23,11 @@
 namespace game {
 
 void ResetProgram() {
-  memory = Memory{};
-  gfx::memory = gfx::Memory{};
-  keyboard::memory = keyboard::Memory{};
+  // Each made afresh where it lies: `memory = Memory{}` would build the new
+  // value on the stack first, 130 KB of it for gfx/.
+  std::construct_at(&memory);
+  std::construct_at(&gfx::memory);
+  std::construct_at(&keyboard::memory);
 }
 
 namespace {

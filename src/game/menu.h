@@ -42,8 +42,8 @@ struct ProgramMemory {
   bool operator==(const ProgramMemory&) const = default;
 };
 ProgramMemory SaveProgram();
-// After ResetProgram and InitGraphics on a machine powered on afresh: the
-// program as it was kept. The machine's own copy (host::RestoreMachine) brings
+// After InitGraphics on a machine powered on afresh: the program as it was
+// kept, every field assigned (no ResetProgram needed first). The machine's own copy (host::RestoreMachine) brings
 // back the heap's accounting of its blocks.
 void RestoreProgram(const ProgramMemory& kept);
 void StartUp();

@@ -2,7 +2,7 @@
 //
 // Usage: the program names each global as it always has (LevelNumber,
 // Score, TrailX ...); each name is a reference to its field of `memory`, the
-// one writable object of game/. Reset is `memory = Memory{}`, a checkpoint a
+// one writable object of game/. Reset makes it Memory{} afresh, a checkpoint a
 // copy of `memory`, and two memories compare with ==. LevelNumber is the
 // level to be set up next, so while level n is played it holds n + 1.
 //

@@ -3,7 +3,7 @@
 //
 // Usage: the code names each global as it always has (TextColors, RowOffset,
 // SavedPalette ...); each name is a reference to its field of `memory`, the one
-// writable object of gfx/. Reset is `memory = Memory{}`, a checkpoint a copy, and
+// writable object of gfx/. Reset makes it Memory{} afresh, a checkpoint a copy, and
 // two memories compare with ==.
 //
 // The screen pages and the font are blocks of the program's heap. Their bytes
@@ -27,6 +27,11 @@ struct Block {
   bool held = false;
   uint8_t bytes[N] = {};
   uint8_t* get() { return held ? bytes : nullptr; }
+  // Not held, all zero (in place: a Block{} assigned passes through the stack).
+  void Clear() {
+    held = false;
+    for (uint8_t& b : bytes) b = 0;
+  }
   bool operator==(const Block&) const = default;
 };
 

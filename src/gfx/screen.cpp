@@ -22,7 +22,7 @@ void ReleasePage(PageHandle page) {
   Block<kPageBytes>& block = OffscreenPage(page);
   if (!block.held) return;
   host::ReleaseBlock(kPageBytes);
-  block = {};
+  block.Clear();
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ void SetTextGradient(uint8_t first, uint8_t last) {
 
 bool LoadFont(std::string_view fileName) {
   if (FontData.held) ++OrphanedFonts;
-  FontData = {};
+  FontData.Clear();
   if (!host::ReserveBlock(kFontBytes)) host::RuntimeError(203, "out of memory for a font");
   // The block's content is undefined after a failed load; zero keeps it harmless.
   FontData.held = true;
@@ -161,7 +161,7 @@ void FreeFont() {
   // Forgotten so that kind 4 draws nothing until the next LoadFont, instead of
   // reading freed memory.
   if (FontData.held) host::ReleaseBlock(kFontBytes);
-  FontData = {};
+  FontData.Clear();
   host::ReleaseBlock(OrphanedFonts * kFontBytes);
   OrphanedFonts = 0;
 }

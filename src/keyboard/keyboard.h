@@ -12,8 +12,8 @@
 
 namespace keyboard {
 
-// Every global of keyboard/ as a field of one value: reset is
-// `memory = Memory{}`, a checkpoint a copy, and two memories compare with ==.
+// Every global of keyboard/ as a field of one value: reset makes it Memory{}
+// afresh, a checkpoint is a copy, and two memories compare with ==.
 struct Memory {
   // Indexed by set-1 scan code; written only by KeyHandler. volatile because
   // the handler runs "between any two instructions" of the game: every read
