@@ -179,9 +179,9 @@ void BM_RestoreInSession(benchmark::State& state) {
   state.counters["ticks"] = static_cast<double>(endTick);
   state.counters["replayed"] = static_cast<double>(load.replayed);
   state.counters["checkpoints"] = static_cast<double>(load.checkpoints);
-  // What one checkpoint holds: the machine, and the program's globals with its two pages.
-  state.counters["checkpoint_bytes"] =
-      static_cast<double>(sizeof(host::Checkpoint) + sizeof(game::ProgramMemory) + 2 * 64000);
+  // What one checkpoint holds: the machine, and the program's memory (its two
+  // pages and the font among it).
+  state.counters["checkpoint_bytes"] = static_cast<double>(sizeof(host::Checkpoint) + sizeof(game::ProgramMemory));
 }
 BENCHMARK(BM_RestoreInSession)->Arg(1)->Arg(10)->Arg(60)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,12 @@
 #     the files of src/ that throw or catch (platform/sdl/ aside, which the
 #     browser build has not) are exactly FILES (paths under src/), the files
 #     the browser build compiles with exceptions.
+#   cmake -DCHECK=globals -DNM=<nm> -DLIBRARIES=<a|b|...> -DALLOWED=<x|y|...> -P CheckSources.cmake
+#     the objects of LIBRARIES (the program's static libraries) define no
+#     writable variable (.data, .bss, thread-local or common) but ALLOWED:
+#     the program's memory is those values and nothing beside them, so that a
+#     checkpoint's copy of them is the whole program. Names the compiler makes
+#     for itself (a leading "__", "." or "DW.ref.") are not the program's.
 #
 # Each check prints every file that breaks it and fails.
 
@@ -78,8 +84,41 @@ elseif(CHECK STREQUAL "exceptions")
       list(APPEND failures "${rel}: compiled with exceptions in the browser build but neither throws nor catches")
     endif()
   endforeach()
+elseif(CHECK STREQUAL "globals")
+  string(REPLACE "|" ";" LIBRARIES "${LIBRARIES}")
+  string(REPLACE "|" ";" ALLOWED "${ALLOWED}")
+  foreach(library IN LISTS LIBRARIES)
+    execute_process(COMMAND ${NM} -f sysv -C ${library} OUTPUT_VARIABLE listing ERROR_VARIABLE error
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      list(APPEND failures "${library}: ${NM} failed: ${error}")
+      continue()
+    endif()
+    string(REPLACE ";" "," listing "${listing}")
+    string(REGEX MATCHALL "[^\n]+" lines "${listing}")
+    set(object "${library}")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^Symbols from .*\\[(.*)\\]:$")
+        set(object "${CMAKE_MATCH_1}")
+        continue()
+      endif()
+      # Name|Value|Class|Type|Size|Line|Section
+      if(NOT line MATCHES "^(.*)\\|[^|]*\\|[^|]*\\|[^|]*\\|[^|]*\\|[^|]*\\|([^|]*)$")
+        continue()
+      endif()
+      string(STRIP "${CMAKE_MATCH_1}" name)
+      string(STRIP "${CMAKE_MATCH_2}" section)
+      if(section MATCHES "^\\.data\\.rel\\.ro" OR NOT section MATCHES "^(\\.(data|bss|tdata|tbss)|\\*COM\\*)")
+        continue()
+      endif()
+      if(name IN_LIST ALLOWED OR name MATCHES "^(__|\\.|DW\\.ref\\.)")
+        continue()
+      endif()
+      list(APPEND failures "${object}: ${name} (${section}): a variable outside the program's memory, which is one Memory value a module: make it a field of its module's Memory")
+    endforeach()
+  endforeach()
 else()
-  message(FATAL_ERROR "CheckSources.cmake: CHECK must be layers or exceptions, not '${CHECK}'")
+  message(FATAL_ERROR "CheckSources.cmake: CHECK must be layers, exceptions or globals, not '${CHECK}'")
 endif()
 
 if(failures)

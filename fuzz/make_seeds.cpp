@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
   Write(dir / "state" / "english.txt", text(header + "language en\nwait 3\nstate-end 3 00ff00ff00ff00ff\n"));
   Write(dir / "state" / "cut.txt", text(header + "wait 5\ndown Enter\n"));
   Write(dir / "state" / "offend.txt", text(header + "wait 5\nstate-end 4 00ff00ff00ff00ff\n"));
+  Write(dir / "state" / "machine.txt", text(header + "wait 2\nstate-end 2 00ff00ff00ff00ff 0123456789abcdef\n"));
   // QUORVA.INI: the shapes a player's file takes, and the edges of the read.
   for (const auto& [name, content] :
        std::initializer_list<std::pair<const char*, std::string>>{{"dos.ini", "1\r\n0\r\n0\r\n0\r\n"},

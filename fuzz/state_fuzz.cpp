@@ -37,12 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<host::ScriptAction> events;
   for (const host::ScriptAction& a : script.actions)
     if (a.kind != host::ScriptAction::Shot && a.tick < mark.endTick) events.push_back(a);
-  const host::Script again =
-      host::ParseScript(host::FormatState(script.clock.value_or(host::TimeOfDay{0, 0, 0, 0}),
-                                          script.language.value_or(0), events, mark.endTick, mark.hash, mark.data),
-                        "again.txt");
+  const host::Script again = host::ParseScript(
+      host::FormatState(script.clock.value_or(host::TimeOfDay{0, 0, 0, 0}), script.language.value_or(0), events,
+                        mark.endTick, mark.hash, mark.data, mark.machine),
+      "again.txt");
   fuzz::Check(again.state && again.state->endTick == mark.endTick && again.state->hash == mark.hash &&
-                  again.state->data == mark.data,
+                  again.state->data == mark.data && again.state->machine == mark.machine,
               "a state written out again has another end mark");
   fuzz::Check(again.language.value_or(0) == script.language.value_or(0),
               "a state written out again has another language");

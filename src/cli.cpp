@@ -58,6 +58,10 @@ constexpr OptionRow kOptionRows[] = {
     {"--load-state", 0, "FILE", "a file name",
      "start from a save state: replay it flat out, check it, go on (an --input continues from it)",
      [](Options& o, const std::string& v) { o.loadState = v; }},
+    {"--verify", 0, "FILE", "a file name",
+     "replay a state or a recording headless and print one line: its end tick, the\n"
+     "machine hash there, the score, and whether a state matched (status 0, else 1)",
+     [](Options& o, const std::string& v) { o.verify = v; }},
     {"--data-dir", 0, "DIR", "a directory", "read the game's data files from DIR",
      [](Options& o, const std::string& v) { o.dataDir = v; }},
     {"--record", 0, "FILE", "a file name", "write every key event received, with its tick, as a script",
@@ -264,8 +268,9 @@ std::string UsageText() {
       "refused.\n"
       "\n"
       "Exit status: 0 on an orderly end (quitting, a closed window, a stop signal),\n"
-      "1 when no display can be opened or the connection to it is lost, 2 for a bad\n"
-      "command line, input script or output file, 3 when the input script ran out,\n"
+      "1 when no display can be opened or the connection to it is lost (for --verify:\n"
+      "a state that comes out otherwise), 2 for a bad command line, input script or\n"
+      "output file, 3 when the input script ran out,\n"
       "66 when a data file is missing or unreadable, 74 when an output failed to be\n"
       "written or a stop came while its write was held up, 100/106/203/215 after a\n"
       "runtime error of that number.\n";
@@ -314,6 +319,9 @@ Options ParseCommandLine(int argc, char** argv) {
   }
   if (optind < argc) Bad("unexpected argument " + host::Shown(argv[optind]) + ": quorvane takes options only");
   if (o.timedemo && (!o.headless || o.input.empty())) Bad("--timedemo needs --headless and --input");
+  if (!o.verify.empty() && (o.headless || !o.input.empty() || !o.loadState.empty() || !o.record.empty() ||
+                            !o.hashLog.empty() || !o.shots.empty() || !o.video.empty() || !o.window.given.empty()))
+    Bad("--verify takes no other option but --data-dir");
   if ((o.videoScale || o.videoWidth) && o.video.empty()) Bad("--video-scale and --video-size need --video");
   if (o.videoScale && o.videoWidth) Bad("--video-scale and --video-size exclude each other");
   if (o.dataDir) {

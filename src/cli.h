@@ -18,6 +18,7 @@ struct Options {
   bool headless = false;
   std::string input;
   std::string loadState;
+  std::string verify;  // --verify FILE
   std::optional<std::string> dataDir;
   std::string record;
   std::string hashLog;

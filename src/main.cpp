@@ -18,6 +18,9 @@
 #include "platform/session/state.h"
 #include "platform/signals.h"
 #include "program.h"
+#ifndef __EMSCRIPTEN__
+#include "verify.h"
+#endif
 #ifdef QUORVANE_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
 #endif
@@ -53,6 +56,18 @@ int main(int argc, char** argv) {
   // whose opening blocks, and a signal must still end the program in order.
   host::HandleStopSignals();
   Options options = ParseCommandLine(argc, argv);
+#ifndef __EMSCRIPTEN__
+  if (!options.verify.empty()) {
+    host::Script script;
+    try {
+      script = host::LoadScript(options.verify, true);
+    } catch (const host::ScriptError& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 2;
+    }
+    return Verify(options.verify, std::move(script), FindDataDirectory(options.dataDir, argv[0]));
+  }
+#endif
 
   host::Config config;
   std::error_code ec;

@@ -6,18 +6,21 @@
 #include "gfx/screen.h"
 #include "gfx/text.h"
 #include "host/machine.h"
+#include "machine_hash.h"
 #include "platform/run.h"
 
 namespace {
 
 // The program's memory as a checkpoint keeps it.
+// Built in place: the memory is too big to pass through the stack.
 struct KeptProgram final : host::ProgramCopy {
-  game::ProgramMemory memory;
+  game::ProgramMemory memory = game::SaveProgram();
 };
 
 std::shared_ptr<const host::ProgramCopy> SaveProgram() {
-  auto kept = std::make_shared<KeptProgram>();
-  kept->memory = game::SaveProgram();
+  // Not make_shared, whose value-initialisation would zero the whole memory
+  // before the copy fills it.
+  std::shared_ptr<const KeptProgram> kept(new KeptProgram);
   // The machine's heap accounting comes back with it only when the program's
   // own blocks are all the heap in use (no block of a routine under way).
   if (gfx::BlockBytes(kept->memory.gfx) != host::GetMachine().memoryInUse) return nullptr;
@@ -28,6 +31,7 @@ std::shared_ptr<const host::ProgramCopy> SaveProgram() {
 
 int RunProgramLoop() {
   host::SetProgramSaver(&SaveProgram);
+  host::SetMachineHasher(static_cast<uint64_t (*)()>(&MachineHash));
   std::shared_ptr<const host::Checkpoint> from;
   while (true) {
     gfx::InitGraphics();
@@ -46,7 +50,9 @@ int RunProgramLoop() {
     } catch (const host::ProcessRestart&) {
       host::RestartRun();
     }
-    game::ResetProgram();
     from = host::TakeResume();
+    // From a checkpoint, RestoreProgram assigns the whole memory back; only a
+    // start from power-on needs it made afresh.
+    if (!from) game::ResetProgram();
   }
 }

@@ -7,8 +7,6 @@
 
 namespace game {
 
-int16_t PickupIndex;
-
 namespace {
 
 struct Offset {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "game/state.h"
+
 namespace game {
 
 inline constexpr uint8_t PickupColour = 4;
@@ -16,7 +18,7 @@ inline constexpr uint8_t TrailRimColour = 125;
 inline constexpr uint8_t NeckColour = 143;
 inline constexpr uint8_t HeadColour = 190;
 
-extern int16_t PickupIndex;  // which ring is on show; never reset within a run
+inline int16_t& PickupIndex = memory.PickupIndex;  // which ring is on show; never reset within a run
 
 bool IsDeadly(uint8_t colour);
 void CheckCollision();

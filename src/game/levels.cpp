@@ -17,7 +17,6 @@
 namespace game {
 
 const int16_t LevelCodes[9] = {3071, 6482, 2907, 5163, 7340, 4819, 1596, 6025, 8253};
-int16_t CeilingTicks;
 
 namespace {
 

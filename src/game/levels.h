@@ -6,10 +6,12 @@
 
 #include <cstdint>
 
+#include "game/state.h"
+
 namespace game {
 
 extern const int16_t LevelCodes[9];  // the code of level n at index n - 1
-extern int16_t CeilingTicks;
+inline int16_t& CeilingTicks = memory.CeilingTicks;
 
 void SetUpLevel();
 void DrawLevelWalls(uint8_t level);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,13 +23,12 @@
 namespace game {
 
 void ResetProgram() {
-  ResetState();
-  gfx::ResetState();
-  keyboard::ResetState();
+  // Each made afresh where it lies: `memory = Memory{}` would build the new
+  // value on the stack first, 130 KB of it for gfx/.
+  std::construct_at(&memory);
+  std::construct_at(&gfx::memory);
+  std::construct_at(&keyboard::memory);
 }
-
-int16_t MenuCursor;
-int16_t ConfigValues[4];
 
 namespace {
 
@@ -53,12 +53,12 @@ void LoadMenuFont() {
 
 }  // namespace
 
-ProgramMemory SaveProgram() { return {SaveMemory(), gfx::SaveMemory(), keyboard::SaveMemory()}; }
+ProgramMemory SaveProgram() { return {memory, gfx::memory, keyboard::memory}; }
 
 void RestoreProgram(const ProgramMemory& kept) {
-  RestoreMemory(kept.game);
-  keyboard::RestoreMemory(kept.keyboard);
-  gfx::RestoreMemory(kept.gfx);
+  memory = kept.game;
+  gfx::memory = kept.gfx;
+  keyboard::memory = kept.keyboard;
 }
 
 void RunProgram() {

@@ -22,18 +22,19 @@ inline constexpr uint16_t KeyEnter = 0x1C0D;
 inline constexpr uint16_t KeyLowerB = 0x3062;
 inline constexpr uint16_t KeyUpperB = 0x3042;
 
-extern int16_t MenuCursor;
-extern int16_t ConfigValues[4];
+inline int16_t& MenuCursor = memory.MenuCursor;
+inline int16_t (&ConfigValues)[4] = memory.ConfigValues;
 
 [[noreturn]] void RunProgram();
 // The program entered again at a resume point (host.h), its globals and blocks
 // put back as they were there (RestoreProgram).
 [[noreturn]] void ResumeProgram(host::ResumePoint where);
-// Every global of the program (game/, gfx/, keyboard/) back to its start value,
-// before RunProgram runs again in the same process on a machine powered on
-// afresh. The blocks the old run held are the machine's to take back.
+// The program's memory (game/, gfx/, keyboard/) back to its start value, one
+// assignment a module, before RunProgram runs again in the same process on a
+// machine powered on afresh (which takes back the heap the old run held).
 void ResetProgram();
-// Every global of the program with the bytes of its blocks, as a value.
+// The program's whole memory, its blocks' bytes among it: the three modules'
+// values, each the only writable object of its module (the build checks it).
 struct ProgramMemory {
   Memory game;
   gfx::Memory gfx;
@@ -41,8 +42,9 @@ struct ProgramMemory {
   bool operator==(const ProgramMemory&) const = default;
 };
 ProgramMemory SaveProgram();
-// After ResetProgram and InitGraphics on a machine powered on afresh: the
-// program as it was kept, its blocks taken again.
+// After InitGraphics on a machine powered on afresh: the program as it was
+// kept, every field assigned (no ResetProgram needed first). The machine's own copy (host::RestoreMachine) brings
+// back the heap's accounting of its blocks.
 void RestoreProgram(const ProgramMemory& kept);
 void StartUp();
 void ReadConfiguration();

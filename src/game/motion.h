@@ -7,15 +7,19 @@
 
 #include <cstdint>
 
+#include "game/state.h"
+
 namespace game {
 
-extern int16_t SinTable[361];
-extern int16_t CosTable[361];
-extern double HeadX, HeadY;   // exact head position
-extern double BaseX, BaseY;   // where the next step starts
-extern int16_t TrailX[1001];  // entry 0 the rounded head, entry i i frames ago
-extern int16_t TrailY[1001];
-extern int16_t Heading;  // degrees, 0 right, 90 down
+inline int16_t (&SinTable)[361] = memory.SinTable;
+inline int16_t (&CosTable)[361] = memory.CosTable;
+inline double& HeadX = memory.HeadX;  // exact head position
+inline double& HeadY = memory.HeadY;
+inline double& BaseX = memory.BaseX;  // where the next step starts
+inline double& BaseY = memory.BaseY;
+inline int16_t (&TrailX)[1001] = memory.TrailX;  // entry 0 the rounded head, entry i i frames ago
+inline int16_t (&TrailY)[1001] = memory.TrailY;
+inline int16_t& Heading = memory.Heading;  // degrees, 0 right, 90 down
 
 inline constexpr double StepScale = 1024.0;
 

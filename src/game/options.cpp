@@ -11,8 +11,6 @@
 
 namespace game {
 
-int16_t OptionsCursor;
-
 namespace {
 
 // Labels in the ROM 8x16 font; the last one ends with a blank.

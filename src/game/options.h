@@ -5,9 +5,11 @@
 
 #include <cstdint>
 
+#include "game/state.h"
+
 namespace game {
 
-extern int16_t OptionsCursor;
+inline int16_t& OptionsCursor = memory.OptionsCursor;
 
 void OptionsScreen();
 

@@ -17,13 +17,6 @@
 
 namespace game {
 
-uint16_t WormLength;
-bool Crashed;
-bool LevelChange;
-int16_t GrowthTick;
-uint16_t DelayCount;
-uint32_t PlayFrames;
-
 namespace {
 
 // The trail holds entries 0..1000; the loops below never go past it whatever

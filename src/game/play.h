@@ -7,14 +7,16 @@
 
 #include <cstdint>
 
+#include "game/state.h"
+
 namespace game {
 
-extern uint16_t WormLength;
-extern bool Crashed;
-extern bool LevelChange;
-extern int16_t GrowthTick;
-extern uint16_t DelayCount;
-extern uint32_t PlayFrames;  // frames played in this run (for the timedemo figure)
+inline uint16_t& WormLength = memory.WormLength;
+inline bool& Crashed = memory.Crashed;
+inline bool& LevelChange = memory.LevelChange;
+inline int16_t& GrowthTick = memory.GrowthTick;
+inline uint16_t& DelayCount = memory.DelayCount;
+inline uint32_t& PlayFrames = memory.PlayFrames;  // frames played in this run (for the timedemo figure)
 
 void PlayGame();
 // The rest of a game from the top of a frame (host::ResumePoint::PlayFrame):

@@ -1,5 +1,6 @@
 #include "game/random.h"
 
+#include "game/state.h"
 #include "host/host.h"
 
 namespace game {
@@ -10,8 +11,7 @@ namespace {
 // the non-zero states. Written out here (rather than taken from a library whose
 // sequence may change between versions) so that a recorded game replays the
 // same crash effect everywhere.
-constexpr uint32_t kZeroSeedState = 0x9E3779B9u;  // stands in for the one state xorshift can't leave
-uint32_t State = kZeroSeedState;
+uint32_t& State = memory.RandomState;
 
 uint32_t NextWord() {
   uint32_t x = State;
@@ -23,8 +23,6 @@ uint32_t NextWord() {
 }
 
 }  // namespace
-
-uint32_t RandomState() { return State; }
 
 void SeedRandom(uint32_t seed) { State = seed != 0 ? seed : kZeroSeedState; }
 

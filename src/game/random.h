@@ -11,8 +11,6 @@ namespace game {
 
 void Randomize();
 void SeedRandom(uint32_t seed);
-// The generator's state, never 0: SeedRandom(RandomState()) puts it back.
-uint32_t RandomState();
 uint16_t Random(uint16_t bound);
 
 }  // namespace game

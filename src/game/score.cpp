@@ -11,9 +11,6 @@
 
 namespace game {
 
-uint8_t ScoreDigits[10];
-int32_t Score;
-
 namespace {
 
 // The 5x5 glyphs of the top band: '#' is a pixel drawn, '.' one left alone.
@@ -122,14 +119,14 @@ void DrawScoreLabel() {
 // a character without a glyph draws nothing.
 void DrawScoreGlyph(uint8_t character, int16_t x, int16_t y, uint8_t colour, gfx::PageHandle page) {
   const uint32_t bits = GlyphBits[character];
-  uint8_t* const memory = gfx::PageMemory(page);
+  uint8_t* const pixels = gfx::PageMemory(page);
   // Wholly on the page, eight bytes from each row's left end included: each
   // row is one 8-byte word with the glyph's bytes set in it and the others
   // put back as they were. Elsewhere pixel by pixel, where PutPixel's page
   // rule places or drops each of them.
-  if (memory != nullptr && x >= 0 && x <= gfx::kScreenWidth - 8 && y >= 0 && y <= gfx::kScreenHeight - 5) {
+  if (pixels != nullptr && x >= 0 && x <= gfx::kScreenWidth - 8 && y >= 0 && y <= gfx::kScreenHeight - 5) {
     const uint64_t ink = colour * 0x0101010101010101ull;
-    uint8_t* row = memory + y * gfx::kScreenWidth + x;
+    uint8_t* row = pixels + y * gfx::kScreenWidth + x;
     for (int dy = 0; dy < 5; ++dy, row += gfx::kScreenWidth) {
       const uint64_t mask = RowMask[bits >> (5 * dy) & 31u];
       uint64_t word;

@@ -7,12 +7,13 @@
 
 #include <cstdint>
 
+#include "game/state.h"
 #include "gfx/screen.h"
 
 namespace game {
 
-extern uint8_t ScoreDigits[10];  // d0 ones .. d9
-extern int32_t Score;            // 10 x the count, set by ComputeScore
+inline uint8_t (&ScoreDigits)[10] = memory.ScoreDigits;  // d0 ones .. d9
+inline int32_t& Score = memory.Score;                    // 10 x the count, set by ComputeScore
 
 void ResetScore();
 void TickScore();

@@ -16,13 +16,13 @@ constexpr int32_t kMaxY = kScreenHeight - 1;
 bool FitsInt16(int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
 
 // DrawSpan's run, with the page's bytes already found.
-void Span(uint8_t* memory, int32_t xa, int32_t xb, int32_t y, uint8_t colour) {
+void Span(uint8_t* pixels, int32_t xa, int32_t xb, int32_t y, uint8_t colour) {
   if (y < 0 || y > kMaxY) return;
   if (xa > xb) std::swap(xa, xb);
   if (xb < 0 || xa > kMaxX) return;
   if (xa < 0) xa = 0;
   if (xb > kMaxX) xb = kMaxX;
-  std::memset(memory + y * kScreenWidth + xa, colour, static_cast<size_t>(xb - xa + 1));
+  std::memset(pixels + y * kScreenWidth + xa, colour, static_cast<size_t>(xb - xa + 1));
 }
 
 // Circles and discs: the radius is raised to 1; 64*r and every centre +/- radius
@@ -50,8 +50,8 @@ void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, Pa
   if (dx < -32767 || dx > 32767 || dy < -32767 || dy > 32767) {
     host::RuntimeError(215, "arithmetic overflow in DrawLine");
   }
-  uint8_t* memory = PageMemory(page);
-  if (memory == nullptr) return;
+  uint8_t* pixels = PageMemory(page);
+  if (pixels == nullptr) return;
 
   const int32_t sx = (dx > 0) - (dx < 0);
   const int32_t sy = (dy > 0) - (dy < 0);
@@ -61,7 +61,7 @@ void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, Pa
 
   // Clipped per pixel: the stepping goes on through points off the screen.
   auto plot = [&] {
-    if (x >= 0 && x <= kMaxX && y >= 0 && y <= kMaxY) memory[y * kScreenWidth + x] = colour;
+    if (x >= 0 && x <= kMaxX && y >= 0 && y <= kMaxY) pixels[y * kScreenWidth + x] = colour;
   };
 
   if (ax > ay) {
@@ -101,19 +101,19 @@ void DrawRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, Pa
 
 // One row from xa to xb in either order, cut to the screen.
 void DrawSpan(int16_t xa, int16_t xb, int16_t y, uint8_t colour, PageHandle page) {
-  if (uint8_t* memory = PageMemory(page)) Span(memory, xa, xb, y, colour);
+  if (uint8_t* pixels = PageMemory(page)) Span(pixels, xa, xb, y, colour);
 }
 
 // Rows y1..y2 in either order; the x values go to DrawSpan as given.
 void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, PageHandle page) {
-  uint8_t* memory = PageMemory(page);
-  if (memory == nullptr) return;
+  uint8_t* pixels = PageMemory(page);
+  if (pixels == nullptr) return;
   int32_t top = y1, bottom = y2;
   if (top > bottom) std::swap(top, bottom);
   // Rows off the screen would draw nothing; skip them rather than visit them.
   if (top < 0) top = 0;
   if (bottom > kMaxY) bottom = kMaxY;
-  for (int32_t y = top; y <= bottom; ++y) Span(memory, x1, x2, y, colour);
+  for (int32_t y = top; y <= bottom; ++y) Span(pixels, x1, x2, y, colour);
 }
 
 // A circle outline, not clipped (its pixels follow PutPixel's page rule). One
@@ -148,8 +148,8 @@ void DrawCircle(int16_t cx, int16_t cy, int16_t r, uint8_t colour, PageHandle pa
 // DrawCircle. Rows are drawn more than once; with one colour that shows nothing.
 void FillDisc(int16_t cx, int16_t cy, int16_t r, uint8_t colour, PageHandle page) {
   const int32_t radius = CheckedRadius(cx, cy, r, "FillDisc");
-  uint8_t* memory = PageMemory(page);
-  if (memory == nullptr) return;
+  uint8_t* pixels = PageMemory(page);
+  if (pixels == nullptr) return;
 
   int32_t a = 0, b = 64 * radius;
   int32_t u = 0, v = radius;
@@ -162,11 +162,11 @@ void FillDisc(int16_t cx, int16_t cy, int16_t r, uint8_t colour, PageHandle page
     // differ from pv, which it does).
     u = static_cast<uint16_t>(a + 32) >> 6;
     v = static_cast<uint16_t>(b + 32) >> 6;
-    Span(memory, cx - pv, cx + pv, cy + pu, colour);
-    Span(memory, cx - pv, cx + pv, cy - pu, colour);
+    Span(pixels, cx - pv, cx + pv, cy + pu, colour);
+    Span(pixels, cx - pv, cx + pv, cy - pu, colour);
     if (pv != v) {
-      Span(memory, cx - pu, cx + pu, cy + pv, colour);
-      Span(memory, cx - pu, cx + pu, cy - pv, colour);
+      Span(pixels, cx - pu, cx + pu, cy + pv, colour);
+      Span(pixels, cx - pu, cx + pu, cy - pv, colour);
     }
     if (pv <= pu) break;
   }

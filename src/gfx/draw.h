@@ -23,14 +23,14 @@ namespace gfx {
 inline void PutPixel(int16_t x, int16_t y, uint8_t colour, PageHandle page) {
   const int32_t offset = int32_t{y} * kScreenWidth + x;
   if (static_cast<uint32_t>(offset) >= static_cast<uint32_t>(kPageBytes)) return;
-  if (uint8_t* memory = PageMemory(page)) memory[offset] = colour;
+  if (uint8_t* pixels = PageMemory(page)) pixels[offset] = colour;
 }
 
 inline uint16_t GetPixel(int16_t x, int16_t y, PageHandle page) {
   const int32_t offset = int32_t{y} * kScreenWidth + x;
   if (static_cast<uint32_t>(offset) >= static_cast<uint32_t>(kPageBytes)) return 0;
-  const uint8_t* memory = PageMemory(page);
-  return memory == nullptr ? 0 : memory[offset];
+  const uint8_t* pixels = PageMemory(page);
+  return pixels == nullptr ? 0 : pixels[offset];
 }
 
 void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, PageHandle page);

@@ -12,8 +12,6 @@
 
 namespace gfx {
 
-uint8_t SavedPalette[768];
-
 namespace {
 constexpr int kFadeSteps = 64;  // a component is at most 63, so 64 single steps always arrive
 }  // namespace

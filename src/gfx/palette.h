@@ -8,9 +8,11 @@
 
 #include <cstdint>
 
+#include "gfx/memory.h"
+
 namespace gfx {
 
-extern uint8_t SavedPalette[768];  // entry i at 3i (red), 3i+1 (green), 3i+2 (blue), 0..63
+inline uint8_t (&SavedPalette)[768] = memory.SavedPalette;  // entry i at 3i (red), 3i+1 (green), 3i+2 (blue), 0..63
 
 void SetPaletteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
 void GetPaletteEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue);

@@ -7,21 +7,24 @@
 
 namespace gfx {
 
-uint16_t RowOffset[200];
-
-namespace detail {
-uint8_t* OffscreenPages[3];
-}
-
 namespace {
-uint8_t*& drawPage = detail::OffscreenPages[DrawPage];
-uint8_t*& backgroundPage = detail::OffscreenPages[BackgroundPage];
 
-uint8_t* AllocatePage(PageHandle page) {
-  auto* block = static_cast<uint8_t*>(host::AllocateBlock(kPageBytes));
-  if (block == nullptr) host::RuntimeError(203, "out of memory for a screen page");
-  return block;
+Block<kPageBytes>& OffscreenPage(PageHandle page) { return memory.OffscreenPages[page - DrawPage]; }
+
+// A page taken again while held keeps its first block reserved, as the
+// pointer it overwrote once did.
+void AllocatePage(PageHandle page) {
+  if (!host::ReserveBlock(kPageBytes)) host::RuntimeError(203, "out of memory for a screen page");
+  OffscreenPage(page).held = true;
 }
+
+void ReleasePage(PageHandle page) {
+  Block<kPageBytes>& block = OffscreenPage(page);
+  if (!block.held) return;
+  host::ReleaseBlock(kPageBytes);
+  block.Clear();
+}
+
 }  // namespace
 
 void InitGraphics() {
@@ -31,24 +34,18 @@ void InitGraphics() {
 }
 
 void AllocateDrawPage() {
-  drawPage = AllocatePage(DrawPage);
+  AllocatePage(DrawPage);
   ClearPage(DrawPage, 0);
 }
 
 void AllocateBackgroundPage() {
-  backgroundPage = AllocatePage(BackgroundPage);
+  AllocatePage(BackgroundPage);
   ClearPage(BackgroundPage, 0);
 }
 
-void ReleaseDrawPage() {
-  host::FreeBlock(drawPage);
-  drawPage = nullptr;
-}
+void ReleaseDrawPage() { ReleasePage(DrawPage); }
 
-void ReleaseBackgroundPage() {
-  host::FreeBlock(backgroundPage);
-  backgroundPage = nullptr;
-}
+void ReleaseBackgroundPage() { ReleasePage(BackgroundPage); }
 
 void SetVideoMode(uint8_t mode) { host::SetVideoMode(mode); }
 

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "gfx/memory.h"
 #include "host/host.h"
 
 namespace gfx {
@@ -26,19 +27,15 @@ enum PageHandle : uint8_t { VgaScreen, DrawPage, BackgroundPage };
 
 inline constexpr int kScreenWidth = 320;
 inline constexpr int kScreenHeight = 200;
-inline constexpr int kPageBytes = 64000;
 
-extern uint16_t RowOffset[200];  // RowOffset[y] = 320 * y, filled by InitGraphics
+inline uint16_t (&RowOffset)[200] = memory.RowOffset;
 
 void InitGraphics();  // text cursor (0, 0), text styles off, RowOffset filled
-namespace detail {
-extern uint8_t* OffscreenPages[3];  // DrawPage and BackgroundPage while allocated, else nullptr
-}
 // The page's bytes; nullptr for an off-screen page not allocated. Inline: the
 // pixel primitives ask for it at every pixel.
 inline uint8_t* PageMemory(PageHandle page) {
   if (page == VgaScreen) return host::DisplayMemory();
-  return page <= BackgroundPage ? detail::OffscreenPages[page] : nullptr;
+  return page <= BackgroundPage ? memory.OffscreenPages[page - DrawPage].get() : nullptr;
 }
 
 void AllocateDrawPage();  // 64000 bytes, cleared to 0; runtime error 203 when none can be had

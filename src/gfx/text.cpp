@@ -16,76 +16,20 @@
 
 namespace gfx {
 
-uint8_t TextColors[16] = {15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15};
-uint8_t TextStyles[4];
-uint16_t TextCursorX;
-uint16_t TextCursorY;
+Memory memory;
 
 namespace {
 
-constexpr size_t kFontBytes = 4096;
-
-const uint8_t* RomFont8x8 = nullptr;  // set by GetRomFonts
-const uint8_t* RomFont8x16 = nullptr;
-uint8_t* FontData = nullptr;  // the block of the last LoadFont; nullptr after FreeFont
-
-// Blocks of earlier LoadFont calls that were never freed. DOS kept them
-// reserved for good; we keep them reserved too (so the heap fills up the same
-// way), but hand them back at the next FreeFont instead of losing them.
-std::vector<void*> OrphanedFonts;
+const uint8_t*& RomFont8x8 = memory.RomFont8x8;
+const uint8_t*& RomFont8x16 = memory.RomFont8x16;
+Block<kFontBytes>& FontData = memory.FontData;
+uint32_t& OrphanedFonts = memory.OrphanedFonts;
 
 }  // namespace
 
-void ResetState() {
-  std::memset(TextColors, 15, sizeof TextColors);
-  std::memset(TextStyles, 0, sizeof TextStyles);
-  TextCursorX = TextCursorY = 0;
-  RomFont8x8 = RomFont8x16 = nullptr;
-  FontData = nullptr;
-  OrphanedFonts.clear();
-  std::memset(RowOffset, 0, sizeof RowOffset);
-  std::fill(std::begin(detail::OffscreenPages), std::end(detail::OffscreenPages), nullptr);
-  std::memset(SavedPalette, 0, sizeof SavedPalette);
-}
-
-Memory SaveMemory() {
-  Memory m;
-  std::memcpy(m.textColors, TextColors, sizeof TextColors);
-  std::memcpy(m.textStyles, TextStyles, sizeof TextStyles);
-  m.textCursorX = TextCursorX, m.textCursorY = TextCursorY;
-  m.romFonts = RomFont8x16 != nullptr;
-  if (FontData != nullptr) m.font.assign(FontData, FontData + kFontBytes);
-  m.orphanedFonts = OrphanedFonts.size();
-  for (PageHandle page : {DrawPage, BackgroundPage})
-    if (const uint8_t* bytes = detail::OffscreenPages[page]) m.pages[page].assign(bytes, bytes + kPageBytes);
-  std::memcpy(m.rowOffset, RowOffset, sizeof RowOffset);
-  std::memcpy(m.savedPalette, SavedPalette, sizeof SavedPalette);
-  return m;
-}
-
-void RestoreMemory(const Memory& kept) {
-  std::memcpy(TextColors, kept.textColors, sizeof TextColors);
-  std::memcpy(TextStyles, kept.textStyles, sizeof TextStyles);
-  TextCursorX = kept.textCursorX, TextCursorY = kept.textCursorY;
-  if (kept.romFonts) GetRomFonts();
-  auto take = [](const std::vector<uint8_t>& bytes, size_t size) {
-    auto* block = static_cast<uint8_t*>(host::AllocateBlock(size));
-    if (block == nullptr) host::RuntimeError(203, "out of memory for a kept block");
-    std::memset(block, 0, size);
-    std::memcpy(block, bytes.data(), std::min(bytes.size(), size));
-    return block;
-  };
-  for (size_t i = 0; i < kept.orphanedFonts; ++i) OrphanedFonts.push_back(take({}, kFontBytes));
-  if (!kept.font.empty()) FontData = take(kept.font, kFontBytes);
-  for (PageHandle page : {DrawPage, BackgroundPage})
-    if (!kept.pages[page].empty()) detail::OffscreenPages[page] = take(kept.pages[page], kPageBytes);
-  std::memcpy(RowOffset, kept.rowOffset, sizeof RowOffset);
-  std::memcpy(SavedPalette, kept.savedPalette, sizeof SavedPalette);
-}
-
 size_t BlockBytes(const Memory& m) {
-  size_t bytes = (m.orphanedFonts + (m.font.empty() ? 0 : 1)) * kFontBytes;
-  for (const std::vector<uint8_t>& page : m.pages) bytes += page.empty() ? 0 : kPageBytes;
+  size_t bytes = (m.OrphanedFonts + (m.FontData.held ? 1 : 0)) * kFontBytes;
+  for (const Block<kPageBytes>& page : m.OffscreenPages) bytes += page.held ? kPageBytes : 0;
   return bytes;
 }
 
@@ -124,7 +68,7 @@ void DrawGlyph(uint16_t x, uint16_t y, uint8_t code, uint8_t kind, PageHandle pa
   switch (kind) {
     case 1: source = RomFont8x8, rows = 8; break;
     case 2: source = RomFont8x16, rows = 16; break;
-    case 4: source = FontData, rows = 16; break;
+    case 4: source = FontData.get(), rows = 16; break;
     default: return;
   }
   // No fonts fetched yet, or no font loaded: nothing to draw from.
@@ -136,11 +80,11 @@ void DrawGlyph(uint16_t x, uint16_t y, uint8_t code, uint8_t kind, PageHandle pa
   // A glyph box wholly on the page (8 columns, up to 7 more of slant and 1 of
   // bold) has every pixel on it: those go straight into the page's bytes, in
   // the same order. Any other glyph plots each pixel by the page rule.
-  uint8_t* const memory = PageMemory(page);
-  const bool onPage = memory != nullptr && x <= kScreenWidth - 16 && y <= kScreenHeight - rows;
+  uint8_t* const pixels = PageMemory(page);
+  const bool onPage = pixels != nullptr && x <= kScreenWidth - 16 && y <= kScreenHeight - rows;
   auto plot = [&](uint16_t px, uint16_t py, uint8_t colour) {
     if (onPage) {
-      memory[py * kScreenWidth + px] = colour;
+      pixels[py * kScreenWidth + px] = colour;
     } else {
       Plot(px, py, colour, page);
     }
@@ -200,26 +144,26 @@ void SetTextGradient(uint8_t first, uint8_t last) {
 }
 
 bool LoadFont(std::string_view fileName) {
-  if (FontData != nullptr) OrphanedFonts.push_back(FontData);
-  FontData = static_cast<uint8_t*>(host::AllocateBlock(kFontBytes));
-  if (FontData == nullptr) host::RuntimeError(203, "out of memory for a font");
+  if (FontData.held) ++OrphanedFonts;
+  FontData.Clear();
+  if (!host::ReserveBlock(kFontBytes)) host::RuntimeError(203, "out of memory for a font");
   // The block's content is undefined after a failed load; zero keeps it harmless.
-  std::memset(FontData, 0, kFontBytes);
+  FontData.held = true;
 
   std::ifstream file(host::DataFile(fileName), std::ios::binary);
   if (!file) return false;
-  file.read(reinterpret_cast<char*>(FontData), kFontBytes);
+  file.read(reinterpret_cast<char*>(FontData.bytes), kFontBytes);
   // Fewer than 4096 bytes counts as a read error; bytes after them are ignored.
   return static_cast<size_t>(file.gcount()) == kFontBytes;
 }
 
 void FreeFont() {
-  host::FreeBlock(FontData);
   // Forgotten so that kind 4 draws nothing until the next LoadFont, instead of
   // reading freed memory.
-  FontData = nullptr;
-  for (void* block : OrphanedFonts) host::FreeBlock(block);
-  OrphanedFonts.clear();
+  if (FontData.held) host::ReleaseBlock(kFontBytes);
+  FontData.Clear();
+  host::ReleaseBlock(OrphanedFonts * kFontBytes);
+  OrphanedFonts = 0;
 }
 
 }  // namespace gfx

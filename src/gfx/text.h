@@ -9,8 +9,8 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
+#include "gfx/memory.h"
 #include "gfx/screen.h"
 
 namespace gfx {
@@ -20,35 +20,10 @@ inline constexpr uint8_t StyleBold = 1;
 inline constexpr uint8_t StyleUnderline = 2;
 inline constexpr uint8_t StyleStrike = 3;
 
-extern uint8_t TextColors[16];
-extern uint8_t TextStyles[4];
-extern uint16_t TextCursorX;
-extern uint16_t TextCursorY;
-
-// Every global of gfx/ back to its start value (text, screen and palette); the
-// blocks they pointed at are forgotten, not freed.
-void ResetState();
-
-// The globals of gfx/ as a value, with the bytes of the blocks they hold, to
-// keep and put back (a checkpoint).
-struct Memory {
-  uint8_t textColors[16] = {}, textStyles[4] = {};
-  uint16_t textCursorX = 0, textCursorY = 0;
-  bool romFonts = false;          // GetRomFonts has run
-  std::vector<uint8_t> font;      // the loaded font's block; empty: none
-  size_t orphanedFonts = 0;       // blocks of earlier fonts, still held; their bytes are never read
-  std::vector<uint8_t> pages[3];  // by PageHandle: the off-screen pages' bytes; empty: not allocated
-  uint16_t rowOffset[200] = {};
-  uint8_t savedPalette[768] = {};
-  bool operator==(const Memory&) const = default;
-};
-Memory SaveMemory();
-// After ResetState on a machine powered on afresh: the globals put back, each
-// block taken from the heap again and filled (runtime error 203 when the heap
-// refuses one, as for any of the program's blocks).
-void RestoreMemory(const Memory& kept);
-// The heap the blocks of `m` take.
-size_t BlockBytes(const Memory& m);
+inline uint8_t (&TextColors)[16] = memory.TextColors;
+inline uint8_t (&TextStyles)[4] = memory.TextStyles;
+inline uint16_t& TextCursorX = memory.TextCursorX;
+inline uint16_t& TextCursorY = memory.TextCursorY;
 
 void GetRomFonts();
 void DrawGlyph(uint16_t x, uint16_t y, uint8_t code, uint8_t kind, PageHandle page);

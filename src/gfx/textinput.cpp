@@ -26,9 +26,9 @@ struct SaveArea {
   SaveArea(PageHandle page, size_t offset) {
     buffer = static_cast<uint8_t*>(host::AllocateBlock(kSaveBytes));
     if (buffer == nullptr) host::RuntimeError(203, "out of memory for the text input line");
-    uint8_t* memory = PageMemory(page);
-    if (memory == nullptr || offset >= static_cast<size_t>(kPageBytes)) return;
-    pageBytes = memory + offset;
+    uint8_t* pixels = PageMemory(page);
+    if (pixels == nullptr || offset >= static_cast<size_t>(kPageBytes)) return;
+    pageBytes = pixels + offset;
     length = std::min(kSaveBytes, static_cast<size_t>(kPageBytes) - offset);
     std::memcpy(buffer, pageBytes, length);
   }

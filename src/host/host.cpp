@@ -280,6 +280,14 @@ void* AllocateBlock(size_t bytes) {
   return block + 2;
 }
 
+bool ReserveBlock(size_t bytes) {
+  if (bytes > machine.memoryLimit || machine.memoryInUse > machine.memoryLimit - bytes) return false;
+  machine.memoryInUse += bytes;
+  return true;
+}
+
+void ReleaseBlock(size_t bytes) { machine.memoryInUse -= std::min(bytes, machine.memoryInUse); }
+
 void FreeBlock(void* p) {
   if (p == nullptr) return;
   auto* block = static_cast<size_t*>(p) - 2;

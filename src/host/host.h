@@ -84,6 +84,10 @@ void TextNewLine();                      // carriage return and line feed, scrol
 
 void* AllocateBlock(size_t bytes);  // a block from the heap, or nullptr when none can be had
 void FreeBlock(void* block);        // gives a block back; nullptr is ignored
+// The heap's accounting alone, for a block whose bytes the program keeps in its
+// own memory: false when the heap can't give `bytes` (nothing is taken then).
+bool ReserveBlock(size_t bytes);
+void ReleaseBlock(size_t bytes);  // gives back what ReserveBlock took
 
 // ---- Data files -----------------------------------------------------------------
 

@@ -89,8 +89,8 @@ void SetMachineHooks(MachineHooks* hooks);
 // from the beginning in the same process.
 void PowerCycle();
 
-// Puts a kept machine back whole (a checkpoint), once the program has taken
-// its blocks again: the heap's accounting is the kept one's.
+// Puts a kept machine back whole (a checkpoint), once the program's memory is
+// back: the heap's accounting is the kept one's, its blocks' among it.
 void RestoreMachine(const Machine& kept);
 
 // Sets the real-time clock: GetTimeOfDay gives `start` at time 0.

@@ -4,27 +4,10 @@
 
 namespace keyboard {
 
-volatile uint8_t KeyTable[128];
+Memory memory;
 
 namespace {
-host::KeyInterruptHandler SavedKeyVector = nullptr;
-}
-
-void ResetState() {
-  ClearKeyTable();
-  SavedKeyVector = nullptr;
-}
-
-Memory SaveMemory() {
-  Memory m;
-  for (int i = 0; i < 128; ++i) m.keyTable[i] = KeyTable[i];
-  m.savedVector = SavedKeyVector;
-  return m;
-}
-
-void RestoreMemory(const Memory& kept) {
-  for (int i = 0; i < 128; ++i) KeyTable[i] = kept.keyTable[i];
-  SavedKeyVector = kept.savedVector;
+host::KeyInterruptHandler& SavedKeyVector = memory.SavedKeyVector;
 }
 
 void ClearKeyTable() {

@@ -12,22 +12,19 @@
 
 namespace keyboard {
 
-// Indexed by set-1 scan code; written only by KeyHandler. volatile because the
-// handler runs "between any two instructions" of the game: every read fetches
-// the entry afresh.
-extern volatile uint8_t KeyTable[128];
-
-// KeyTable and the saved vector back to their start values.
-void ResetState();
-
-// The keyboard's globals as a value, to keep and put back (a checkpoint).
+// Every global of keyboard/ as a field of one value: reset makes it Memory{}
+// afresh, a checkpoint is a copy, and two memories compare with ==.
 struct Memory {
-  uint8_t keyTable[128] = {};
-  host::KeyInterruptHandler savedVector = nullptr;
+  // Indexed by set-1 scan code; written only by KeyHandler. volatile because
+  // the handler runs "between any two instructions" of the game: every read
+  // fetches the entry afresh.
+  volatile uint8_t KeyTable[128] = {};
+  host::KeyInterruptHandler SavedKeyVector = nullptr;  // the vector InstallKeyHandler found
   bool operator==(const Memory&) const = default;
 };
-Memory SaveMemory();
-void RestoreMemory(const Memory& kept);
+extern Memory memory;
+
+inline volatile uint8_t (&KeyTable)[128] = memory.KeyTable;
 
 inline constexpr uint8_t kScanEsc = 1;
 inline constexpr uint8_t kScanEnter = 28;

@@ -82,6 +82,7 @@ bool stopAsked = false;  // the exit under way is one asked for from outside
 // ---- checkpoints ----
 Checkpoints checkpoints;
 SaveProgramCopy saveProgram = nullptr;
+uint64_t (*machineHasher)() = nullptr;  // SetMachineHasher
 std::shared_ptr<const Checkpoint> resumeFrom;
 uint64_t lastRestoreStart = 0;
 
@@ -185,6 +186,16 @@ void FinishReplay() {
                   static_cast<unsigned long long>(r.mark.hash));
     if (r.name.empty()) r.name = "the input script's state";
     Refuse(std::move(r), why);
+  }
+  if (r.mark.machine && machineHasher) {
+    if (const uint64_t machine = machineHasher(); machine != *r.mark.machine) {
+      char why[112];
+      std::snprintf(why, sizeof why, "the machine at tick %llu comes out as %016llx, not %016llx",
+                    static_cast<unsigned long long>(r.mark.endTick), static_cast<unsigned long long>(machine),
+                    static_cast<unsigned long long>(*r.mark.machine));
+      if (r.name.empty()) r.name = "the input script's state";
+      Refuse(std::move(r), why);
+    }
   }
   if (restored && backend) backend->Restored(KeysDown());
   if (!r.notice.empty()) Notice(r.notice);
@@ -502,7 +513,13 @@ std::string CurrentState() {
   std::vector<ScriptAction> events;
   for (const ScriptAction& a : timeline.events)
     if (a.tick < s.state->endTick) events.push_back(a);
-  return FormatState(startClock, MenuLanguage(), events, s.state->endTick, s.state->hash, Fingerprint());
+  // A load checks the machine as it is at the start of the state's refresh,
+  // before that refresh's keys: once one has come in, the machine is past
+  // that point and the state keeps the picture's hash alone.
+  std::optional<uint64_t> machine;
+  if (machineHasher && (timeline.events.empty() || timeline.events.back().tick < s.state->endTick))
+    machine = machineHasher();
+  return FormatState(startClock, MenuLanguage(), events, s.state->endTick, s.state->hash, Fingerprint(), machine);
 }
 
 void QuickSave() {
@@ -529,7 +546,9 @@ std::string Load(const std::string& text, const std::string& name, const std::st
     return "Can't load " + std::string(e.what());
   }
   if (const std::string why = CheckState(s, config.dataDir); !why.empty()) return "Can't load " + name + ": " + why;
-  pendingLoad = Restore{std::move(s), name, CurrentTimeline(), done, file};
+  const std::string notice =
+      s.state->machine ? done : done + ", checked on its picture alone (it keeps no machine hash)";
+  pendingLoad = Restore{std::move(s), name, CurrentTimeline(), notice, file};
   return "";
 }
 
@@ -658,6 +677,8 @@ bool RestartRun() {
 }
 
 void SetProgramSaver(SaveProgramCopy save) { saveProgram = save; }
+
+void SetMachineHasher(uint64_t (*hasher)()) { machineHasher = hasher; }
 
 std::shared_ptr<const Checkpoint> TakeResume() { return std::exchange(resumeFrom, nullptr); }
 

@@ -188,6 +188,9 @@ bool RestartAfterExit(int& code);
 // kept), and after RestartRun asks where the program goes on.
 using SaveProgramCopy = std::shared_ptr<const ProgramCopy> (*)();
 void SetProgramSaver(SaveProgramCopy save);
+// The same loop gives the machine hash (the machine and the program's memory,
+// machine_hash.h): a state saved keeps it, and a state loaded is checked on it.
+void SetMachineHasher(uint64_t (*hasher)());
 // After RestartRun: the checkpoint the program goes on from, once its memory is
 // put back and then the machine (RestoreMachine); nullptr: from power-on. The
 // run's timeline, script position and outputs already stand as they did there.

@@ -60,6 +60,8 @@ TEST(CommandLine, RefusedWithTheReasonAndExit2) {
       {{"--language", "sv"}, "quorvane: --language wants fi or en, not 'sv'"},
       {{"--language="}, "quorvane: --language wants fi or en, not ''"},
       {{"--timedemo", "--headless"}, "quorvane: --timedemo needs --headless and --input"},
+      {{"--verify", "demo.txt", "--headless"}, "quorvane: --verify takes no other option but --data-dir"},
+      {{"--verify", "demo.txt", "--hash-log", "h.txt"}, "quorvane: --verify takes no other option but --data-dir"},
       {{"--data-dir", "nowhere"}, "quorvane: --data-dir 'nowhere': no such directory"},
       {{"--data-dir", "QUORVA.INI"}, "quorvane: --data-dir 'QUORVA.INI': not a directory"},
       // -- ends the options; what follows is no option, and quorvane takes none.

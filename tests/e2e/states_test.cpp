@@ -1,8 +1,10 @@
 // Save states: a state replays to the refresh it was saved at, the program
 // restarts in the process with nothing of the run before it left, a loaded
-// state's hash log is a straight replay's, a key down in a loaded state is
-// the program's only while the player holds it, and every state that can't
-// be loaded is refused with its reason while the game goes on.
+// state's hash log is a straight replay's, a restore on every screen puts the
+// machine and the program's whole memory back as a straight replay has them,
+// a key down in a loaded state is the program's only while the player holds
+// it, and every state that can't be loaded is refused with its reason while
+// the game goes on.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -26,6 +28,8 @@
 #include "e2e/in_process.h"
 #include "e2e/live_probe.h"
 #include "game/menu.h"
+#include "game/play.h"
+#include "game/state.h"
 #include "host/machine.h"
 #include "keyboard/keyboard.h"
 #include "platform/backend.h"
@@ -70,6 +74,10 @@ InProcess RunHere(host::Config config, std::unique_ptr<Probe> probe, const suppo
   run.hashes = support::ReadFile(dir.path / "hashes.txt");
   return run;
 }
+
+// Where a state's picture hash begins: the second field of its end line (the
+// machine hash may follow).
+size_t PictureHashAt(const std::string& state) { return state.find(' ', state.rfind("state-end ") + 10) + 1; }
 
 host::Script Demo() {
   return host::ParseScript(support::ReadFile(support::SourceDir() / "data" / "demo.txt"), "demo.txt");
@@ -209,6 +217,108 @@ TEST(SaveStates, ALoadGoesOnFromTheLatestCheckpointOnItsWayExactlyAsFromPowerOn)
   }
 }
 
+// The demo in English, refresh by refresh: the screen it shows and whether
+// the worm has crashed.
+struct Seen {
+  game::Screen showing;
+  bool crashed;
+};
+std::vector<Seen> EnglishDemoScreens() {
+  support::TempDir dir;
+  std::vector<Seen> seen;
+  auto probe = std::make_unique<Probe>();
+  probe->atRefresh = [&](uint64_t t) {
+    seen.resize(t + 1, seen.empty() ? Seen{} : seen.back());
+    seen[t] = {game::Showing, game::Crashed};
+  };
+  host::Config config = DemoConfig();
+  config.language = 1;
+  RunHere(config, std::move(probe), dir);
+  return seen;
+}
+
+TEST(SaveStates, ARestoreOnEveryScreenPutsBackTheWholeMemoryOfAStraightReplay) {
+  using game::Screen;
+  struct Case {
+    const char* what;
+    std::function<bool(const Seen&)> on;
+  };
+  auto showing = [](Screen screen) { return [screen](const Seen& s) { return s.showing == screen && !s.crashed; }; };
+  const Case cases[] = {
+      {"the main menu", showing(Screen::Menu)},
+      {"the options", showing(Screen::Options)},
+      {"the code box", showing(Screen::CodeEntry)},
+      {"a level's intro", showing(Screen::Intro)},
+      {"play", showing(Screen::Play)},
+      {"the results", showing(Screen::Results)},
+      {"after a death", [](const Seen& s) { return s.crashed; }},
+  };
+  const std::vector<Seen> seen = EnglishDemoScreens();
+  ASSERT_FALSE(seen.empty());
+  // Late enough that a checkpoint lies before the point: the restore goes on
+  // from one, not from power-on.
+  const uint64_t earliest = host::Checkpoints::kSpacingTicks * 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The middle of the first stretch of refreshes on the screen.
+    uint64_t first = earliest;
+    while (first < seen.size() && !c.on(seen[first])) ++first;
+    ASSERT_LT(first, seen.size()) << "the demo never gets there";
+    uint64_t last = first;
+    while (last + 1 < seen.size() && c.on(seen[last + 1])) ++last;
+    const uint64_t at = first + (last - first) / 2;
+    const std::string state = DemoStateAt(at, 1);
+    ASSERT_FALSE(state.empty());
+
+    // The machine and the program's whole memory at the state's refresh, kept
+    // by `probe` once `armed` says so.
+    struct Kept {
+      std::unique_ptr<host::Machine> machine;
+      std::unique_ptr<game::ProgramMemory> program;
+    };
+    auto keeper = [at](Kept& kept, const bool& armed) {
+      auto probe = std::make_unique<Probe>();
+      probe->atRefresh = [&kept, &armed, at](uint64_t t) {
+        if (!armed || t != at || kept.machine) return;
+        kept.machine = std::make_unique<host::Machine>(host::GetMachine());
+        kept.program = std::make_unique<game::ProgramMemory>(game::SaveProgram());
+        host::RequestQuit();
+      };
+      return probe;
+    };
+    const bool always = true;
+    Kept want, got;
+    support::TempDir straightDir;
+    host::Config straight;
+    straight.script = host::ParseScript(state, "state.txt");
+    straight.language = straight.script.language;
+    straight.fastForward = true;
+    RunHere(straight, keeper(want, always), straightDir);
+
+    // The demo played on past the point, then the state loaded in the run.
+    support::TempDir dir;
+    bool loaded = false;
+    auto probe = keeper(got, loaded);
+    auto keep = std::move(probe->atRefresh);
+    probe->atRefresh = [&](uint64_t t) {
+      if (t == at + 400 && !loaded) {
+        loaded = true;
+        EXPECT_EQ(host::LoadStateText(state, "state.txt"), "");
+      }
+      keep(t);
+    };
+    host::Config config = DemoConfig();
+    config.language = 1;
+    RunHere(config, std::move(probe), dir);
+    EXPECT_GT(host::LastRestoreStart(), 0u) << "the load went on from power-on, not from a checkpoint";
+    ASSERT_TRUE(want.machine && got.machine) << "a run ended before refresh " << at;
+    EXPECT_TRUE(*got.machine == *want.machine) << "the machine differs at refresh " << at;
+    EXPECT_TRUE(got.program->game == want.program->game) << "game::memory differs at refresh " << at;
+    EXPECT_TRUE(got.program->gfx == want.program->gfx) << "gfx::memory differs at refresh " << at;
+    EXPECT_TRUE(got.program->keyboard == want.program->keyboard) << "keyboard::memory differs at refresh " << at;
+  }
+}
+
 // A hash log on a FIFO can't be cut back: the session keeps no checkpoints, a
 // load replays from tick 0, and the reader gets the new timeline's lines from
 // tick 1 after the old ones.
@@ -262,6 +372,29 @@ TEST(SaveStates, APipedHashLogGetsTheLoadedTimelineFromItsStartAfterTheOldOne) {
   ASSERT_NE(oldEnd, std::string::npos);
   EXPECT_EQ(piped.substr(0, oldEnd + 1), demo.substr(0, oldEnd + 1)) << "the old timeline up to the load";
   EXPECT_TRUE(piped.substr(oldEnd + 1) == want.hashes) << "the loaded timeline from tick 1";
+}
+
+// A state kept without the machine hash (an older version's, or one saved at a
+// refresh whose keys had come in) loads on its picture's hash, and says so.
+TEST(SaveStates, AStateWithoutTheMachineHashLoadsOnItsPictureAndSaysSo) {
+  std::string state = DemoStateAt(3000);
+  const size_t machine = state.find(' ', PictureHashAt(state));
+  ASSERT_NE(machine, std::string::npos) << "the state keeps no machine hash: "
+                                        << state.substr(state.rfind('\n', state.size() - 2));
+  state = state.substr(0, machine) + "\n";
+  support::TempDir dir;
+  std::vector<std::string> notices;
+  auto probe = std::make_unique<Probe>();
+  probe->notices = &notices;
+  probe->atRefresh = [&, loaded = false](uint64_t t) mutable {
+    if (t == 5000 && !loaded) {
+      loaded = true;
+      EXPECT_EQ(host::LoadStateText(state, "state.txt"), "");
+    }
+  };
+  RunHere(DemoConfig(), std::move(probe), dir);
+  EXPECT_EQ(notices,
+            std::vector<std::string>{"Loaded state.txt, checked on its picture alone (it keeps no machine hash)"});
 }
 
 TEST(SaveStates, AStateSavedInEnglishLoadsInEnglish) {
@@ -330,12 +463,25 @@ const Refusal kRefusals[] = {
      "saved by version 1\\x1b]0;owned\\x07, this is "},
     {"a key with terminal controls", [](std::string s) { return ReplaceLine(s, "down ", "down \x1b[2J\x07"); },
      "unknown key '\\x1b[2J\\x07'"},
-    {"an edited hash",
+    {"an edited picture hash",
+     [](std::string s) {
+       const size_t at = PictureHashAt(s) + 14;
+       s[at] = s[at] == '0' ? '1' : '0';
+       return s;
+     },
+     ": tick 700 comes out as"},
+    {"an edited machine hash",
      [](std::string s) {
        s[s.size() - 2] = s[s.size() - 2] == '0' ? '1' : '0';
        return s;
      },
-     "comes out as"},
+     "the machine at tick 700 comes out as"},
+    {"a machine hash cut short",
+     [](std::string s) {
+       s.erase(s.size() - 2, 1);
+       return s;
+     },
+     "state-end wants a tick and 16 hex digits, and may have 16 more"},
     {"an edited event", [](std::string s) { return ReplaceLine(s, "down Right", "down Left"); }, "comes out as"},
     {"an edited wait", [](std::string s) { return ReplaceLine(s, "wait ", "wait 7"); },
      "is not where the timeline ends"},
@@ -389,7 +535,7 @@ TEST(SaveStates, ABadStateIsRefusedWithItsReasonOnTheCommandLine) {
     const support::Run run = support::RunCommandLine(
         {"--headless", "--load-state", "state.txt", "--data-dir", ".", "--hash-log", "h.txt"}, dir);
     EXPECT_EQ(run.exitCode, 3) << run.err;  // nothing more to play: the input ran out
-    EXPECT_NE(support::ReadFile(dir.path / "h.txt").find("700 " + state.substr(state.size() - 17, 16)),
+    EXPECT_NE(support::ReadFile(dir.path / "h.txt").find("700 " + state.substr(PictureHashAt(state), 16)),
               std::string::npos);
   }
 }
@@ -540,10 +686,10 @@ TEST(SaveStates, F5AndF9FailuresGoToStderrInFullNamingTheFolder) {
     RunHere(config, std::move(probe), dir);
   }
   ASSERT_FALSE(good.empty());
-  const std::string hash = good.substr(good.size() - 17, 16);
+  const std::string hash = good.substr(PictureHashAt(good), 16);
   const std::string other = (hash[0] == '0' ? "1" : "0") + hash.substr(1);
   std::string spoiled = good;
-  spoiled.replace(good.size() - 17, 16, other);
+  spoiled.replace(PictureHashAt(good), 16, other);
   // A place where the folder can't be made: the kernel's own, where mkdir
   // fails (read-only or not permitted, even for root) and a later call would
   // only say the folder is missing.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "game/play.h"
@@ -63,6 +64,21 @@ TEST(TrigTables, ReferenceValues) {
   for (int i = 0; i <= 360; ++i) {
     EXPECT_EQ(SinTable[i], -SinTable[360 - i]) << i;  // the tables are symmetric to the entry
     EXPECT_EQ(CosTable[i], CosTable[360 - i]) << i;
+  }
+}
+
+// The written-out tables are the sines and cosines of whole degrees times
+// 1024, worked out in extended precision and rounded; none lies near enough a
+// half for the precision to move it.
+TEST(TrigTables, AreTheExtendedPrecisionValuesRounded) {
+  BuildTrigTables();
+  const long double degree = 3.141592653589793238462643383279502884L / 180.0L;
+  for (int i = 0; i <= 360; ++i) {
+    const long double sine = std::sin(i * degree) * 1024.0L, cosine = std::cos(i * degree) * 1024.0L;
+    EXPECT_EQ(SinTable[i], std::lround(sine)) << i;
+    EXPECT_EQ(CosTable[i], std::lround(cosine)) << i;
+    EXPECT_GT(std::fabs(std::fabs(sine - std::trunc(sine)) - 0.5L), 1e-3L) << i;
+    EXPECT_GT(std::fabs(std::fabs(cosine - std::trunc(cosine)) - 0.5L), 1e-3L) << i;
   }
 }
 

@@ -31,7 +31,7 @@ menu_save() {
 }
 
 menu_save 1
-read -r _ end hash < <(tail -n1 "$states/state-0001.txt")
+read -r _ end hash _ < <(tail -n1 "$states/state-0001.txt")
 grep -q "^$end $hash\$" "$work/live/run.hash" || fail "the window run logged no '$end $hash' for slot 1's end"
 press Down
 wait_tick $((pressed + 35))

@@ -29,7 +29,7 @@ to_menu
 slot=$work/xdg/quorvane/states/state-0001.txt
 xdotool key --delay 60 F5
 wait_for "slot 1" test -s "$slot"
-read -r _ end hash < <(tail -n1 "$slot")
+read -r _ end hash _ < <(tail -n1 "$slot")
 grep -q "^$end $hash\$" "$work/live/run.hash" || fail "the window run logged no '$end $hash' for the state's end"
 press Down
 wait_tick $((pressed + 35))

@@ -18,7 +18,7 @@ const stateAtBin = resolve(process.env.QUORVANE_STATE_AT || join(dirname(nativeB
 
 // A state's end: the refresh it replays to and the hash there.
 function stateEnd(text) {
-  const m = /^state-end (\d+) ([0-9a-f]{16})$/m.exec(text);
+  const m = /^state-end (\d+) ([0-9a-f]{16})(?: [0-9a-f]{16})?$/m.exec(text);
   assert.ok(m, `no state-end line in:\n${text.slice(0, 400)}`);
   return { tick: Number(m[1]), hash: m[2] };
 }

@@ -44,7 +44,7 @@ std::optional<uint64_t> ParseCount(std::string_view s) {
 // the line, except in the argument of type and shot, which take the rest of
 // the line as it stands (`text`).
 struct Line {
-  static constexpr size_t kFields = 2;             // the most any command takes
+  static constexpr size_t kFields = 3;             // the most any command takes (state-end)
   std::string_view command;                        // the first word; empty for a blank line or a comment
   std::array<std::string_view, kFields> fields{};  // the words after it up to a comment ("" past count)
   size_t count = 0;                                // how many words there are, kept or not
@@ -222,12 +222,18 @@ void StateEnd(Parser& p, const Line& line) {
   uint64_t tick = 0;
   const std::string_view t = line.fields[0];
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), tick);
-  if (line.count != 2 || t.empty() || ec != std::errc{} || end != t.data() + t.size() || !IsHex(line.fields[1]))
-    p.Fail("state-end wants a tick and 16 hex digits");
+  if (line.count < 2 || line.count > 3 || t.empty() || ec != std::errc{} || end != t.data() + t.size() ||
+      !IsHex(line.fields[1]) || (line.count == 3 && !IsHex(line.fields[2])))
+    p.Fail("state-end wants a tick and 16 hex digits, and may have 16 more");
   if (tick != p.tick)
     p.Fail("state-end " + std::to_string(tick) + " is not where the timeline ends (" + std::to_string(p.tick) + ")");
   p.mark->endTick = tick;
   std::from_chars(line.fields[1].data(), line.fields[1].data() + 16, p.mark->hash, 16);
+  if (line.count == 3) {
+    uint64_t machine = 0;
+    std::from_chars(line.fields[2].data(), line.fields[2].data() + 16, machine, 16);
+    p.mark->machine = machine;
+  }
   p.stateEnded = true;
 }
 

@@ -58,7 +58,8 @@ struct StateMark {
   std::string version;  // state-version
   std::string data;     // state-data, 16 lower-case hex digits
   uint64_t endTick = 0;
-  uint64_t hash = 0;
+  uint64_t hash = 0;                // the picture's hash at endTick (StateHash)
+  std::optional<uint64_t> machine;  // the whole machine's there, when the state keeps it
   bool operator==(const StateMark&) const = default;
 };
 

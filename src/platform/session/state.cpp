@@ -90,7 +90,7 @@ std::string DataFingerprint(const std::string& dataDir) {
 }
 
 std::string FormatState(TimeOfDay clock, uint8_t language, const std::vector<ScriptAction>& events, uint64_t endTick,
-                        uint64_t hash, const std::string& data) {
+                        uint64_t hash, const std::string& data, std::optional<uint64_t> machine) {
   std::string out = "# A Quorvane save state: the session's key events up to a refresh.\n";
   out += "state-version " + ProgramVersion() + "\nstate-data " + data + "\n";
   char line[96];
@@ -118,9 +118,14 @@ std::string FormatState(TimeOfDay clock, uint8_t language, const std::vector<Scr
     out.append("\n");
   }
   waitTo(endTick);
-  std::snprintf(line, sizeof line, "state-end %llu %016llx\n", static_cast<unsigned long long>(endTick),
+  std::snprintf(line, sizeof line, "state-end %llu %016llx", static_cast<unsigned long long>(endTick),
                 static_cast<unsigned long long>(hash));
   out += line;
+  if (machine) {
+    std::snprintf(line, sizeof line, " %016llx", static_cast<unsigned long long>(*machine));
+    out += line;
+  }
+  out += "\n";
   return out;
 }
 

@@ -43,9 +43,10 @@ std::string DataFingerprint(const std::string& dataDir);
 inline constexpr uint64_t kMaxStateTicks = 86400ULL * 25'175'000 / (800 * 449);  // 6 055 456
 
 // The state file: the header, `clock`, `language` unless it is Finnish (0), the
-// events (key edges only, their ticks below `endTick`) and the end mark.
+// events (key edges only, their ticks below `endTick`) and the end mark: the
+// picture's hash there and, when given, the whole machine's.
 std::string FormatState(TimeOfDay clock, uint8_t language, const std::vector<ScriptAction>& events, uint64_t endTick,
-                        uint64_t hash, const std::string& data);
+                        uint64_t hash, const std::string& data, std::optional<uint64_t> machine = std::nullopt);
 // Why the parsed script can't be loaded as a state here ("" when it can): not
 // a state at all, longer than kMaxStateTicks, another version, another data set.
 std::string CheckState(const Script& state, const std::string& dataDir);

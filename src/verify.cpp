@@ -1,0 +1,140 @@
+#include "verify.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "game/score.h"
+#include "machine_hash.h"
+#include "platform/backend.h"
+#include "platform/live/screenshot.h"
+#include "platform/live/settings_table.h"
+#include "platform/session/state.h"
+#include "program.h"
+
+namespace {
+
+// Time runs as fast as it can; at the script's end refresh the check is made
+// and the run stopped, before the program goes on in that refresh.
+struct Found {
+  bool reached = false;  // the script's end: else where the program ended
+  uint64_t tick = 0, picture = 0, machine = 0;
+  void Take() {
+    tick = host::Tick();
+    picture = host::StateHash();
+    machine = MachineHash();
+  }
+};
+
+class Checker final : public host::Backend {
+ public:
+  Checker(uint64_t end, Found& found) : end_(end), found_(found) {}
+  bool Live() const override { return false; }
+  void Poll() override {
+    if (found_.reached || host::Tick() < end_) return;
+    found_.reached = true;
+    found_.Take();
+    host::RequestQuit();
+  }
+
+ private:
+  uint64_t end_;
+  Found& found_;
+};
+
+std::string Hex(uint64_t value) {
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016" PRIx64, value);
+  return hex;
+}
+
+// The score the band shows: the frame count and its fixed trailing zero.
+uint64_t ShownScore() {
+  uint64_t count = 0;
+  for (int k = 9; k >= 0; --k) count = count * 10 + game::ScoreDigits[k];
+  return count * 10;
+}
+
+// The game's text console goes to stdout headless; a check prints only its
+// own line, so stdout points at /dev/null while the game runs.
+class QuietStdout {
+ public:
+  QuietStdout() {
+    std::fflush(stdout);
+    saved_ = dup(STDOUT_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDOUT_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStdout() {
+    std::fflush(stdout);
+    if (saved_ >= 0) dup2(saved_, STDOUT_FILENO), close(saved_);
+  }
+  QuietStdout(const QuietStdout&) = delete;
+  QuietStdout& operator=(const QuietStdout&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace
+
+int Verify(const std::string& file, host::Script script, const std::string& dataDir) {
+  const std::string shown = host::Shown(file);
+  if (script.state)
+    if (const std::string why = host::CheckState(script, dataDir); !why.empty()) {
+      std::fprintf(stderr, "quorvane: can't verify %s: %s\n", shown.c_str(), why.c_str());
+      return 2;
+    }
+  // The state is checked here rather than by the run, which would refuse a
+  // state that comes out otherwise instead of saying how it came out.
+  const std::optional<host::StateMark> mark = std::exchange(script.state, std::nullopt);
+  host::Config config;
+  config.dataDir = dataDir;
+  config.clock = script.clock;
+  // A script that names no language plays in Finnish, as on the command line.
+  config.language = script.language.value_or(0);
+  const uint64_t end = mark ? mark->endTick : script.endTick;
+  config.script = std::move(script);
+  Found check;
+  int code;
+  {
+    QuietStdout quiet;
+    host::Configure(std::move(config));
+    host::Start(std::make_unique<Checker>(end, check));
+    code = RunProgramLoop();
+    if (!check.reached) check.Take();
+    code = host::Finish(code);
+  }
+  std::string verdict = "replayed";
+  int status = 0;
+  if (mark && !check.reached) {
+    verdict = "differs: the game ended at tick " + std::to_string(check.tick) + " with status " + std::to_string(code) +
+              ", before the state's end at " + std::to_string(mark->endTick);
+    status = 1;
+  } else if (mark && mark->machine && check.machine != *mark->machine) {
+    verdict = "differs: the machine comes out as " + Hex(check.machine) + ", not " + Hex(*mark->machine);
+    status = 1;
+  } else if (mark && check.picture != mark->hash) {
+    char why[96];
+    std::snprintf(why, sizeof why, "differs: the picture comes out as %016" PRIx64 ", not %016" PRIx64, check.picture,
+                  mark->hash);
+    verdict = why;
+    status = 1;
+  } else if (mark) {
+    verdict = mark->machine ? "matched" : "matched on its picture alone (it keeps no machine hash)";
+  } else if (!check.reached && code != 0) {
+    // A recording's game that stopped on its own with a failure (a data file
+    // missing, a runtime error) did not replay what was recorded.
+    verdict = "stopped with status " + std::to_string(code);
+    status = 1;
+  }
+  std::printf("%s: tick %" PRIu64 ", machine %016" PRIx64 ", score %" PRIu64 ", %s\n", shown.c_str(), check.tick,
+              check.machine, ShownScore(), verdict.c_str());
+  return status;
+}
