@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "datadir.h"
+#include "platform/live/settings.h"
 #include "platform/live/settings_table.h"
 
 #ifndef QUORVANE_VERSION
@@ -239,7 +240,7 @@ std::string UsageText() {
       "A game controller plays as keys: D-pad and left stick the arrows, A Enter, B Esc,\n"
       "X and Y Space, Start the pause.\n"
       "\n";
-  std::string settings = "Settings: $XDG_CONFIG_HOME/quorvane/quorvane.conf (~/.config/quorvane/quorvane.conf), ";
+  std::string settings = "Settings: " + host::SettingsPlace() + ", ";
   settings += "key = value lines:";
   for (const host::SettingRow& row : host::SettingRows()) settings.append(" ").append(row.key).append(",");
   settings.back() = ';';

@@ -2,8 +2,6 @@
 // session's outputs, the stdout echo of the text console and the stop.
 #include "platform/run.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -13,6 +11,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/files.h"
 #include "platform/live/screenshot.h"
 #include "platform/session/session.h"
 #include "platform/session/state.h"
@@ -424,9 +423,9 @@ int Finish(int code) {
 bool Running() { return running; }
 
 void AbandonRun(int code) {
-  if (ftrylockfile(stdout) == 0) {
+  if (TryLockStream(stdout)) {
     std::fflush(stdout);
-    funlockfile(stdout);
+    UnlockStream(stdout);
   }
   // An output that never took its line makes the end a failed output.
   if (session::Abandon() && (code == 0 || code == 3)) code = kOutputFailedStatus;
@@ -457,7 +456,7 @@ void QuickSave() {
   std::string why;
   const std::filesystem::path folder = StatesDirectory();
   const std::optional<SavedSlot> slot = SaveStateSlot(folder, CurrentState(), &why);
-  if (!slot) std::fprintf(stderr, "quorvane: can't save the state in %s: %s\n", folder.c_str(), why.c_str());
+  if (!slot) std::fprintf(stderr, "quorvane: can't save the state in %s: %s\n", PathText(folder).c_str(), why.c_str());
   Notice(slot ? "State " + std::to_string(slot->number) + " saved" : "Can't save the state: " + why);
 }
 
@@ -497,17 +496,17 @@ void QuickLoad() {
   const std::filesystem::path folder = StatesDirectory();
   const std::optional<SavedSlot> slot = NewestStateSlot(folder);
   if (!slot) {
-    std::fprintf(stderr, "quorvane: no saved state to load in %s\n", folder.c_str());
+    std::fprintf(stderr, "quorvane: no saved state to load in %s\n", PathText(folder).c_str());
     Notice("No saved state to load");
     return;
   }
   const std::string name = "state " + std::to_string(slot->number);
   std::string text, why;
-  std::string notice = (why = ReadScriptFile(slot->file.string(), &text, true)).empty()
-                           ? Load(text, name, "State " + std::to_string(slot->number) + " loaded", slot->file)
+  std::string notice = (why = ReadScriptFile(PathText(slot->file), &text, true)).empty()
+                           ? Load(text, name, "State " + std::to_string(slot->number) + " loaded", PathText(slot->file))
                            : "Can't load " + name + ": " + why;
   if (notice.empty()) return;
-  TellLoadFailed(notice, name, slot->file);
+  TellLoadFailed(notice, name, PathText(slot->file));
   Notice(notice);
 }
 

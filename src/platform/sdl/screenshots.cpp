@@ -1,8 +1,5 @@
 #include "platform/sdl/screenshots.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -12,6 +9,7 @@
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/live/settings.h"
 
 namespace host::sdl {
@@ -46,7 +44,7 @@ std::optional<std::filesystem::path> ReserveScreenshot(const std::filesystem::pa
     char name[40];
     std::snprintf(name, sizeof name, "quorvane-%04lld.png", n);
     std::filesystem::path file = directory / name;
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = OpenFile(PathText(file), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd >= 0) {
       ::close(fd);
       return file;
@@ -63,16 +61,17 @@ std::string TakeScreenshot() {
   int error = 0;
   if (!file)
     error = errno != 0 ? errno : EIO;
-  else if (!WriteScreenshot(file->string(), &error) && error == 0)
+  else if (!WriteScreenshot(PathText(*file), &error) && error == 0)
     error = EIO;
   if (error != 0) {
     const std::string reason = std::strerror(error);
-    std::fprintf(stderr, "quorvane: can't save a screenshot in %s: %s\n", dir.c_str(), reason.c_str());
+    std::fprintf(stderr, "quorvane: can't save a screenshot in %s: %s\n", PathText(dir).c_str(), reason.c_str());
     std::error_code ec;
     if (file) std::filesystem::remove(*file, ec);
     return "Screenshot failed: " + reason;
   }
-  std::fprintf(stderr, "quorvane: screenshot %s (tick %llu)\n", file->c_str(), static_cast<unsigned long long>(Tick()));
+  std::fprintf(stderr, "quorvane: screenshot %s (tick %llu)\n", PathText(*file).c_str(),
+               static_cast<unsigned long long>(Tick()));
   return "Screenshot " + file->filename().string() + " saved";
 }
 

@@ -3,9 +3,6 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
-#include <pthread.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/desktop.h"
 #include "platform/language.h"
 #include "platform/live/controls.h"
 #include "platform/live/live_core.h"
@@ -300,16 +298,10 @@ extern "C" void EndWithoutDisplay() {
   AbandonRun(kDisplayLostStatus);
 }
 
-// The message box of a stop runs in a child process of its own; it must not
-// outlive us when we are killed while it is open. (Any other child SDL's
-// libraries start goes with us as well.)
-extern "C" void DieWithParent() { prctl(PR_SET_PDEATHSIG, SIGKILL); }
-
 TimeOfDay LocalTimeOfDay() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
+  const std::tm local = LocalTime(seconds);
   const auto hundredths =
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000 / 10;
   return TimeOfDay{static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
@@ -389,23 +381,11 @@ std::unique_ptr<Backend> NoWindow(const std::string& reason) {
   return nullptr;
 }
 
-// Where no session bus is named and none is at its usual place, D-Bus would
-// run dbus-launch at every start to look for one tied to the X display (SDL
-// asks for the bus for the screen saver and input methods, which then go
-// without it, as they would with no bus found). The address is set for this
-// process only, before SDL looks, so that D-Bus knows at once there is none.
-void NoBusSearch() {
-  if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime && access((std::string(runtime) + "/bus").c_str(), F_OK) == 0) return;
-  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-}
-
 }  // namespace
 
 std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& config) {
   const WindowState settings = SettingsFrom(options);
-  NoBusSearch();
+  PrepareDesktop();
   // main() has its own SIGINT and SIGTERM handlers, which end the program in order.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Alt+Tab out of desktop fullscreen should leave the picture where it is.
@@ -417,7 +397,7 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
   }
   static const bool hooked = [] {
     std::atexit(EndWithoutDisplay);
-    pthread_atfork(nullptr, nullptr, DieWithParent);
+    KeepChildrenWithUs();
     return true;
   }();
   (void)hooked;

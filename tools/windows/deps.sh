@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows build's libraries once into build/windows-deps/:
+# SDL2 from Debian's own source package, as static libraries for mingw-w64.
+# Debian has no mingw SDL2, and the player's apt sources may have no deb-src
+# line, so apt is given a sources list and a state folder of its own for the
+# one download; the machine's apt configuration is never changed.
+#   tools/windows/deps.sh          prints the prefix to build against
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD/build/windows-deps
+prefix=$root/prefix
+sdl_version=2.26.5
+sdl_debian_version=2.26.5+dfsg-1
+stamp=$prefix/.sdl2-$sdl_version
+
+if [ -e "$stamp" ]; then
+  echo "$prefix"
+  exit 0
+fi
+mkdir -p "$root/apt/lists/partial" "$root/src"
+# The mirror the machine already uses, from its deb lines.
+mirror=$(grep -rhoE '^(URIs:|deb) +https?://[^ ]+/debian/?( |$)' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null |
+  grep -oE 'https?://[^ ]+' | head -n 1 || true)
+mirror=${mirror:-http://deb.debian.org/debian}
+printf 'deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] %s bookworm main\n' "$mirror" >"$root/apt/sources.list"
+apt_private=(-o Dir::Etc::SourceList="$root/apt/sources.list" -o Dir::Etc::SourceParts=- -o Dir::State::Lists="$root/apt/lists"
+  -o Dir::Cache="$root/apt/cache" -o APT::Sandbox::User=root)
+mkdir -p "$root/apt/cache/archives/partial"
+echo "windows deps: fetching SDL2 $sdl_version's Debian source from $mirror" >&2
+timeout 300 apt-get "${apt_private[@]}" -qq update >&2
+rm -rf "$root/src/libsdl2-"*
+(cd "$root/src" && timeout 300 apt-get "${apt_private[@]}" -qq source "libsdl2=$sdl_debian_version" >&2)
+sdl_src=$(find "$root/src" -maxdepth 1 -type d -name "libsdl2-$sdl_version*" | head -n 1)
+[ -n "$sdl_src" ] || { echo "windows deps: SDL2 $sdl_version's source did not unpack in $root/src" >&2; exit 1; }
+
+echo "windows deps: cross-building SDL2 (static) into $prefix" >&2
+rm -rf "$root/sdl2-build"
+timeout 300 cmake -S "$sdl_src" -B "$root/sdl2-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF >&2
+timeout 900 cmake --build "$root/sdl2-build" -j "$(nproc 2>/dev/null || echo 2)" >&2
+timeout 300 cmake --install "$root/sdl2-build" >&2
+touch "$stamp"
+echo "$prefix"
