@@ -49,5 +49,10 @@ void UnlockStream(std::FILE* stream);
 // narrow strings are the system's code page on Windows.
 std::string PathText(const std::filesystem::path& path);
 std::filesystem::path PathOf(const std::string& text);
+// The running program's file, or empty when the system won't say.
+std::filesystem::path ExecutableFile();
+// Makes main()'s arguments UTF-8, as every path here is: Windows hands them
+// over in the system's code page, which can't hold every name.
+void Utf8Arguments(int& argc, char**& argv);
 
 }  // namespace host

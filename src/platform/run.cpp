@@ -484,7 +484,7 @@ std::string LoadStateText(const std::string& text, const std::string& name) {
 }
 
 std::string LoadStateFile(const std::string& path) {
-  const std::string name = std::filesystem::path(path).filename().string();
+  const std::string name = PathText(PathOf(path).filename());
   std::string text, why;
   std::string notice = (why = ReadScriptFile(path, &text, true)).empty() ? Load(text, name, "Loaded " + name)
                                                                          : "Can't load " + name + ": " + why;

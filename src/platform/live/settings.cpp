@@ -272,7 +272,7 @@ std::string SaveProblem(const std::string& path, std::string_view key, std::stri
   if (!exists && file == path) {
     // The first save makes the settings folder; a link's target folder is the player's to make.
     std::error_code ignored;  // a folder that can't be made fails the write below, with its reason
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ignored);
+    std::filesystem::create_directories(PathOf(file).parent_path(), ignored);
   }
   return ReplaceFile(file, WithSetting(text, key, value), exists ? &st : nullptr);
 }

@@ -44,4 +44,11 @@ bool IsAbsolutePath(const std::string& path) { return !path.empty() && path.fron
 std::string PathText(const std::filesystem::path& path) { return path.string(); }
 std::filesystem::path PathOf(const std::string& text) { return text; }
 
+std::filesystem::path ExecutableFile() {
+  std::error_code ec;
+  return std::filesystem::read_symlink("/proc/self/exe", ec);
+}
+
+void Utf8Arguments(int&, char**&) {}
+
 }  // namespace host

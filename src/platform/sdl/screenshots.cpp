@@ -29,7 +29,7 @@ std::optional<std::filesystem::path> ReserveScreenshot(const std::filesystem::pa
   // ours to follow.
   long long highest = 0;
   for (const auto& entry : std::filesystem::directory_iterator(directory, ec)) {
-    const std::string name = entry.path().filename().string();
+    const std::string name = PathText(entry.path().filename());
     constexpr std::string_view kStem = "quorvane-", kType = ".png";
     if (name.size() < kStem.size() + 4 + kType.size() || name.size() > kStem.size() + 18 + kType.size() ||
         name.compare(0, kStem.size(), kStem) != 0 || name.compare(name.size() - kType.size(), kType.size(), kType) != 0)
@@ -72,7 +72,7 @@ std::string TakeScreenshot() {
   }
   std::fprintf(stderr, "quorvane: screenshot %s (tick %llu)\n", PathText(*file).c_str(),
                static_cast<unsigned long long>(Tick()));
-  return "Screenshot " + file->filename().string() + " saved";
+  return "Screenshot " + PathText(file->filename()) + " saved";
 }
 
 }  // namespace host::sdl

@@ -95,7 +95,7 @@ std::string WhyNotWritable(const std::string& path) {
     return Describe(errno);
   }
   // A new file, or the replacement of one, is made in the folder.
-  const std::string folder = std::filesystem::path(file).parent_path().string();
+  const std::string folder = PathText(PathOf(file).parent_path());
   if (StatPath(folder.empty() ? "." : folder, &st) != 0) return Describe(errno);
   if (!S_ISDIR(st.st_mode)) return Describe(ENOTDIR);
   if (const int refusal = FolderRefusal(folder)) return Describe(refusal);
@@ -119,7 +119,7 @@ Identity IdentityOf(const std::string& path) {
   if (StatPath(path, &st) == 0)
     id.exists = true, id.regular = S_ISREG(st.st_mode), id.dev = st.st_dev, id.ino = st.st_ino;
   std::error_code ec;
-  id.path = std::filesystem::weakly_canonical(path, ec).string();
+  id.path = PathText(std::filesystem::weakly_canonical(PathOf(path), ec));
   if (ec) id.path = path;
   return id;
 }
@@ -157,13 +157,12 @@ std::string Collision(const std::vector<Named>& outputs, const std::string& inpu
       if (Same(a.id, b.id) && !(a.shot && b.shot)) return b.shown + " and " + a.shown + " are the same file";
     }
     if (!input.empty() && Same(a.id, IdentityOf(Resolve(input)))) return a.shown + " would write over the input script";
-    const Identity folder = IdentityOf(std::filesystem::path(a.landing).parent_path().string());
+    const Identity folder = IdentityOf(PathText(PathOf(a.landing).parent_path()));
     const Identity data = IdentityOf(Resolve(dataDir));
     for (const char* name : kDataFiles) {
       const std::optional<std::filesystem::path> found = FindIgnoringCase(Resolve(dataDir), name);
-      const bool onIt =
-          (found && Same(a.id, IdentityOf(found->string()))) ||
-          (Same(folder, data) && EqualIgnoringCase(std::filesystem::path(a.landing).filename().string(), name));
+      const bool onIt = (found && Same(a.id, IdentityOf(found->string()))) ||
+                        (Same(folder, data) && EqualIgnoringCase(PathText(PathOf(a.landing).filename()), name));
       if (onIt) return a.shown + " would write over " + name + ", a file of the game's data";
     }
   }

@@ -41,7 +41,7 @@ long long HighestSlot(const std::filesystem::path& directory) {
   std::error_code ec;
   long long highest = 0;
   for (const auto& entry : std::filesystem::directory_iterator(directory, ec))
-    highest = std::max(highest, SlotNumber(entry.path().filename().string()));
+    highest = std::max(highest, SlotNumber(PathText(entry.path().filename())));
   return highest;
 }
 

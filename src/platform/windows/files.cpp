@@ -7,10 +7,14 @@
 
 #include <windows.h>
 
+// After windows.h, which it needs.
+#include <shellapi.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <vector>
 
 #include "platform/windows/wide.h"
 
@@ -204,5 +208,32 @@ bool IsAbsolutePath(const std::string& path) {
 
 std::string PathText(const std::filesystem::path& path) { return Narrow(path.wstring()); }
 std::filesystem::path PathOf(const std::string& text) { return std::filesystem::path(Wide(text)); }
+
+std::filesystem::path ExecutableFile() {
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (n == 0) return {};
+    if (n < name.size()) return std::filesystem::path(name.substr(0, n));
+    name.resize(name.size() * 2);
+  }
+}
+
+void Utf8Arguments(int& argc, char**& argv) {
+  int n = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &n);
+  if (!wide) return;
+  // For the whole run: getopt keeps pointers into them.
+  static std::vector<std::string> texts;
+  static std::vector<char*> pointers;
+  texts.clear();
+  for (int i = 0; i < n; ++i) texts.push_back(Narrow(wide[i]));
+  ::LocalFree(wide);
+  pointers.clear();
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  argc = n;
+  argv = pointers.data();
+}
 
 }  // namespace host
