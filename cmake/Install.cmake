@@ -1,4 +1,9 @@
 # What `cmake --install` puts under the prefix beside bin/quorvane and the data set.
+# The Windows build has a folder of its own (cmake/Windows.cmake).
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsInstall.cmake)
+  return()
+endif()
 install(FILES dist/io.github.quorvane.Quorvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES dist/io.github.quorvane.Quorvane.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # The Debian package has its manual page compressed, and a changelog and a

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows build's libraries once into build/windows-deps/:
-# SDL2 from Debian's own source package, as static libraries for mingw-w64.
+# SDL2 from Debian's own source package, as static libraries for mingw-w64,
+# and GoogleTest for the Windows tests from the sources Debian's libgtest-dev
+# installs in /usr/src/googletest (with --tests).
 # Debian has no mingw SDL2, and the player's apt sources may have no deb-src
 # line, so apt is given a sources list and a state folder of its own for the
 # one download; the machine's apt configuration is never changed.
-#   tools/windows/deps.sh          prints the prefix to build against
+#   tools/windows/deps.sh [--tests]   prints the prefix to build against
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD/build/windows-deps
@@ -12,8 +14,27 @@ prefix=$root/prefix
 sdl_version=2.26.5
 sdl_debian_version=2.26.5+dfsg-1
 stamp=$prefix/.sdl2-$sdl_version
+jobs=$(nproc 2>/dev/null || echo 2)
+toolchain=$PWD/cmake/mingw-w64.cmake
+
+# GoogleTest: its version is the installed libgtest-dev's.
+build_gtest() {
+  local version gtest_stamp
+  version=$(dpkg-query -W -f='${Version}' libgtest-dev 2>/dev/null || echo unknown)
+  gtest_stamp=$prefix/.gtest-$version
+  [ -e "$gtest_stamp" ] && return 0
+  [ -d /usr/src/googletest ] || { echo "windows deps: /usr/src/googletest is missing (Debian's libgtest-dev)" >&2; exit 1; }
+  echo "windows deps: cross-building GoogleTest $version into $prefix" >&2
+  rm -rf "$root/gtest-build"
+  timeout 300 cmake -S /usr/src/googletest -B "$root/gtest-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF >&2
+  timeout 600 cmake --build "$root/gtest-build" -j "$jobs" >&2
+  timeout 300 cmake --install "$root/gtest-build" >&2
+  touch "$gtest_stamp"
+}
 
 if [ -e "$stamp" ]; then
+  [ "${1:-}" != --tests ] || build_gtest
   echo "$prefix"
   exit 0
 fi
@@ -35,9 +56,10 @@ sdl_src=$(find "$root/src" -maxdepth 1 -type d -name "libsdl2-$sdl_version*" | h
 
 echo "windows deps: cross-building SDL2 (static) into $prefix" >&2
 rm -rf "$root/sdl2-build"
-timeout 300 cmake -S "$sdl_src" -B "$root/sdl2-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
+timeout 300 cmake -S "$sdl_src" -B "$root/sdl2-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF >&2
-timeout 900 cmake --build "$root/sdl2-build" -j "$(nproc 2>/dev/null || echo 2)" >&2
+timeout 900 cmake --build "$root/sdl2-build" -j "$jobs" >&2
 timeout 300 cmake --install "$root/sdl2-build" >&2
 touch "$stamp"
+[ "${1:-}" != --tests ] || build_gtest
 echo "$prefix"

@@ -6,6 +6,10 @@
 set -euo pipefail
 export WINEPREFIX=${QUORVANE_WINEPREFIX:-$(cd "$(dirname "$0")/../.." && pwd)/build/windows/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
+# Wine links a prefix's Desktop, Documents and Pictures to the same folders of
+# HOME: the prefix's own home keeps them out of the player's.
+export HOME=$WINEPREFIX/home
+mkdir -p "$HOME"
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 if [ ! -e "$WINEPREFIX/.quorvane-ready" ]; then
   mkdir -p "$WINEPREFIX"
