@@ -3,8 +3,8 @@
 #   cmake -DCHECK=layers -DSOURCE_DIR=<src> -P CheckSources.cmake
 #     host/ includes only host/; host/, game/, gfx/ and keyboard/ include nothing
 #     of platform/; SDL is included only under platform/sdl/, Emscripten only
-#     under platform/web/ and FFmpeg's libraries (libav*/) only by
-#     platform/session/video.*.
+#     under platform/web/, Windows' own headers only under platform/windows/
+#     and FFmpeg's libraries (libav*/) only by platform/session/video.*.
 #   cmake -DCHECK=exceptions -DSOURCE_DIR=<src> -DFILES=<a|b|...> -P CheckSources.cmake
 #     the files of src/ that throw or catch (platform/sdl/ aside, which the
 #     browser build has not) are exactly FILES (paths under src/), the files
@@ -44,6 +44,9 @@ if(CHECK STREQUAL "layers")
       endif()
       if(name MATCHES "^emscripten" AND NOT rel MATCHES "^platform/web/")
         list(APPEND failures "${rel}: includes ${name}: Emscripten belongs to platform/web/ alone")
+      endif()
+      if(name MATCHES "^(windows|shellapi|shlobj)\\.h$" AND NOT rel MATCHES "^platform/windows/")
+        list(APPEND failures "${rel}: includes ${name}: Windows' own headers belong to platform/windows/ alone")
       endif()
       if(name MATCHES "^libav" AND NOT rel MATCHES "^platform/session/video\\.(cpp|h)$")
         list(APPEND failures "${rel}: includes ${name}: FFmpeg's libraries belong to platform/session/video.* alone")

@@ -16,6 +16,18 @@ sdl_debian_version=2.26.5+dfsg-1
 stamp=$prefix/.sdl2-$sdl_version
 jobs=$(nproc 2>/dev/null || echo 2)
 toolchain=$PWD/cmake/mingw-w64.cmake
+mkdir -p "$root"
+log=$root/build.log
+# A step's output goes to the log; a failure shows its end.
+quiet() {
+  local status=0
+  "$@" >>"$log" 2>&1 || status=$?
+  if [ "$status" != 0 ]; then
+    tail -n 40 "$log" >&2
+    echo "windows deps: '$*' failed with status $status (the whole log: $log)" >&2
+    exit 1
+  fi
+}
 
 # GoogleTest: its version is the installed libgtest-dev's.
 build_gtest() {
@@ -26,10 +38,10 @@ build_gtest() {
   [ -d /usr/src/googletest ] || { echo "windows deps: /usr/src/googletest is missing (Debian's libgtest-dev)" >&2; exit 1; }
   echo "windows deps: cross-building GoogleTest $version into $prefix" >&2
   rm -rf "$root/gtest-build"
-  timeout 300 cmake -S /usr/src/googletest -B "$root/gtest-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF >&2
-  timeout 600 cmake --build "$root/gtest-build" -j "$jobs" >&2
-  timeout 300 cmake --install "$root/gtest-build" >&2
+  quiet timeout 300 cmake -S /usr/src/googletest -B "$root/gtest-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF
+  quiet timeout 600 cmake --build "$root/gtest-build" -j "$jobs"
+  quiet timeout 300 cmake --install "$root/gtest-build"
   touch "$gtest_stamp"
 }
 
@@ -48,18 +60,18 @@ apt_private=(-o Dir::Etc::SourceList="$root/apt/sources.list" -o Dir::Etc::Sourc
   -o Dir::Cache="$root/apt/cache" -o APT::Sandbox::User=root)
 mkdir -p "$root/apt/cache/archives/partial"
 echo "windows deps: fetching SDL2 $sdl_version's Debian source from $mirror" >&2
-timeout 300 apt-get "${apt_private[@]}" -qq update >&2
+quiet timeout 300 apt-get "${apt_private[@]}" -qq update
 rm -rf "$root/src/libsdl2-"*
-(cd "$root/src" && timeout 300 apt-get "${apt_private[@]}" -qq source "libsdl2=$sdl_debian_version" >&2)
+(cd "$root/src" && quiet timeout 300 apt-get "${apt_private[@]}" -qq source "libsdl2=$sdl_debian_version")
 sdl_src=$(find "$root/src" -maxdepth 1 -type d -name "libsdl2-$sdl_version*" | head -n 1)
 [ -n "$sdl_src" ] || { echo "windows deps: SDL2 $sdl_version's source did not unpack in $root/src" >&2; exit 1; }
 
 echo "windows deps: cross-building SDL2 (static) into $prefix" >&2
 rm -rf "$root/sdl2-build"
-timeout 300 cmake -S "$sdl_src" -B "$root/sdl2-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF >&2
-timeout 900 cmake --build "$root/sdl2-build" -j "$jobs" >&2
-timeout 300 cmake --install "$root/sdl2-build" >&2
+quiet timeout 300 cmake -S "$sdl_src" -B "$root/sdl2-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+quiet timeout 900 cmake --build "$root/sdl2-build" -j "$jobs"
+quiet timeout 300 cmake --install "$root/sdl2-build"
 touch "$stamp"
 [ "${1:-}" != --tests ] || build_gtest
 echo "$prefix"
