@@ -18,7 +18,7 @@ endif()
 # (the screenshots, the input script format, the bundled demo) works in the
 # installed copy as it does here.
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES docs/input-scripts.md docs/web.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES docs/input-scripts.md docs/web.md docs/windows.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(DIRECTORY docs/screenshots DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs FILES_MATCHING PATTERN "*.png")
 install(FILES data/demo.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/data)
 # The video module, where the program looks for it from bin/ (src/CMakeLists.txt).

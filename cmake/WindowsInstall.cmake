@@ -4,7 +4,8 @@
 list(TRANSFORM QUORVANE_DATA_FILES PREPEND ${QUORVANE_DATA_DIR}/ OUTPUT_VARIABLE data_files)
 install(FILES ${data_files} data/demo.txt DESTINATION data)
 install(FILES README.md LICENSE DESTINATION .)
-install(FILES docs/windows.md docs/input-scripts.md DESTINATION docs)
+# The README's links all work in the folder, as in the source tree.
+install(FILES docs/windows.md docs/input-scripts.md docs/web.md DESTINATION docs)
 install(DIRECTORY docs/screenshots DESTINATION docs FILES_MATCHING PATTERN "*.png")
 
 set(CPACK_PACKAGE_NAME quorvane)

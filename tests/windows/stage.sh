@@ -2,7 +2,7 @@
 # The Windows stage of `./setup.sh test`: the windows preset cross-built with
 # its tests (SDL2 and GoogleTest built once and kept in build/windows-deps/),
 # the tests run under Wine with one wineserver kept up for all of them, and
-# the ZIP made from the same build. Every step has a time limit and a failure
+# the ZIP made from the same build, unpacked and run (zip_test.sh). Every step has a time limit and a failure
 # names its step.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -45,4 +45,5 @@ step 120 "Wine's services" tools/windows/wine.sh cmd /c exit </dev/null >/dev/nu
 step 1200 "build" cmake --build build/windows -j "$jobs"
 step 900 "tests under Wine" ctest --preset windows --no-tests=error
 step 300 "ZIP" cpack --preset windows >/dev/null
-ls build/windows/quorvane-*-win64.zip
+zip=$(ls build/windows/quorvane-*-win64.zip)
+step 180 "ZIP's test" tests/windows/zip_test.sh "$zip" .
