@@ -286,7 +286,11 @@ Options ParseCommandLine(int argc, char** argv) {
   for (;;) {
     const int c = getopt_long(argc, argv, "+:h", longOptions.data(), nullptr);
     if (c == -1) break;
-    if (c == '?' && optopt >= kFirstFlag) Bad("option '" + nameOf(optopt) + "' takes no argument");
+    // glibc and musl say '?' for a value given to an option that takes none;
+    // mingw-w64's getopt_long says ':', as for a value missing.
+    const bool valueRefused =
+        optopt >= kFirstFlag && (c == '?' || (c == ':' && !flags[optopt - kFirstFlag].takesValue));
+    if (valueRefused) Bad("option '" + nameOf(optopt) + "' takes no argument");
     if (c == '?') UnknownOption(flags, optopt ? std::string{'-', static_cast<char>(optopt)} : argv[optind - 1]);
     if (c == ':') Bad("option '" + nameOf(optopt) + "' needs an argument");
     const Flag& flag = c == 'h' ? flags[0] : flags[static_cast<size_t>(c - kFirstFlag)];
