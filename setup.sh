@@ -4,6 +4,7 @@
 #   ./setup.sh test                      build everything and run every test
 #   ./setup.sh web [PORT]                build the browser version and serve it on 127.0.0.1
 #   ./setup.sh package                   build the Debian package build/package/quorvane_VERSION_amd64.deb
+#   ./setup.sh windows                   build the Windows ZIP build/windows/quorvane-VERSION-win64.zip
 #   ./setup.sh --help                    this text
 # Each installs missing Debian packages when run as root, and otherwise prints the
 # one command that would.
@@ -15,9 +16,16 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev libavfor
 # finds the programs to ask dpkg-shlibdeps about. No fakeroot: CPack writes
 # the archive's owners itself.
 PACKAGE_PACKAGES=(dpkg-dev file)
+# The Windows build: mingw-w64's -posix compilers (the -win32 ones have no
+# std::thread), its zlib, Wine for the data generator and the tests, and
+# dpkg-dev for apt-get source, which fetches SDL2's Debian source
+# (tools/windows/deps.sh); the tests' GoogleTest is built from libgtest-dev's.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev
+                  wine wine64 dpkg-dev debian-archive-keyring)
+# Every test stage's: the Windows one's among them, so it is listed above.
 TEST_PACKAGES=(clang clang-format shellcheck libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
                ffmpeg xvfb xfonts-base xdotool x11-xkb-utils x11-apps desktop-file-utils appstream libxml2-utils emscripten brotli chromium
-               "${PACKAGE_PACKAGES[@]}" lintian man-db)
+               "${PACKAGE_PACKAGES[@]}" lintian man-db "${WINDOWS_PACKAGES[@]}")
 WEB_PACKAGES=(emscripten python3 gzip brotli)
 # npm comes with Debian's npm package, or with a nodejs that brings its own; the
 # browser tests use it, and so does the page's build (its video muxer).
@@ -95,12 +103,22 @@ case "${1:-}" in
     fuzz/run.sh
     echo "== Debian package: lintian, and as root installed, run, removed and purged"
     tests/package/deb_test.sh
+    echo "== Windows build (mingw-w64), its tests under Wine and its ZIP"
+    tests/windows/stage.sh
     tests/web/run.sh
     echo "== all tests passed"
     ;;
   package)
     need_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
     cmake --workflow --preset package
+    ;;
+  windows)
+    need_packages cmake ninja-build "${WINDOWS_PACKAGES[@]}"
+    tools/windows/deps.sh >/dev/null
+    cmake --preset windows -DQUORVANE_TESTS=OFF >/dev/null
+    cmake --build build/windows -j "$jobs"
+    cpack --preset windows >/dev/null
+    ls build/windows/quorvane-*-win64.zip
     ;;
   web)
     shift

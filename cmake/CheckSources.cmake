@@ -2,8 +2,9 @@
 #
 #   cmake -DCHECK=layers -DSOURCE_DIR=<src> -P CheckSources.cmake
 #     host/ includes only host/; host/, game/, gfx/ and keyboard/ include nothing
-#     of platform/; SDL and Xlib (X11/) are included only under platform/sdl/, Emscripten only
-#     under platform/web/ and FFmpeg's libraries (libav*/) only by
+#     of platform/; SDL and Xlib (X11/) are included only under platform/sdl/,
+#     Emscripten only under platform/web/, Windows' own headers only under
+#     platform/windows/ and FFmpeg's libraries (libav*/) only by
 #     platform/session/video.*.
 #   cmake -DCHECK=exceptions -DSOURCE_DIR=<src> -DFILES=<a|b|...> -P CheckSources.cmake
 #     the files of src/ that throw or catch (platform/sdl/ aside, which the
@@ -53,6 +54,9 @@ if(CHECK STREQUAL "layers")
       endif()
       if(name MATCHES "^emscripten" AND NOT rel MATCHES "^platform/web/")
         list(APPEND failures "${rel}: includes ${name}: Emscripten belongs to platform/web/ alone")
+      endif()
+      if(name MATCHES "^(windows|shellapi|shlobj)\\.h$" AND NOT rel MATCHES "^platform/windows/")
+        list(APPEND failures "${rel}: includes ${name}: Windows' own headers belong to platform/windows/ alone")
       endif()
       if(name MATCHES "^libav" AND NOT rel MATCHES "^platform/session/video\\.(cpp|h)$")
         list(APPEND failures "${rel}: includes ${name}: FFmpeg's libraries belong to platform/session/video.* alone")

@@ -1,4 +1,9 @@
 # What `cmake --install` puts under the prefix beside bin/quorvane and the data set.
+# The Windows build has a folder of its own (cmake/Windows.cmake).
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsInstall.cmake)
+  return()
+endif()
 install(FILES dist/io.github.quorvane.Quorvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES dist/io.github.quorvane.Quorvane.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # The Debian package has its manual page compressed, and a changelog and a
@@ -13,7 +18,7 @@ endif()
 # (the screenshots, the input script format, the bundled demo) works in the
 # installed copy as it does here.
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES docs/input-scripts.md docs/web.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES docs/input-scripts.md docs/web.md docs/windows.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(DIRECTORY docs/screenshots DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs FILES_MATCHING PATTERN "*.png")
 install(FILES data/demo.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/data)
 # The video module, where the program looks for it from bin/ (src/CMakeLists.txt).

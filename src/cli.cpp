@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "datadir.h"
+#include "platform/live/settings.h"
 #include "platform/live/settings_table.h"
 
 #ifndef QUORVANE_VERSION
@@ -247,7 +248,7 @@ std::string UsageText() {
       "A game controller plays as keys: D-pad and left stick the arrows, A Enter, B Esc,\n"
       "X and Y Space, Start the pause.\n"
       "\n";
-  std::string settings = "Settings: $XDG_CONFIG_HOME/quorvane/quorvane.conf (~/.config/quorvane/quorvane.conf), ";
+  std::string settings = "Settings: " + host::SettingsPlace() + ", ";
   settings += "key = value lines:";
   for (const host::SettingRow& row : host::SettingRows()) settings.append(" ").append(row.key).append(",");
   settings.back() = ';';
@@ -294,7 +295,11 @@ Options ParseCommandLine(int argc, char** argv) {
   for (;;) {
     const int c = getopt_long(argc, argv, "+:h", longOptions.data(), nullptr);
     if (c == -1) break;
-    if (c == '?' && optopt >= kFirstFlag) Bad("option '" + nameOf(optopt) + "' takes no argument");
+    // glibc and musl say '?' for a value given to an option that takes none;
+    // mingw-w64's getopt_long says ':', as for a value missing.
+    const bool valueRefused =
+        optopt >= kFirstFlag && (c == '?' || (c == ':' && !flags[optopt - kFirstFlag].takesValue));
+    if (valueRefused) Bad("option '" + nameOf(optopt) + "' takes no argument");
     if (c == '?') UnknownOption(flags, optopt ? std::string{'-', static_cast<char>(optopt)} : argv[optind - 1]);
     if (c == ':') Bad("option '" + nameOf(optopt) + "' needs an argument");
     const Flag& flag = c == 'h' ? flags[0] : flags[static_cast<size_t>(c - kFirstFlag)];

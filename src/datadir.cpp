@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "host/datafile.h"
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
@@ -10,8 +11,8 @@ namespace {
 
 fs::path ExecutableDirectory(const char* argv0) {
   std::error_code ec;
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) self = fs::absolute(argv0, ec);
+  fs::path self = host::ExecutableFile();
+  if (self.empty()) self = fs::absolute(argv0, ec);
   return self.parent_path();
 }
 
@@ -25,12 +26,12 @@ std::string FindDataDirectory(const std::optional<std::string>& given, const cha
   if (given) return *given;
   std::error_code ec;
   fs::path cwd = fs::current_path(ec);
-  if (HoldsData(cwd)) return cwd.string();
+  if (HoldsData(cwd)) return host::PathText(cwd);
   fs::path bin = ExecutableDirectory(argv0);
   for (const fs::path& candidate : {bin / ".." / "share" / "quorvane", bin / "data"}) {
-    if (HoldsData(candidate)) return fs::weakly_canonical(candidate, ec).string();
+    if (HoldsData(candidate)) return host::PathText(fs::weakly_canonical(candidate, ec));
   }
-  return cwd.string();
+  return host::PathText(cwd);
 }
 
 std::string DataDirectoryProblem(const std::string& dir) {

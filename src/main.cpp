@@ -11,6 +11,7 @@
 #include "datadir.h"
 #include "game/play.h"
 #include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/headless/headless.h"
 #include "platform/language.h"
 #include "platform/session/script.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
   // First of all: the script, the outputs and the data files may be FIFOs
   // whose opening blocks, and a signal must still end the program in order.
   host::HandleStopSignals();
+  host::Utf8Arguments(argc, argv);
   Options options = ParseCommandLine(argc, argv);
 #ifndef __EMSCRIPTEN__
   if (!options.verify.empty()) {
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
 
   host::Config config;
   std::error_code ec;
-  config.startDir = std::filesystem::current_path(ec).string();
+  config.startDir = host::PathText(std::filesystem::current_path(ec));
   config.dataDir = FindDataDirectory(options.dataDir, argv[0]);
   config.hashLog = options.hashLog;
   config.record = options.record;

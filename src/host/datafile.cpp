@@ -37,7 +37,7 @@ void ExitMissingDataFile(std::string_view name) {
   if (fs::path full = fs::weakly_canonical(fs::absolute(dir, ec), ec); !ec) dir = full;
   std::fprintf(stderr,
                "quorvane: can't read %.*s in %s; point --data-dir at the directory that holds the game's files\n",
-               static_cast<int>(name.size()), name.data(), dir.c_str());
+               static_cast<int>(name.size()), name.data(), dir.string().c_str());
   Exit(kExitNoInput);
 }
 

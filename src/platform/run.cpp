@@ -2,8 +2,6 @@
 // session's outputs, the stdout echo of the text console and the stop.
 #include "platform/run.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -13,6 +11,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/files.h"
 #include "platform/live/screenshot.h"
 #include "platform/session/session.h"
 #include "platform/session/state.h"
@@ -492,9 +491,9 @@ int Finish(int code) {
 bool Running() { return running; }
 
 void AbandonRun(int code) {
-  if (ftrylockfile(stdout) == 0) {
+  if (TryLockStream(stdout)) {
     std::fflush(stdout);
-    funlockfile(stdout);
+    UnlockStream(stdout);
   }
   // An output that never took its line makes the end a failed output.
   if (session::Abandon() && (code == 0 || code == 3)) code = kOutputFailedStatus;
@@ -531,7 +530,7 @@ void QuickSave() {
   std::string why;
   const std::filesystem::path folder = StatesDirectory();
   const std::optional<SavedSlot> slot = SaveStateSlot(folder, CurrentState(), &why);
-  if (!slot) std::fprintf(stderr, "quorvane: can't save the state in %s: %s\n", folder.c_str(), why.c_str());
+  if (!slot) std::fprintf(stderr, "quorvane: can't save the state in %s: %s\n", PathText(folder).c_str(), why.c_str());
   Notice(slot ? "State " + std::to_string(slot->number) + " saved" : "Can't save the state: " + why);
 }
 
@@ -561,7 +560,7 @@ std::string LoadStateText(const std::string& text, const std::string& name) {
 }
 
 std::string LoadStateFile(const std::string& path) {
-  const std::string name = std::filesystem::path(path).filename().string();
+  const std::string name = PathText(PathOf(path).filename());
   std::string text, why;
   std::string notice = (why = ReadScriptFile(path, &text, true)).empty() ? Load(text, name, "Loaded " + name)
                                                                          : "Can't load " + name + ": " + why;
@@ -573,7 +572,7 @@ void QuickLoad() {
   const std::filesystem::path folder = StatesDirectory();
   const std::optional<SavedSlot> slot = NewestStateSlot(folder);
   if (!slot) {
-    std::fprintf(stderr, "quorvane: no saved state to load in %s\n", folder.c_str());
+    std::fprintf(stderr, "quorvane: no saved state to load in %s\n", PathText(folder).c_str());
     Notice("No saved state to load");
     return;
   }
@@ -583,11 +582,11 @@ void QuickLoad() {
 void LoadStateSlot(const SavedSlot& slot) {
   const std::string name = "state " + std::to_string(slot.number);
   std::string text, why;
-  std::string notice = (why = ReadScriptFile(slot.file.string(), &text, true)).empty()
-                           ? Load(text, name, "State " + std::to_string(slot.number) + " loaded", slot.file)
+  std::string notice = (why = ReadScriptFile(PathText(slot.file), &text, true)).empty()
+                           ? Load(text, name, "State " + std::to_string(slot.number) + " loaded", PathText(slot.file))
                            : "Can't load " + name + ": " + why;
   if (notice.empty()) return;
-  TellLoadFailed(notice, name, slot.file);
+  TellLoadFailed(notice, name, PathText(slot.file));
   Notice(notice);
 }
 
@@ -595,9 +594,9 @@ std::vector<CheckedSlot> CheckedStateSlots() {
   std::vector<CheckedSlot> out;
   for (SavedSlot& slot : StateSlots(StatesDirectory())) {
     std::string text, why;
-    if ((why = ReadScriptFile(slot.file.string(), &text, true)).empty()) {
+    if ((why = ReadScriptFile(PathText(slot.file), &text, true)).empty()) {
       try {
-        why = CheckState(ParseScript(text, slot.file.filename().string()), config.dataDir);
+        why = CheckState(ParseScript(text, PathText(slot.file.filename())), config.dataDir);
       } catch (const ScriptError& e) {
         why = e.what();
       }

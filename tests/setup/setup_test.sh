@@ -7,7 +7,7 @@
 # like ctest, passes then unless it was given --no-tests=error.
 #   - `play` then `test`: the Release and sanitizer tests run, every ctest call
 #     fails on finding none, and the closing line comes after the fuzz run,
-#     the package stage and the browser tests, in that order;
+#     the package stage, the Windows stage and the browser tests, in that order;
 #   - a Release cache left without tests (an earlier `play`, a hand-made
 #     configure) still gets its tests;
 #   - a stage that finds no tests fails the script without the closing line;
@@ -20,7 +20,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  log: /' "$work/log"; exit 1; }
 
-mkdir -p "$work/bin" "$work/tree/fuzz" "$work/tree/tests/web" "$work/tree/tests/package"
+mkdir -p "$work/bin" "$work/tree/fuzz" "$work/tree/tests/web" "$work/tree/tests/package" "$work/tree/tests/windows"
 cp "$source_dir/setup.sh" "$work/tree/"
 export LOG=$work/log
 # shellcheck disable=SC2016  # $LOG is the stub's, expanded when it runs
@@ -29,6 +29,8 @@ printf '#!/bin/sh\necho "fuzz ran" >>"$LOG"\n' >"$work/tree/fuzz/run.sh"
 printf '#!/bin/sh\necho "web ran" >>"$LOG"\n' >"$work/tree/tests/web/run.sh"
 # shellcheck disable=SC2016
 printf '#!/bin/sh\necho "package ran" >>"$LOG"\n' >"$work/tree/tests/package/deb_test.sh"
+# shellcheck disable=SC2016
+printf '#!/bin/sh\necho "windows ran" >>"$LOG"\n' >"$work/tree/tests/windows/stage.sh"
 printf '#!/bin/sh\nprintf "install ok installed"\n' >"$work/bin/dpkg-query"
 printf '#!/bin/sh\n' >"$work/bin/clang-format"
 printf '#!/bin/sh\n' >"$work/bin/shellcheck"
@@ -73,7 +75,8 @@ if grep -qx 'QUORVANE_TESTS=OFF' "$dir/cache" || [ "${NO_TESTS_IN:-}" = "$2" ]; 
 fi
 echo "tests ran in $dir" >>"$LOG"
 EOF
-chmod +x "$work/bin/"* "$work/tree/fuzz/run.sh" "$work/tree/tests/web/run.sh" "$work/tree/tests/package/deb_test.sh"
+chmod +x "$work/bin/"* "$work/tree/fuzz/run.sh" "$work/tree/tests/web/run.sh" "$work/tree/tests/package/deb_test.sh" \
+  "$work/tree/tests/windows/stage.sh"
 export PATH=$work/bin:$PATH
 cd "$work/tree"
 
@@ -86,8 +89,8 @@ grep -qx 'tests ran in build/release' "$LOG" || fail "after play, test ran no Re
 grep -qx 'tests ran in build/asan' "$LOG" || fail "after play, test ran no sanitizer tests"
 if grep '^ctest ' "$LOG" | grep -vq -- '--no-tests=error'; then fail "a ctest stage passes on finding no tests"; fi
 [ "$(tail -n1 "$work/out")" = "== all tests passed" ] || fail "no closing line: $(cat "$work/out")"
-[ "$(grep -x 'fuzz ran\|package ran\|web ran' "$LOG" | tr '\n' ' ')" = "fuzz ran package ran web ran " ] ||
-  fail "the fuzz run, the package and then the browser tests were not the last stages"
+[ "$(grep -x 'fuzz ran\|package ran\|windows ran\|web ran' "$LOG" | tr '\n' ' ')" = "fuzz ran package ran windows ran web ran " ] ||
+  fail "the fuzz run, the package, the Windows build and then the browser tests were not the last stages"
 tail -n1 "$LOG" | grep -qx 'web ran' || fail "the browser tests were not the last stage"
 
 # A Release cache without tests, whatever put it there.
@@ -104,7 +107,7 @@ status=0
 NO_TESTS_IN=asan ./setup.sh test >"$work/out" 2>&1 || status=$?
 [ "$status" -ne 0 ] || fail "setup.sh test passed with a stage that ran no tests"
 if grep -q 'all tests passed' "$work/out"; then fail "the closing line came after a stage without tests"; fi
-if grep -q 'fuzz ran\|package ran\|web ran' "$LOG"; then fail "the script went on after a stage without tests"; fi
+if grep -q 'fuzz ran\|package ran\|windows ran\|web ran' "$LOG"; then fail "the script went on after a stage without tests"; fi
 
 # The usage.
 status=0
@@ -120,7 +123,7 @@ cmp -s "$work/out" "$work/help" || fail "--help is not the usage: $(cat "$work/h
 status=0
 ./setup.sh paly >"$work/out" 2>&1 || status=$?
 [ "$status" = 2 ] || fail "an unknown command: exit $status, not 2"
-[ "$(cat "$work/out")" = "setup: 'paly' is not a command; the commands are play, test, web, package (./setup.sh --help tells more)" ] ||
+[ "$(cat "$work/out")" = "setup: 'paly' is not a command; the commands are play, test, web, package, windows (./setup.sh --help tells more)" ] ||
   fail "an unknown command: $(cat "$work/out")"
 [ ! -s "$LOG" ] || fail "an unknown command ran something"
 echo "setup ok"

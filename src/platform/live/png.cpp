@@ -1,8 +1,5 @@
 #include "platform/live/png.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -11,6 +8,8 @@
 #ifdef QUORVANE_HAVE_ZLIB
 #include <zlib.h>
 #endif
+
+#include "platform/files.h"
 
 namespace host {
 namespace {
@@ -123,7 +122,7 @@ bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, 
     if (error) *error = e;
     return false;
   };
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) return fail(errno);
   for (size_t done = 0; done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

@@ -1,9 +1,5 @@
 #include "platform/live/settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -13,6 +9,7 @@
 #include <optional>
 #include <variant>
 
+#include "platform/files.h"
 #include "platform/session/replace_file.h"
 
 namespace host {
@@ -104,7 +101,7 @@ enum class ReadResult { Ok, Missing, TooLarge, Unreadable };
 ReadResult ReadBounded(const std::string& path, std::string& text, int* error = nullptr) {
   text.clear();
   int failed = 0;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = OpenFile(path, O_RDONLY | O_NONBLOCK);
   if (fd < 0) {
     if (error) *error = errno;
     return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
@@ -148,7 +145,7 @@ std::string ReplaceFile(const std::string& file, std::string_view text, const st
     if (n < 0) fail("can't write " + temporary);
     if (n > 0) done += static_cast<size_t>(n);
   }
-  if (problem.empty() && ::fsync(r.fd) != 0) fail("can't write " + temporary);
+  if (problem.empty() && SyncFile(r.fd) != 0) fail("can't write " + temporary);
   if (::close(r.fd) != 0) fail("can't write " + temporary);
   r.fd = -1;
   if (problem.empty())
@@ -158,26 +155,6 @@ std::string ReplaceFile(const std::string& file, std::string_view text, const st
 }
 
 }  // namespace
-
-std::string SettingsPath() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  std::filesystem::path base;
-  if (xdg && *xdg == '/') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::filesystem::path(home && *home ? home : ".") / ".config";
-  }
-  return (base / "quorvane" / "quorvane.conf").string();
-}
-
-std::filesystem::path DataHome() {
-  namespace fs = std::filesystem;
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data && *data && fs::path(data).is_absolute()) return fs::path(data) / "quorvane";
-  const char* home = std::getenv("HOME");
-  return fs::path(home && *home ? home : ".") / ".local" / "share" / "quorvane";
-}
 
 WindowSettings ParseSettings(std::string_view text, std::vector<std::string>* warnings) {
   WindowSettings s;
@@ -288,14 +265,14 @@ std::string SaveProblem(const std::string& path, std::string_view key, std::stri
     case ReadResult::Unreadable: return "can't read " + file + ": " + Errno(error);
   }
   struct stat st {};
-  const bool exists = ::stat(file.c_str(), &st) == 0;
+  const bool exists = StatPath(file, &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) return file + " is not a regular file";
   if (exists)
     if (const int refusal = WriteRefusal(file, st)) return "can't write " + file + ": " + Errno(refusal);
   if (!exists && file == path) {
     // The first save makes the settings folder; a link's target folder is the player's to make.
     std::error_code ignored;  // a folder that can't be made fails the write below, with its reason
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ignored);
+    std::filesystem::create_directories(PathOf(file).parent_path(), ignored);
   }
   return ReplaceFile(file, WithSetting(text, key, value), exists ? &st : nullptr);
 }

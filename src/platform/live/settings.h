@@ -50,10 +50,15 @@ inline constexpr size_t kMaxSettingsBytes = 64 * 1024;
 // a text file: the settings file, an input script and a save state pass it over.
 inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// $XDG_CONFIG_HOME/quorvane/quorvane.conf, or ~/.config/quorvane/quorvane.conf.
+// The player's own folders, one implementation per platform (posix/folders.cpp,
+// windows/folders.cpp). The settings file: $XDG_CONFIG_HOME/quorvane/quorvane.conf,
+// or ~/.config/quorvane/quorvane.conf; %APPDATA%\Quorvane\quorvane.conf on Windows.
 std::string SettingsPath();
+// Where SettingsPath() is, as --help names it.
+std::string SettingsPlace();
 // $XDG_DATA_HOME/quorvane, or ~/.local/share/quorvane: where the screenshots and
-// the save states go (a relative XDG_DATA_HOME is ignored, as the XDG rule says).
+// the save states go (a relative XDG_DATA_HOME is ignored, as the XDG rule says);
+// %APPDATA%\Quorvane on Windows.
 std::filesystem::path DataHome();
 WindowSettings ParseSettings(std::string_view text, std::vector<std::string>* warnings);
 WindowSettings LoadSettings(const std::string& path, std::vector<std::string>* warnings);

@@ -2,7 +2,9 @@
 #include "platform/sdl/event_wait.h"
 
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
 #include <poll.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +21,26 @@ using Clock = std::chrono::steady_clock;
 void SleepUntil(double seconds) {
   std::this_thread::sleep_until(
       Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))));
+}
+
+// Waits for the display connection `fd` to have something to read, until
+// `deadline` (infinite: no bound): what ppoll() says. Only an X connection is
+// waited on; a build without X never has one.
+int WaitReadable(int fd, double now, double deadline) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  pollfd connection{fd, POLLIN, 0};
+  timespec timeout{};
+  const bool bounded = std::isfinite(deadline);
+  if (bounded) {
+    const double left = deadline - now;
+    timeout.tv_sec = static_cast<time_t>(left);
+    timeout.tv_nsec = static_cast<long>((left - static_cast<double>(timeout.tv_sec)) * 1e9);
+  }
+  return ppoll(&connection, 1, bounded ? &timeout : nullptr, nullptr);
+#else
+  (void)fd, (void)now, (void)deadline;
+  return 0;
+#endif
 }
 
 }  // namespace
@@ -63,15 +85,7 @@ void EventWait::Until(double deadline, Mode mode, double step) {
     if (now >= deadline) return;
     bool came = Queued();
     if (!came) {
-      pollfd connection{fd_, POLLIN, 0};
-      timespec timeout{};
-      const bool bounded = std::isfinite(deadline);
-      if (bounded) {
-        const double left = deadline - now;
-        timeout.tv_sec = static_cast<time_t>(left);
-        timeout.tv_nsec = static_cast<long>((left - static_cast<double>(timeout.tv_sec)) * 1e9);
-      }
-      const int ready = ppoll(&connection, 1, bounded ? &timeout : nullptr, nullptr);
+      const int ready = WaitReadable(fd_, now, deadline);
       // A signal ends a wait for events: the stop it asks for is looked at then.
       if (ready < 0 && (errno != EINTR || mode == Mode::FirstEvent)) return;
       came = ready > 0;

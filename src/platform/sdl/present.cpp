@@ -19,7 +19,7 @@ bool HasRenderNode(const char* dir) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind("renderD", 0) == 0 && access(entry.path().c_str(), R_OK | W_OK) == 0) return true;
+    if (name.rfind("renderD", 0) == 0 && access(entry.path().string().c_str(), R_OK | W_OK) == 0) return true;
   }
   return false;
 }

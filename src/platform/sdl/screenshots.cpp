@@ -1,8 +1,5 @@
 #include "platform/sdl/screenshots.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -12,6 +9,7 @@
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/live/settings.h"
 
 namespace host::sdl {
@@ -31,7 +29,7 @@ std::optional<std::filesystem::path> ReserveScreenshot(const std::filesystem::pa
   // ours to follow.
   long long highest = 0;
   for (const auto& entry : std::filesystem::directory_iterator(directory, ec)) {
-    const std::string name = entry.path().filename().string();
+    const std::string name = PathText(entry.path().filename());
     constexpr std::string_view kStem = "quorvane-", kType = ".png";
     if (name.size() < kStem.size() + 4 + kType.size() || name.size() > kStem.size() + 18 + kType.size() ||
         name.compare(0, kStem.size(), kStem) != 0 || name.compare(name.size() - kType.size(), kType.size(), kType) != 0)
@@ -46,7 +44,7 @@ std::optional<std::filesystem::path> ReserveScreenshot(const std::filesystem::pa
     char name[40];
     std::snprintf(name, sizeof name, "quorvane-%04lld.png", n);
     std::filesystem::path file = directory / name;
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = OpenFile(PathText(file), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd >= 0) {
       ::close(fd);
       return file;
@@ -63,18 +61,19 @@ std::string TakeScreenshot(std::filesystem::path* saved) {
   int error = 0;
   if (!file)
     error = errno != 0 ? errno : EIO;
-  else if (!WriteScreenshot(file->string(), &error) && error == 0)
+  else if (!WriteScreenshot(PathText(*file), &error) && error == 0)
     error = EIO;
   if (error != 0) {
     const std::string reason = std::strerror(error);
-    std::fprintf(stderr, "quorvane: can't save a screenshot in %s: %s\n", dir.c_str(), reason.c_str());
+    std::fprintf(stderr, "quorvane: can't save a screenshot in %s: %s\n", PathText(dir).c_str(), reason.c_str());
     std::error_code ec;
     if (file) std::filesystem::remove(*file, ec);
     return "Screenshot failed: " + reason;
   }
-  std::fprintf(stderr, "quorvane: screenshot %s (tick %llu)\n", file->c_str(), static_cast<unsigned long long>(Tick()));
+  std::fprintf(stderr, "quorvane: screenshot %s (tick %llu)\n", PathText(*file).c_str(),
+               static_cast<unsigned long long>(Tick()));
   if (saved) *saved = *file;
-  return "Screenshot " + file->filename().string() + " saved";
+  return "Screenshot " + PathText(file->filename()) + " saved";
 }
 
 }  // namespace host::sdl

@@ -3,10 +3,6 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
-#include <pthread.h>
-#include <sys/prctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/desktop.h"
 #include "platform/language.h"
 #include "platform/live/controls.h"
 #include "platform/live/live_core.h"
@@ -310,10 +307,12 @@ class SdlBackend final : public Backend {
     std::vector<MenuSlot> slots;
     for (CheckedSlot& c : CheckedStateSlots()) {
       char saved[32] = "";
-      struct stat st {};
-      std::tm local{};
-      if (::stat(c.slot.file.c_str(), &st) == 0 && localtime_r(&st.st_mtime, &local))
+      std::error_code error;
+      const std::filesystem::file_time_type written = std::filesystem::last_write_time(c.slot.file, error);
+      if (!error) {
+        const std::tm local = LocalTime(std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written)));
         std::strftime(saved, sizeof saved, "%Y-%m-%d %H:%M", &local);
+      }
       slots.push_back(MenuSlot{c.slot.number, c.slot.file, saved, std::move(c.refused)});
     }
     return slots;
@@ -397,16 +396,10 @@ extern "C" void EndWithoutDisplay() {
   AbandonRun(kDisplayLostStatus);
 }
 
-// The message box of a stop runs in a child process of its own; it must not
-// outlive us when we are killed while it is open. (Any other child SDL's
-// libraries start goes with us as well.)
-extern "C" void DieWithParent() { prctl(PR_SET_PDEATHSIG, SIGKILL); }
-
 TimeOfDay LocalTimeOfDay() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
+  const std::tm local = LocalTime(seconds);
   const auto hundredths =
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000 / 10;
   return TimeOfDay{static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
@@ -486,23 +479,11 @@ std::unique_ptr<Backend> NoWindow(const std::string& reason) {
   return nullptr;
 }
 
-// Where no session bus is named and none is at its usual place, D-Bus would
-// run dbus-launch at every start to look for one tied to the X display (SDL
-// asks for the bus for the screen saver and input methods, which then go
-// without it, as they would with no bus found). The address is set for this
-// process only, before SDL looks, so that D-Bus knows at once there is none.
-void NoBusSearch() {
-  if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime && access((std::string(runtime) + "/bus").c_str(), F_OK) == 0) return;
-  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-}
-
 }  // namespace
 
 std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& config) {
   const WindowState settings = SettingsFrom(options);
-  NoBusSearch();
+  PrepareDesktop();
   // main() has its own SIGINT and SIGTERM handlers, which end the program in order.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Alt+Tab out of desktop fullscreen should leave the picture where it is.
@@ -514,7 +495,7 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
   }
   static const bool hooked = [] {
     std::atexit(EndWithoutDisplay);
-    pthread_atfork(nullptr, nullptr, DieWithParent);
+    KeepChildrenWithUs();
     return true;
   }();
   (void)hooked;

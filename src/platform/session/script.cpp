@@ -1,9 +1,5 @@
 #include "platform/session/script.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -12,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/files.h"
 #include "platform/language.h"
 #include "platform/live/settings.h"
 
@@ -362,7 +359,7 @@ const char* KindOf(mode_t mode) {
 
 std::string ReadScriptFile(const std::string& path, std::string* text, bool regularOnly) {
   auto unreadable = [](int error) { return std::string("can't read the file: ") + std::strerror(error); };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (regularOnly ? O_NONBLOCK : 0));
+  const int fd = OpenFile(path, O_RDONLY | O_NOCTTY | (regularOnly ? O_NONBLOCK : 0));
   if (fd < 0) return unreadable(errno);
   if (struct stat st{}; regularOnly) {
     const bool stated = ::fstat(fd, &st) == 0;

@@ -1,9 +1,5 @@
 #include "platform/session/session.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -14,6 +10,7 @@
 #include <optional>
 
 #include "host/datafile.h"
+#include "platform/files.h"
 #include "platform/language.h"
 #include "platform/live/screenshot.h"
 #include "platform/live/settings_table.h"
@@ -65,9 +62,7 @@ std::atomic<bool> videoFailureTold = false;
 // The game's own files in the data directory: an output must not land on one.
 constexpr const char* kDataFiles[] = {"QUORVA.INI", "bold.fnt", "alku2.pcx", "menu.pcx", "zazid2.pcx", "loppu.pcx"};
 
-std::string Resolve(const std::string& file) {
-  return !file.empty() && file.front() == '/' ? file : startDir + "/" + file;
-}
+std::string Resolve(const std::string& file) { return IsAbsolutePath(file) ? file : startDir + "/" + file; }
 
 std::string Describe(int error) { return std::strerror(error); }
 
@@ -75,7 +70,7 @@ std::string Describe(int error) { return std::strerror(error); }
 // FIFO, a device, a socket) and the kernel's own files (/dev/stdout, /proc/self/fd/N).
 bool WrittenInPlace(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return true;
+  if (StatPath(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return true;
   return path.starts_with("/dev/") || path.starts_with("/proc/");
 }
 
@@ -92,7 +87,7 @@ std::string WhyNotWritable(const std::string& path) {
   const std::string file = WrittenInPlace(path) ? path : FinalTarget(path);
   if (file.empty()) return Describe(errno);
   struct stat st {};
-  if (::stat(file.c_str(), &st) == 0) {
+  if (StatPath(file, &st) == 0) {
     if (S_ISDIR(st.st_mode)) return Describe(EISDIR);
     if (const int refusal = WriteRefusal(file, st)) return Describe(refusal);
     if (!S_ISREG(st.st_mode)) return "";
@@ -100,11 +95,10 @@ std::string WhyNotWritable(const std::string& path) {
     return Describe(errno);
   }
   // A new file, or the replacement of one, is made in the folder.
-  const std::string folder = std::filesystem::path(file).parent_path().string();
-  const char* parent = folder.empty() ? "." : folder.c_str();
-  if (::stat(parent, &st) != 0) return Describe(errno);
+  const std::string folder = PathText(PathOf(file).parent_path());
+  if (StatPath(folder.empty() ? "." : folder, &st) != 0) return Describe(errno);
   if (!S_ISDIR(st.st_mode)) return Describe(ENOTDIR);
-  if (::access(parent, W_OK | X_OK) != 0) return Describe(errno);
+  if (const int refusal = FolderRefusal(folder)) return Describe(refusal);
   return "";
 }
 
@@ -122,17 +116,19 @@ struct Identity {
 Identity IdentityOf(const std::string& path) {
   Identity id;
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0)
+  if (StatPath(path, &st) == 0)
     id.exists = true, id.regular = S_ISREG(st.st_mode), id.dev = st.st_dev, id.ino = st.st_ino;
   std::error_code ec;
-  id.path = std::filesystem::weakly_canonical(path, ec).string();
+  id.path = PathText(std::filesystem::weakly_canonical(PathOf(path), ec));
   if (ec) id.path = path;
   return id;
 }
 
 bool Same(const Identity& a, const Identity& b) {
   if (a.exists != b.exists) return false;
-  return a.exists ? a.dev == b.dev && a.ino == b.ino : a.path == b.path;
+  // A file system without inode numbers (Windows' FAT and NTFS as the C
+  // runtime sees them) tells files apart by their paths.
+  return a.exists && (a.ino != 0 || b.ino != 0) ? a.dev == b.dev && a.ino == b.ino : a.path == b.path;
 }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
@@ -161,13 +157,12 @@ std::string Collision(const std::vector<Named>& outputs, const std::string& inpu
       if (Same(a.id, b.id) && !(a.shot && b.shot)) return b.shown + " and " + a.shown + " are the same file";
     }
     if (!input.empty() && Same(a.id, IdentityOf(Resolve(input)))) return a.shown + " would write over the input script";
-    const Identity folder = IdentityOf(std::filesystem::path(a.landing).parent_path().string());
+    const Identity folder = IdentityOf(PathText(PathOf(a.landing).parent_path()));
     const Identity data = IdentityOf(Resolve(dataDir));
     for (const char* name : kDataFiles) {
       const std::optional<std::filesystem::path> found = FindIgnoringCase(Resolve(dataDir), name);
-      const bool onIt =
-          (found && Same(a.id, IdentityOf(found->string()))) ||
-          (Same(folder, data) && EqualIgnoringCase(std::filesystem::path(a.landing).filename().string(), name));
+      const bool onIt = (found && Same(a.id, IdentityOf(found->string()))) ||
+                        (Same(folder, data) && EqualIgnoringCase(PathText(PathOf(a.landing).filename()), name));
       if (onIt) return a.shown + " would write over " + name + ", a file of the game's data";
     }
   }
@@ -188,7 +183,7 @@ std::string Open(Output& out, const std::string& name, bool inPlace) {
   };
   if (inPlace) {
     // Not under the lock: opening a FIFO waits for its reader.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (fd < 0) return refused(errno);
     std::lock_guard<std::timed_mutex> lock(files);
     out.name = name, out.path = path, out.fd = fd, out.inPlace = true;
@@ -197,7 +192,7 @@ std::string Open(Output& out, const std::string& name, bool inPlace) {
   const std::string file = FinalTarget(path);
   if (file.empty()) return refused(errno);
   struct stat st {};
-  const bool exists = ::stat(file.c_str(), &st) == 0;
+  const bool exists = StatPath(file, &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return refused(EISDIR);
   if (exists)
     if (const int refusal = WriteRefusal(file, st)) return refused(refusal);
@@ -614,7 +609,7 @@ bool Abandon() {
   // A run that never started leaves the player's files as they were.
   if (lock.owns_lock())
     for (Output* out : {&hashLog, &record, &videoOut})
-      if (!out->replacement.temporary.empty()) ::unlink(out->replacement.temporary.c_str());
+      if (!out->replacement.temporary.empty()) RemoveFile(out->replacement.temporary);
   return gaveUp;
 }
 

@@ -1,9 +1,5 @@
 #include "platform/session/state.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -13,6 +9,7 @@
 
 #include "host/datafile.h"
 #include "host/keys.h"
+#include "platform/files.h"
 #include "platform/language.h"
 #include "platform/live/settings.h"
 
@@ -44,7 +41,7 @@ long long HighestSlot(const std::filesystem::path& directory) {
   std::error_code ec;
   long long highest = 0;
   for (const auto& entry : std::filesystem::directory_iterator(directory, ec))
-    highest = std::max(highest, SlotNumber(entry.path().filename().string()));
+    highest = std::max(highest, SlotNumber(PathText(entry.path().filename())));
   return highest;
 }
 
@@ -71,7 +68,7 @@ std::string DataFingerprint(const std::string& dataDir) {
     const std::optional<std::filesystem::path> path = FindIgnoringCase(dataDir, name);
     struct stat st {};
     std::FILE* in =
-        path && ::stat(path->c_str(), &st) == 0 && S_ISREG(st.st_mode) ? std::fopen(path->c_str(), "rb") : nullptr;
+        path && StatPath(PathText(*path), &st) == 0 && S_ISREG(st.st_mode) ? OpenStream(PathText(*path), "r") : nullptr;
     if (!in) {
       mix("\xffmissing", 8);
       continue;
@@ -159,8 +156,8 @@ std::optional<SavedSlot> SaveStateSlot(const std::filesystem::path& directory, c
   }
   // The whole text goes into a temporary file first; a slot is linked to it
   // only once it is written and synced, and a link never replaces a file.
-  std::string temp = (directory / ".state-XXXXXX").string();
-  const int fd = ::mkstemp(temp.data());
+  std::string temp = PathText(directory / ".state-XXXXXX");
+  const int fd = MakeTemporary(temp);
   if (fd < 0) {
     *why = std::strerror(errno);
     return std::nullopt;
@@ -173,8 +170,8 @@ std::optional<SavedSlot> SaveStateSlot(const std::filesystem::path& directory, c
     done += static_cast<size_t>(n);
   }
   const int writeError = done == text.size() ? 0 : errno;
-  ::fchmod(fd, 0644);
-  const bool synced = ::fsync(fd) == 0;
+  SetFileMode(fd, 0644);
+  const bool synced = SyncFile(fd) == 0;
   ::close(fd);
   std::optional<SavedSlot> slot;
   if (writeError != 0 || !synced) {
@@ -187,7 +184,7 @@ std::optional<SavedSlot> SaveStateSlot(const std::filesystem::path& directory, c
         break;
       }
       const std::filesystem::path file = SlotFile(directory, n);
-      if (::link(temp.c_str(), file.c_str()) == 0) {
+      if (LinkNew(temp, PathText(file)) == 0) {
         slot = SavedSlot{static_cast<int>(n), file};
       } else if (errno != EEXIST) {
         *why = std::strerror(errno);
@@ -195,7 +192,7 @@ std::optional<SavedSlot> SaveStateSlot(const std::filesystem::path& directory, c
       }
     }
   }
-  ::unlink(temp.c_str());
+  RemoveFile(temp);
   return slot;
 }
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/files.h"
+
 namespace host {
 
 std::string FinalTarget(const std::string& path) {
@@ -67,11 +69,7 @@ int CommitReplacement(Replacement& r) {
   if (::rename(r.temporary.c_str(), r.file.c_str()) != 0) return errno;
   r.temporary.clear();
   // The rename is done; a folder that can't be flushed loses nothing now.
-  const fs::path folder = fs::path(r.file).parent_path();
-  if (const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  SyncFolder(fs::path(r.file).parent_path().string());
   return 0;
 }
 

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The Windows program under Wine, on what must hold there as it does here:
+# the bundled demo replays to tests/e2e/demo.hashes; a recording of it replays
+# to the same log and the same shot; outputs go to a C:\-style path and to a
+# folder named in three scripts; a save state made on Windows loads to the
+# demo's own hashes; and --video is refused with its reason.
+#   wine_test.sh QUORVANE.EXE STATE_AT.EXE DATA_DIR SOURCE_DIR
+set -euo pipefail
+exe=$1 state_at=$2 data=$3 source=$4
+wine=$source/tools/windows/wine.sh
+work=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-wine.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+# The program under Wine, bounded in time; its status is the program's.
+run() { timeout 60 "$wine" "$exe" --headless --data-dir "$data" "$@"; }
+# Z:\ is Wine's drive of the Unix root: a path Windows calls absolute.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+folder='dätä Дата データ'
+mkdir "$folder"
+status=0
+run --input "$source/data/demo.txt" --hash-log "$(windows_path "$work/demo.hashes")" \
+  --record "$folder/demo.rec" --shot-at "2000:$folder/demo.png" >stdout.txt 2>stderr.txt || status=$?
+[ "$status" = 0 ] || fail "the demo ended with status $status: $(cat stderr.txt)"
+cmp -s demo.hashes "$source/tests/e2e/demo.hashes" || fail "the demo's hash log differs from tests/e2e/demo.hashes"
+grep -q $'\r' stdout.txt && fail "the demo's text has \\r\\n line ends"
+# The PNG signature holds \r\n and \x1a: a text-mode write would spoil it.
+[ "$(head -c 8 "$folder/demo.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+  fail "the shot is no PNG (or was written in text mode)"
+
+status=0
+run --input "$folder/demo.rec" --hash-log replay.hashes --shot-at 2000:replay.png >/dev/null 2>stderr.txt || status=$?
+[ "$status" = 0 ] || fail "the recording's replay ended with status $status: $(cat stderr.txt)"
+cmp -s replay.hashes "$source/tests/e2e/demo.hashes" || fail "the recording's replay differs from the demo's hash log"
+cmp -s replay.png "$folder/demo.png" || fail "the recording's shot at 2000 differs from the demo's"
+
+# A state saved on Windows at refresh 3000 loads to the demo's first 3000 hashes.
+timeout 60 "$wine" "$state_at" "$data" "$source/data/demo.txt" 3000 state.txt >/dev/null 2>stderr.txt ||
+  fail "no state was made: $(cat stderr.txt)"
+grep -q $'\r' state.txt && fail "the state has \\r\\n line ends"
+status=0
+run --load-state state.txt --hash-log state.hashes >/dev/null 2>stderr.txt || status=$?
+# 3: the loaded state's events ended the run, as an input script's end does.
+[ "$status" = 3 ] || fail "the state's load ended with status $status: $(cat stderr.txt)"
+head -n 3000 "$source/tests/e2e/demo.hashes" | cmp -s - state.hashes ||
+  fail "the loaded state's hash log is not the demo's first 3000 lines"
+
+status=0
+run --input "$source/data/demo.txt" --video demo.mkv >/dev/null 2>stderr.txt || status=$?
+if [ "$status" != 2 ] || ! grep -q "can't write --video demo.mkv: this build makes no videos" stderr.txt; then
+  fail "--video was not refused with its reason (status $status): $(cat stderr.txt)"
+fi
+[ ! -e demo.mkv ] || fail "a refused --video left demo.mkv"
+
+if ((failures)); then
+  echo "$failures of the Windows program's checks failed" >&2
+  exit 1
+fi
+echo "the Windows program: demo, recording, shot, state and --video checks passed"
