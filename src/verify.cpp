@@ -12,6 +12,7 @@
 #include "game/score.h"
 #include "machine_hash.h"
 #include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/live/screenshot.h"
 #include "platform/live/settings_table.h"
 #include "platform/session/state.h"
@@ -67,7 +68,7 @@ class QuietStdout {
   QuietStdout() {
     std::fflush(stdout);
     saved_ = dup(STDOUT_FILENO);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int null = host::OpenFile(host::NullDevice(), O_WRONLY);
     if (saved_ >= 0 && null >= 0) dup2(null, STDOUT_FILENO);
     if (null >= 0) close(null);
   }

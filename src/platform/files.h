@@ -17,6 +17,8 @@ namespace host {
 
 // open(2): the descriptor, or -1 with errno set.
 int OpenFile(const std::string& path, int flags, int mode = 0666);
+// The system's null device, for OpenFile: /dev/null, or NUL on Windows.
+const char* NullDevice();
 // fopen(3) in binary mode: `mode` is "r", "w" or "a" with an optional "+".
 std::FILE* OpenStream(const std::string& path, const char* mode);
 // stat(2) and lstat(2): 0, or -1 with errno set.

@@ -8,6 +8,8 @@ namespace host {
 
 int OpenFile(const std::string& path, int flags, int mode) { return ::open(path.c_str(), flags | O_CLOEXEC, mode); }
 
+const char* NullDevice() { return "/dev/null"; }
+
 std::FILE* OpenStream(const std::string& path, const char* mode) {
   std::string m(mode);
   m += "e";  // close-on-exec

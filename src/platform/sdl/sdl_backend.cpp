@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "platform/desktop.h"
+#include "platform/files.h"
 #include "platform/language.h"
 #include "platform/live/controls.h"
 #include "platform/live/live_core.h"
@@ -263,7 +264,8 @@ class SdlBackend final : public Backend {
         std::error_code ec;
         std::filesystem::remove(r.slot.file, ec);
         const std::string name = "state " + std::to_string(r.slot.number);
-        if (ec) std::fprintf(stderr, "quorvane: can't delete %s: %s\n", r.slot.file.c_str(), ec.message().c_str());
+        if (ec)
+          std::fprintf(stderr, "quorvane: can't delete %s: %s\n", PathText(r.slot.file).c_str(), ec.message().c_str());
         window_->Notice(ec ? "Can't delete " + name + ": " + ec.message() : "Deleted " + name);
         break;
       }

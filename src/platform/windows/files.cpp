@@ -79,6 +79,8 @@ bool ToWide(const std::string& path, std::wstring& wide) {
 
 }  // namespace
 
+const char* NullDevice() { return "NUL"; }
+
 int OpenFile(const std::string& path, int flags, int mode) {
   std::wstring wide;
   if (!ToWide(path, wide)) return -1;
