@@ -4,17 +4,20 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <utility>
 
 #include "platform/files.h"
 #include "platform/live/screenshot.h"
 #include "platform/session/session.h"
 #include "platform/session/state.h"
+#include "platform/signals.h"
 #include "platform/testing.h"
 
 namespace host {
@@ -104,7 +107,9 @@ struct Replay {
   std::string file = "";  // as Restore's
 };
 std::optional<Replay> replay;
-bool fastForward = false;            // no presenting, no pacing, no live keys until the replay's end
+bool fastForward = false;  // no presenting, no pacing, no live keys until the replay's end
+// Refreshes replayed flat out so far, read by the stop's watchdog (AwaitRestore).
+std::atomic<uint64_t> replayedRefreshes{0};
 uint64_t replayLook = 0;             // refreshes of the replay since the backend last looked up
 bool cancelAsked = false;            // CancelLoad: the replay under way is given up at the next refresh
 std::optional<Ending> quitWhenBack;  // a stop asked for during a load: the run ends once the old game is back
@@ -341,6 +346,7 @@ void RunScriptActions() {
 class Run final : public MachineHooks {
  public:
   void RefreshBegins(uint64_t tick) override {
+    if (fastForward) replayedRefreshes.fetch_add(1, std::memory_order_relaxed);
     if (replay && tick >= replay->mark.endTick) FinishReplay();
     if (replay && fastForward && backend && ++replayLook >= kReplayLookTicks) {
       replayLook = 0;
@@ -501,6 +507,19 @@ void AbandonRun(int code) {
 }
 
 bool AwaitVideo() { return session::AwaitVideo(); }
+
+bool AwaitRestore() {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kRestoreWaitMs);
+  bool waited = false;
+  for (uint64_t seen = replayedRefreshes.load(); Clock::now() < until; waited = true) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kStopGraceMs));
+    const uint64_t now = replayedRefreshes.load();
+    if (now == seen) break;
+    seen = now;
+  }
+  return waited;
+}
 
 int StopCode() { return stopCode; }
 

@@ -106,6 +106,12 @@ int StopCode();
 // video is finished with its frames so far, as long as its encoder gets on.
 // True when there was one and it is finished: the rest of the end may go on.
 bool AwaitVideo();
+// For the same stop when it came during a restore's replay (a load given up,
+// the game put back): waits while the replay gets on, a refresh at least every
+// kStopGraceMs, up to kRestoreWaitMs in all. True when it waited: the rest of
+// the end may go on.
+inline constexpr int kRestoreWaitMs = 30000;
+bool AwaitRestore();
 
 // An orderly stop asked for from outside (window closed, SIGINT, SIGTERM): the
 // start of the next refresh ends the program with exit code 0, and the

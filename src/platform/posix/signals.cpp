@@ -35,6 +35,7 @@ void Watchdog() {
     if (errno != EINTR) return;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(kStopGraceMs));
+  if (AwaitRestore()) std::this_thread::sleep_for(std::chrono::milliseconds(kStopGraceMs));
   if (AwaitVideo()) std::this_thread::sleep_for(std::chrono::milliseconds(kStopGraceMs));
   AbandonRun(StopCode());
 }

@@ -29,6 +29,7 @@ BOOL WINAPI OnConsoleStop(DWORD event) {
   }
   RequestQuit();
   std::this_thread::sleep_for(std::chrono::milliseconds(kStopGraceMs));
+  if (AwaitRestore()) std::this_thread::sleep_for(std::chrono::milliseconds(kStopGraceMs));
   if (AwaitVideo()) std::this_thread::sleep_for(std::chrono::milliseconds(kStopGraceMs));
   AbandonRun(StopCode());
   return TRUE;
