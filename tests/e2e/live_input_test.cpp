@@ -3,14 +3,15 @@
 // its recording, gives the same hash at every refresh and the same text.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <vector>
 
 #include "e2e/fixtures.h"
+#include "e2e/spawn.h"
 #include "game/menu.h"
 #include "gfx/screen.h"
 #include "platform/run.h"
@@ -109,10 +110,8 @@ support::Run RunLive(std::vector<KeyEvent> events, uint64_t quitTick, const supp
     }
     _exit(host::Finish(code));
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
   support::Run run;
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.exitCode = spawn::AwaitEnd(pid, std::chrono::seconds(120));
   run.out = support::ReadFile(dir.path / "live.out");
   return run;
 }
