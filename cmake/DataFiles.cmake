@@ -3,6 +3,9 @@
 # install read.
 set(QUORVANE_DATA_DIR ${CMAKE_BINARY_DIR}/data)  # tests and the game run from it
 set(QUORVANE_DATA_FILES QUORVA.INI bold.fnt alku2.pcx menu.pcx zazid2.pcx loppu.pcx)
+# The pictures with words on them, in English: what a run with language en
+# reads in their place (src/host/datafile.h).
+list(APPEND QUORVANE_DATA_FILES alku2.en.pcx menu.en.pcx loppu.en.pcx)
 # The icons: the hicolor PNGs and SVG for the desktop, the 64x64 one as C++ for the window.
 set(QUORVANE_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
 set(QUORVANE_ICON_SIZES 32 48 64 256)

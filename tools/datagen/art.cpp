@@ -210,6 +210,7 @@ double LetterWidth(char c) {
     case 'L': return 0.6;
     case 'V':
     case 'A': return 0.76;
+    case 'M': return 0.84;
     case 'Q': return 0.8;
     case ' ': return 0.35;
     default: return 0.7;
@@ -231,6 +232,13 @@ Shape Letter(char c) {
       s.push_back(Arc(0.35, 0.35, 0.35, 180, 360));
       s.push_back(Arc(0.35, 0.65, 0.35, 0, 180));
       if (c == 'Q') s.push_back(Segment(0.45, 0.72, 0.8, 1.06));
+      break;
+    case 'G':  // an O opened at the upper right, with a bar in
+      s.push_back(Segment(0, 0.35, 0, 0.65));
+      s.push_back(Arc(0.35, 0.35, 0.35, 180, 330));
+      s.push_back(Arc(0.35, 0.65, 0.35, 0, 180));
+      s.push_back(Segment(0.7, 0.52, 0.7, 0.65));
+      s.push_back(Segment(0.4, 0.52, 0.7, 0.52));
       break;
     case 'U':
       s.push_back(Segment(0, 0, 0, 0.65));
@@ -269,6 +277,12 @@ Shape Letter(char c) {
     case 'L':
       s.push_back(Segment(0, 0, 0, 1));
       s.push_back(Segment(0, 1, 0.6, 1));
+      break;
+    case 'M':
+      s.push_back(Segment(0, 1, 0, 0));
+      s.push_back(Segment(0, 0, 0.42, 0.62));
+      s.push_back(Segment(0.42, 0.62, 0.84, 0));
+      s.push_back(Segment(0.84, 0, 0.84, 1));
       break;
     case 'I': s.push_back(Segment(0, 0, 0, 1)); break;
     case 'H':

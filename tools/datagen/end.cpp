@@ -1,6 +1,6 @@
 // loppu.pcx: the end of a game. Under a smouldering sky the worm lies dazed
 // against a glowing wall, sparks flying where it struck, and "PELI OHI"
-// (game over) burns above it.
+// ("GAME OVER" in the English picture) burns above it.
 #include <cmath>
 #include <cstdint>
 
@@ -97,7 +97,8 @@ void DrawSparks(Picture& pic, int cx, int cy) {
 
 }  // namespace
 
-Picture MakeEnd() {
+Picture MakeEnd(Words words) {
+  const bool english = words == Words::kEnglish;
   Picture pic;
   EndPalette(pic);
   DrawSky(pic, 0, 139);
@@ -108,12 +109,16 @@ Picture MakeEnd() {
 
   LogoStyle logo;
   logo.height = 40, logo.gap = 7, logo.halfWidth = 4.5, logo.depth = 6;
-  double width = LogoWidth("PELI OHI", logo);
-  DrawLogo(pic, "PELI OHI", std::floor((kWidth - width) / 2), 18, logo);
+  const char* over = english ? "GAME OVER" : "PELI OHI";
+  double width = LogoWidth(over, logo);
+  DrawLogo(pic, over, std::floor((kWidth - width) / 2), 18, logo);
 
   DrawSparks(pic, kWallX - 4, 156);
   DrawWorm(pic, WormPath(-4, 120, Wave(268, 14, 30, 2.2, 180)), 8, true);
-  DrawRimmedText(pic, 72, 182, "Paina jotain n\x84pp\x84int\x84", 16, 14, 13);
+  if (english)
+    DrawRimmedText(pic, 108, 182, "Press any key", 16, 14, 13);
+  else
+    DrawRimmedText(pic, 72, 182, "Paina jotain n\x84pp\x84int\x84", 16, 14, 13);
   return pic;
 }
 

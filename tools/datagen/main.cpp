@@ -3,7 +3,9 @@
 //   datagen DATA_DIR [--icons ICON_DIR] [--preview PREVIEW_DIR]
 //
 // DATA_DIR gets QUORVA.INI, alku2.pcx, menu.pcx, zazid2.pcx, loppu.pcx and
-// bold.fnt; ICON_DIR the icons quorvane-32.png, -48.png, -64.png, -192.png,
+// bold.fnt, and the pictures with words on them once more in English:
+// alku2.en.pcx, menu.en.pcx and loppu.en.pcx, which an English run reads
+// instead (host/datafile.h); ICON_DIR the icons quorvane-32.png, -48.png, -64.png, -192.png,
 // -256.png, -512.png,
 // the scalable quorvane.svg, and quorvane-64.inc, the 64x64 icon's RGBA bytes
 // as C array elements for the window to build in (an installed game needs no
@@ -49,14 +51,18 @@ int main(int argc, char** argv) {
   }
   if (dataDir.empty()) return Usage();
 
+  using datagen::Words;
   struct Named {
     const char* name;
     datagen::Picture (*make)();
   };
-  const Named pictures[] = {{"alku2.pcx", datagen::MakeTitle},
-                            {"menu.pcx", datagen::MakeMenu},
+  const Named pictures[] = {{"alku2.pcx", [] { return datagen::MakeTitle(); }},
+                            {"menu.pcx", [] { return datagen::MakeMenu(); }},
                             {"zazid2.pcx", datagen::MakeField},
-                            {"loppu.pcx", datagen::MakeEnd}};
+                            {"loppu.pcx", [] { return datagen::MakeEnd(); }},
+                            {"alku2.en.pcx", [] { return datagen::MakeTitle(Words::kEnglish); }},
+                            {"menu.en.pcx", [] { return datagen::MakeMenu(Words::kEnglish); }},
+                            {"loppu.en.pcx", [] { return datagen::MakeEnd(Words::kEnglish); }}};
 
   std::error_code ec;
   for (const auto& dir : {dataDir, iconDir, previewDir})

@@ -43,7 +43,7 @@ void MenuPalette(Picture& pic) {
 
 // The glass panel: nearly black, lit a shade from the top, with a bevelled
 // steel frame.
-void DrawPanel(Picture& pic) {
+void DrawPanel(Picture& pic, Words words) {
   const SceneLayout& k = kScene;
   for (int y = kPanelY1; y <= kPanelY2; ++y)
     for (int x = kPanelX1; x <= kPanelX2; ++x) {
@@ -63,7 +63,10 @@ void DrawPanel(Picture& pic) {
   }
   // A faint rule between the caption and the items.
   for (int x = 40; x <= 279; ++x) Put(pic, x, 81, k.metal + 1 + (x % 2));
-  DrawRomText(pic, (kWidth - 11 * 8) / 2, 64, "P\x84\x84valikko", 16, SolidColours(14));
+  if (words == Words::kEnglish)
+    DrawRomText(pic, (kWidth - 9 * 8) / 2, 64, "Main Menu", 16, SolidColours(14));
+  else
+    DrawRomText(pic, (kWidth - 11 * 8) / 2, 64, "P\x84\x84valikko", 16, SolidColours(14));
 }
 
 // A dark floor under the panel with a few glowing lines running into the
@@ -80,7 +83,7 @@ void DrawFloor(Picture& pic) {
 
 }  // namespace
 
-Picture MakeMenu() {
+Picture MakeMenu(Words words) {
   Picture pic;
   MenuPalette(pic);
   DrawSky(pic, 0, kFloor - 1);
@@ -92,7 +95,7 @@ Picture MakeMenu() {
   double width = LogoWidth("QUORVANE", logo);
   DrawLogo(pic, "QUORVANE", std::floor((kWidth - width) / 2), 9, logo);
 
-  DrawPanel(pic);
+  DrawPanel(pic, words);
   DrawWorm(pic, WormPath(16, 188, Wave(210, 0, 12, 3.0, 0)), 5);
   return pic;
 }

@@ -56,7 +56,8 @@ void Glint(Picture& pic, int x, int y, int arm) {
 
 }  // namespace
 
-Picture MakeTitle() {
+Picture MakeTitle(Words words) {
+  const bool english = words == Words::kEnglish;
   Picture pic;
   TitlePalette(pic);
   DrawSky(pic, 0, kHorizon - 1);
@@ -71,11 +72,18 @@ Picture MakeTitle() {
   Glint(pic, static_cast<int>(left) + 10, 22, 4);
   Glint(pic, static_cast<int>(left + width) - 30, 20, 3);
 
-  DrawRimmedText(pic, 124, 88, "versio " QUORVANE_GAME_VERSION, 8, kScene.stars + 4, 13);
+  // Both lines keep the centres the Finnish ones have.
+  if (english)
+    DrawRimmedText(pic, 120, 88, "version " QUORVANE_GAME_VERSION, 8, kScene.stars + 4, 13);
+  else
+    DrawRimmedText(pic, 124, 88, "versio " QUORVANE_GAME_VERSION, 8, kScene.stars + 4, 13);
 
   DrawWorm(pic, WormPath(-6, 166, Wave(290, -3, 34, 1.5, 200)), 8);
 
-  DrawRimmedText(pic, 72, 182, "Paina jotain n\x84pp\x84int\x84", 16, 14, 13);
+  if (english)
+    DrawRimmedText(pic, 108, 182, "Press any key", 16, 14, 13);
+  else
+    DrawRimmedText(pic, 72, 182, "Paina jotain n\x84pp\x84int\x84", 16, 14, 13);
   return pic;
 }
 
