@@ -31,13 +31,29 @@ std::optional<fs::path> FindIgnoringCase(const fs::path& dir, std::string_view n
   return std::nullopt;
 }
 
+std::string LanguageVersionName(std::string_view name, uint8_t language) {
+  // The tags are the languages' names of platform/language.h.
+  constexpr std::string_view kTags[] = {"", "en"};
+  if (language == 0 || language >= std::size(kTags)) return std::string(name);
+  const size_t dot = name.rfind('.');
+  const size_t stem = dot == std::string_view::npos ? name.size() : dot;
+  return std::string(name.substr(0, stem)) + "." + std::string(kTags[language]) + std::string(name.substr(stem));
+}
+
+std::optional<fs::path> FindDataFile(const fs::path& dir, std::string_view name, uint8_t language) {
+  if (language != 0)
+    if (std::optional<fs::path> version = FindIgnoringCase(dir, LanguageVersionName(name, language))) return version;
+  return FindIgnoringCase(dir, name);
+}
+
 void ExitMissingDataFile(std::string_view name) {
   std::error_code ec;
-  fs::path dir = fs::path(DataFile(name)).parent_path();
+  // The file as found: a language's version of it, when that was the one read.
+  const fs::path file(DataFile(name));
+  fs::path dir = file.parent_path();
   if (fs::path full = fs::weakly_canonical(fs::absolute(dir, ec), ec); !ec) dir = full;
-  std::fprintf(stderr,
-               "quorvane: can't read %.*s in %s; point --data-dir at the directory that holds the game's files\n",
-               static_cast<int>(name.size()), name.data(), dir.string().c_str());
+  std::fprintf(stderr, "quorvane: can't read %s in %s; point --data-dir at the directory that holds the game's files\n",
+               file.filename().string().c_str(), dir.string().c_str());
   Exit(kExitNoInput);
 }
 

@@ -300,7 +300,7 @@ void FreeBlock(void* p) {
 
 std::string DataFile(std::string_view name) {
   const std::filesystem::path dir(hooks->DataDirectory());
-  return FindIgnoringCase(dir, name).value_or(dir / std::string(name)).string();
+  return FindDataFile(dir, name, machine.menuLanguage).value_or(dir / std::string(name)).string();
 }
 
 // ---- exit ----

@@ -91,7 +91,9 @@ void ReleaseBlock(size_t bytes);  // gives back what ReserveBlock took
 
 // ---- Data files -----------------------------------------------------------------
 
-std::string DataFile(std::string_view name);  // path of a game file in the data directory (case-insensitive match)
+// The path of a game file in the data directory (case-insensitive match): the
+// version in the run's language where the data set has one (host/datafile.h).
+std::string DataFile(std::string_view name);
 // The end of the program for a data file it can't read, once the program's own
 // message is on the text console: a line on stderr naming the file and the data
 // directory and pointing at --data-dir, then the exit with kExitNoInput. A

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/language.h"
 #include "platform/live/screenshot.h"
 #include "platform/session/session.h"
 #include "platform/session/state.h"
@@ -73,11 +74,15 @@ struct Timeline {
 };
 Timeline timeline;
 TimeOfDay startClock{0, 0, 0, 0};
-std::string dataFingerprint;  // of the data set, read when a state is first saved or loaded
+// The data set's fingerprint as the run's language reads it, one for each
+// language, each read when a state of it is first saved or loaded.
+std::string dataFingerprints[std::size(kLanguageNames)];
 
 const std::string& Fingerprint() {
-  if (dataFingerprint.empty()) dataFingerprint = DataFingerprint(config.dataDir);
-  return dataFingerprint;
+  const uint8_t language = MenuLanguage() < std::size(dataFingerprints) ? MenuLanguage() : 0;
+  std::string& fingerprint = dataFingerprints[language];
+  if (fingerprint.empty()) fingerprint = DataFingerprint(config.dataDir, language);
+  return fingerprint;
 }
 bool stopAsked = false;  // the exit under way is one asked for from outside
 
@@ -462,7 +467,7 @@ void Start(std::unique_ptr<Backend> b) {
   endUnrecorded = false;
   echoed.clear();
   echoAt = std::string::npos;
-  dataFingerprint.clear();
+  for (std::string& fingerprint : dataFingerprints) fingerprint.clear();
   if (config.script.state)
     replay = Replay{*config.script.state, config.stateName, std::nullopt,
                     config.fastForward ? "Loaded " + config.stateName : ""};

@@ -49,6 +49,9 @@ inline support::RunOptions Fixtures(const std::string& ini = "1 0 0 0\r\n") {
   // Retrace sync on by default: one frame per refresh keeps a game's length
   // in ticks predictable for the scripts.
   support::RunOptions options;
+  // A data set of one language, as a player's own is: an English run reads
+  // these pictures too.
+  options.remove = {"alku2.en.pcx", "menu.en.pcx", "loppu.en.pcx"};
   options.replace["QUORVA.INI"] = ini;
   options.replace["alku2.pcx"] = FlatPcx(kTitleColour, 1);
   options.replace["menu.pcx"] = FlatPcx(kMenuColour, 2);

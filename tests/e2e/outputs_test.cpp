@@ -159,6 +159,10 @@ TEST(Outputs, OutputsThatWouldDestroyAFileAreRefusedBeforeTheStart) {
        {"--shot-at", "5:LOPPU.PCX"},
        "",
        "quorvane: --shot-at LOPPU.PCX would write over loppu.pcx, a file of the game's data\n"},
+      {"an English picture missing yet",
+       {"--record", "Menu.EN.pcx"},
+       "",
+       "quorvane: --record Menu.EN.pcx would write over menu.en.pcx, a file of the game's data\n"},
       {"a read-only file",
        {"--record", "readonly.txt"},
        "",
@@ -172,7 +176,7 @@ TEST(Outputs, OutputsThatWouldDestroyAFileAreRefusedBeforeTheStart) {
     SCOPED_TRACE(c.what);
     support::TempDir dir;
     support::RunOptions data = fixtures::Fixtures();
-    data.remove = {"loppu.pcx"};
+    data.remove.push_back("loppu.pcx");  // beside the English pictures, which the fixtures leave out
     data.replace.erase("loppu.pcx");
     support::PutDataSet(data, dir);
     std::ofstream(dir.path / "script.txt") << "wait 3\n" << c.script << "wait 5\n";

@@ -140,15 +140,24 @@ TEST(Recording, ARunInEnglishReplaysInEnglishToItsOwnHashLog) {
     }
   }
 
-  // The same keys in Finnish part from the English run at the first menu.
+  // The same keys in Finnish part from the English run at the title, which
+  // is an English picture; on a data set without the English pictures, only
+  // at the first menu.
   support::RunOptions finnish;
   finnish.extraArgs = {"--hash-log", "fi.hash"};
   support::TempDir third;
   ASSERT_EQ(support::RunQuorvane(script, finnish, third).exitCode, 3);
   const std::string finnishHashes = support::ReadFile(third.path / "fi.hash");
   ASSERT_EQ(finnishHashes.size(), liveHashes.size());
-  EXPECT_FALSE(finnishHashes == liveHashes);
-  EXPECT_TRUE(finnishHashes.substr(0, 100) == liveHashes.substr(0, 100));  // the title is the same picture
+  EXPECT_FALSE(finnishHashes.substr(0, 100) == liveHashes.substr(0, 100));
+  support::RunOptions ownData = record;
+  ownData.remove = {"alku2.en.pcx", "menu.en.pcx", "loppu.en.pcx"};
+  support::TempDir fourth;
+  ASSERT_EQ(support::RunQuorvane(script, ownData, fourth).exitCode, 3);
+  const std::string ownHashes = support::ReadFile(fourth.path / "live.hash");
+  ASSERT_EQ(ownHashes.size(), liveHashes.size());
+  EXPECT_FALSE(finnishHashes == ownHashes);
+  EXPECT_TRUE(finnishHashes.substr(0, 100) == ownHashes.substr(0, 100));  // the title is the same picture
 }
 
 // However a session ends, its recording says where and how, and replays to

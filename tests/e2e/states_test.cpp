@@ -434,6 +434,40 @@ TEST(SaveStates, AStateSavedInEnglishLoadsInEnglish) {
   EXPECT_NE(against.err.find("the state state.txt is a run in en"), std::string::npos) << against.err;
 }
 
+// A state's data set is the files its run read: an English state depends on
+// the English pictures, a Finnish one never read them.
+TEST(SaveStates, TheDataSetOfAStateIsWhatItsLanguageReads) {
+  const std::string states[] = {DemoStateAt(3000), DemoStateAt(3000, 1)};
+  const std::string finnishTitle = support::ReadFile(support::DataSetDir() / "alku2.pcx");
+  const struct {
+    const char* name;
+    uint8_t language;
+    support::RunOptions data;
+    bool loads;
+  } cases[] = {
+      {"English, the data set it was saved with", 1, {}, true},
+      {"English, no English pictures", 1, {{"alku2.en.pcx", "menu.en.pcx", "loppu.en.pcx"}, {}, {}}, false},
+      {"English, the Finnish title as the English", 1, {{}, {{"alku2.en.pcx", finnishTitle}}, {}}, false},
+      {"Finnish, no English pictures", 0, {{"alku2.en.pcx", "menu.en.pcx", "loppu.en.pcx"}, {}, {}}, true},
+      {"Finnish, the Finnish title as the English", 0, {{}, {{"alku2.en.pcx", finnishTitle}}, {}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    support::TempDir dir;
+    support::PutDataSet(c.data, dir);
+    { std::ofstream(dir.path / "state.txt", std::ios::binary) << states[c.language]; }
+    const support::Run run =
+        support::RunCommandLine({"--headless", "--load-state", "state.txt", "--data-dir", "."}, dir);
+    EXPECT_EQ(run.exitCode, c.loads ? 3 : 2) << run.err;
+    EXPECT_EQ(run.err.find("saved with another data set") != std::string::npos, !c.loads) << run.err;
+    // Without English pictures an English run reads what a Finnish one does,
+    // so a state saved on such a data set loads in either language's run.
+    if (!c.data.remove.empty()) {
+      EXPECT_EQ(host::DataFingerprint(dir.path.string(), 1), host::DataFingerprint(dir.path.string(), 0));
+    }
+  }
+}
+
 // Each way a state can be wrong, and what the player is told.
 struct Refusal {
   const char* name;

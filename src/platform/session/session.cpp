@@ -159,12 +159,15 @@ std::string Collision(const std::vector<Named>& outputs, const std::string& inpu
     if (!input.empty() && Same(a.id, IdentityOf(Resolve(input)))) return a.shown + " would write over the input script";
     const Identity folder = IdentityOf(PathText(PathOf(a.landing).parent_path()));
     const Identity data = IdentityOf(Resolve(dataDir));
-    for (const char* name : kDataFiles) {
-      const std::optional<std::filesystem::path> found = FindIgnoringCase(Resolve(dataDir), name);
-      const bool onIt = (found && Same(a.id, IdentityOf(found->string()))) ||
-                        (Same(folder, data) && EqualIgnoringCase(PathText(PathOf(a.landing).filename()), name));
-      if (onIt) return a.shown + " would write over " + name + ", a file of the game's data";
-    }
+    // Each file in every language the data set may hold it in (alku2.en.pcx).
+    for (const char* base : kDataFiles)
+      for (uint8_t language = 0; language < std::size(kLanguageNames); ++language) {
+        const std::string name = LanguageVersionName(base, language);
+        const std::optional<std::filesystem::path> found = FindIgnoringCase(Resolve(dataDir), name);
+        const bool onIt = (found && Same(a.id, IdentityOf(found->string()))) ||
+                          (Same(folder, data) && EqualIgnoringCase(PathText(PathOf(a.landing).filename()), name));
+        if (onIt) return a.shown + " would write over " + name + ", a file of the game's data";
+      }
   }
   return "";
 }

@@ -55,7 +55,7 @@ std::filesystem::path SlotFile(const std::filesystem::path& directory, long long
 
 std::string ProgramVersion() { return QUORVANE_VERSION; }
 
-std::string DataFingerprint(const std::string& dataDir) {
+std::string DataFingerprint(const std::string& dataDir, uint8_t language) {
   // FNV-1a over each file's name, its length and its bytes.
   uint64_t h = 1469598103934665603ULL;
   auto mix = [&h](const void* data, size_t n) {
@@ -65,7 +65,10 @@ std::string DataFingerprint(const std::string& dataDir) {
   for (const char* name : kStateDataFiles) {
     mix(name, std::strlen(name) + 1);
     // Only a regular file is read: a FIFO must keep its bytes for the program.
-    const std::optional<std::filesystem::path> path = FindIgnoringCase(dataDir, name);
+    // The file's name and the bytes the run reads for it: a language's version
+    // of a file counts as the file, so a data set without one fingerprints
+    // the same in every language.
+    const std::optional<std::filesystem::path> path = FindDataFile(dataDir, name, language);
     struct stat st {};
     std::FILE* in =
         path && StatPath(PathText(*path), &st) == 0 && S_ISREG(st.st_mode) ? OpenStream(PathText(*path), "r") : nullptr;
@@ -133,7 +136,7 @@ std::string CheckState(const Script& state, const std::string& dataDir) {
            std::to_string(kMaxStateTicks) + " ticks), longer than any real session";
   if (state.state->version != ProgramVersion())
     return "saved by version " + Escaped(state.state->version) + ", this is " + ProgramVersion();
-  if (state.state->data != DataFingerprint(dataDir)) return "saved with another data set";
+  if (state.state->data != DataFingerprint(dataDir, state.language.value_or(0))) return "saved with another data set";
   return "";
 }
 

@@ -4,7 +4,8 @@
 // Usage: a run is a pure function of the data files, the start time of day and
 // the key events at their refreshes, so a state is exactly those:
 //
-//   std::string text = FormatState(clock, MenuLanguage(), events, tick, StateHash(), DataFingerprint(dataDir));
+//   std::string text = FormatState(clock, MenuLanguage(), events, tick, StateHash(),
+//                                  DataFingerprint(dataDir, MenuLanguage()));
 //   SaveStateSlot(StatesDirectory(), text)   -> the slot's number and file, or why not
 //   Script s = LoadScript(file);              // ScriptError: not a state, cut short
 //   if (std::string why = CheckState(s, dataDir); !why.empty()) ...refused...
@@ -30,9 +31,11 @@ namespace host {
 std::string ProgramVersion();
 inline constexpr const char* kStateDataFiles[] = {"QUORVA.INI", "bold.fnt",   "alku2.pcx",
                                                   "menu.pcx",   "zazid2.pcx", "loppu.pcx"};
-// A hash of the contents of the data files (a missing one counts as missing),
-// as 16 hex digits.
-std::string DataFingerprint(const std::string& dataDir);
+// A hash of the contents of the data files a run in `language` reads (each
+// file's version in that language where the data set has one, FindDataFile;
+// a missing one counts as missing), as 16 hex digits. A data set without
+// such versions gives every language the Finnish run's fingerprint.
+std::string DataFingerprint(const std::string& dataDir, uint8_t language = 0);
 
 // The longest timeline a state may have: a day of refreshes at the VGA's
 // 70.086 Hz (25.175 MHz / (800 x 449)). A state is the key events of a real
@@ -48,7 +51,8 @@ inline constexpr uint64_t kMaxStateTicks = 86400ULL * 25'175'000 / (800 * 449); 
 std::string FormatState(TimeOfDay clock, uint8_t language, const std::vector<ScriptAction>& events, uint64_t endTick,
                         uint64_t hash, const std::string& data, std::optional<uint64_t> machine = std::nullopt);
 // Why the parsed script can't be loaded as a state here ("" when it can): not
-// a state at all, longer than kMaxStateTicks, another version, another data set.
+// a state at all, longer than kMaxStateTicks, another version, another data set
+// (as read in the state's language).
 std::string CheckState(const Script& state, const std::string& dataDir);
 
 // ---- the slots ----
