@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Regenerates the screenshots in docs/screenshots/ from one headless run of the
+# Regenerates the screenshots in docs/screenshots/ from a headless run of the
 # game on the generated data set: the title, the main menu, the options screen,
-# the code box, a level intro, a moment of play and the end picture.
+# the code box, a level intro, a moment of play and the end picture; and the
+# same run in English for its title, main menu and end picture (title-en.png,
+# menu-en.png, end-en.png).
 #   tools/screenshots.sh [BUILD_DIR]     (default: build/release)
 # Build first (cmake --preset release && cmake --build build/release).
 set -euo pipefail
@@ -56,16 +58,27 @@ wait 300
 shot end.png
 SCRIPT
 
-status=0
-(cd "$work" && "$bin" --headless --input script.txt --data-dir . >/dev/null 2>"$work/stderr.txt") || status=$?
-# Exit status 3: the script has run out, which is how this run is meant to end.
-if [ "$status" != 3 ]; then
-  echo "screenshots: quorvane ended with status $status" >&2
-  cat "$work/stderr.txt" >&2
-  exit 1
-fi
+# Runs the script in $work/$1 in the language $1.
+shoot() {
+  local status=0
+  mkdir -p "$work/$1"
+  cp "$work/script.txt" "$work/$1/"
+  (cd "$work/$1" && "$bin" --headless --input script.txt --data-dir "$work" --language "$1" \
+    >/dev/null 2>"$work/stderr.txt") || status=$?
+  # Exit status 3: the script has run out, which is how this run is meant to end.
+  if [ "$status" != 3 ]; then
+    echo "screenshots: quorvane --language $1 ended with status $status" >&2
+    cat "$work/stderr.txt" >&2
+    exit 1
+  fi
+}
+shoot "fi"
+shoot "en"
 mkdir -p "$root/docs/screenshots"
 for shot in title menu options code intro play end; do
-  cp "$work/$shot.png" "$root/docs/screenshots/$shot.png"
+  cp "$work/fi/$shot.png" "$root/docs/screenshots/$shot.png"
 done
-echo "screenshots: docs/screenshots/{title,menu,options,code,intro,play,end}.png"
+for shot in title menu end; do
+  cp "$work/en/$shot.png" "$root/docs/screenshots/$shot-en.png"
+done
+echo "screenshots: docs/screenshots/{title,menu,options,code,intro,play,end}.png and {title,menu,end}-en.png"
