@@ -16,6 +16,7 @@ id=io.github.quorvane.Quorvane
 doc=share/doc/quorvane
 for f in bin/quorvane share/quorvane/QUORVA.INI share/quorvane/alku2.pcx share/quorvane/menu.pcx \
          share/quorvane/zazid2.pcx share/quorvane/loppu.pcx share/quorvane/bold.fnt \
+         share/quorvane/alku2.en.pcx share/quorvane/menu.en.pcx share/quorvane/loppu.en.pcx \
          share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/man/man6/quorvane.6 \
          share/icons/hicolor/scalable/apps/quorvane.svg \
          $doc/README.md $doc/LICENSE $doc/docs/input-scripts.md $doc/data/demo.txt; do
@@ -92,6 +93,12 @@ set -e
 grep -q "Quorvane Start up" "$work/out" || { echo "no start-up lines:"; cat "$work/out" "$work/err"; exit 1; }
 if grep -q "missing\|Can't find" "$work/out"; then echo "data not found:"; cat "$work/out"; exit 1; fi
 [ "$code" = 3 ] || { echo "expected the script to run out (3), got $code"; cat "$work/err"; exit 1; }
+# In English the installed game shows the English title, another picture.
+for language in "fi" "en"; do
+  "$work/moved/bin/quorvane" --headless --input "$work/script.txt" --language "$language" \
+    --hash-log "$work/$language.hash" >/dev/null 2>&1 || true
+done
+[ "$(head -1 "$work/fi.hash")" != "$(head -1 "$work/en.hash")" ] || fail "the English title is the Finnish picture"
 
 # A build that makes videos installs its module, and the relocated program
 # loads it for a --video run. The program itself needs none of FFmpeg's
