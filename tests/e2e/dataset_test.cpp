@@ -29,8 +29,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kPictures[] = {"alku2.pcx", "menu.pcx", "zazid2.pcx", "loppu.pcx"};
-const char* const kFiles[] = {"QUORVA.INI", "alku2.pcx", "menu.pcx", "zazid2.pcx", "loppu.pcx", "bold.fnt"};
+const char* const kPictures[] = {"alku2.pcx",    "menu.pcx",    "zazid2.pcx",  "loppu.pcx",
+                                 "alku2.en.pcx", "menu.en.pcx", "loppu.en.pcx"};
+const char* const kFiles[] = {"QUORVA.INI", "alku2.pcx",    "menu.pcx",    "zazid2.pcx",  "loppu.pcx",
+                              "bold.fnt",   "alku2.en.pcx", "menu.en.pcx", "loppu.en.pcx"};
 
 struct Picture {
   std::vector<uint8_t> pixels = std::vector<uint8_t>(64000, 0);
@@ -378,8 +380,11 @@ TEST(DataSet, FilesMatchTheirRecordedDigests) {
     const char* name;
     uint64_t digest;
   } recorded[] = {
-      {"QUORVA.INI", 0x589d036ab600f586ULL}, {"alku2.pcx", 0x937e8904dd39b221ULL}, {"menu.pcx", 0x7846c049d89af797ULL},
-      {"zazid2.pcx", 0x1462846ad89d2e63ULL}, {"loppu.pcx", 0xdc8cc0dd94477239ULL}, {"bold.fnt", 0x2b797827fe1fa215ULL},
+      {"QUORVA.INI", 0x589d036ab600f586ULL},   {"alku2.pcx", 0x937e8904dd39b221ULL},
+      {"menu.pcx", 0x7846c049d89af797ULL},     {"zazid2.pcx", 0x1462846ad89d2e63ULL},
+      {"loppu.pcx", 0xdc8cc0dd94477239ULL},    {"bold.fnt", 0x2b797827fe1fa215ULL},
+      {"alku2.en.pcx", 0x2fe969cba435a8a9ULL}, {"menu.en.pcx", 0xd75f9216fc9b484fULL},
+      {"loppu.en.pcx", 0xf9380e94b46977b4ULL},
   };
   bool same = true;
   std::ostringstream now;
