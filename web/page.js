@@ -1181,10 +1181,24 @@
     }
   });
 
+  // ---- A new version: the browser looks for a new service worker as the page
+  // loads, and a new one takes over at once with the new build's files in its
+  // cache, while this page goes on with the files it loaded. The player is told,
+  // and a reload shows the new version. A first visit (no worker yet) says nothing.
+  function watchForUpdates() {
+    if (!navigator.serviceWorker.controller) return;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (videoRun) return;
+      $('update').hidden = false;
+    });
+    $('reload').addEventListener('click', () => location.reload());
+  }
+
   // After one visit the page plays offline: its service worker keeps every
   // file. Only over HTTP(S); a page from the disk can't load its program anyway.
   if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
     navigator.serviceWorker.register('sw.js').catch((e) => console.warn('quorvane: no offline copy: ' + e.message));
+    watchForUpdates();
   }
 
   showNote();

@@ -82,7 +82,7 @@ EM_JS(int, js_video_behind, (), { return QuorvanePage.videoBehind() ? 1 : 0; });
 // words, for screen readers); its Save state and Screenshot are the page's own;
 // a slot it deleted; a setting it changed, for the page's own controls.
 EM_JS(void, js_menu_shown, (int open, const char* words),
-      { QuorvanePage.menuShown(open != = 0, UTF8ToString(words)); });
+      { QuorvanePage.menuShown(Boolean(open), UTF8ToString(words)); });
 EM_JS(void, js_menu_save, (), { QuorvanePage.menuSave(); });
 EM_JS(void, js_menu_screenshot, (), { QuorvanePage.menuScreenshot(); });
 EM_JS(void, js_state_deleted, (int number), { QuorvanePage.stateDeleted(number); });
