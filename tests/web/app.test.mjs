@@ -145,6 +145,35 @@ test('upright on a phone the picture is as wide as the screen, with the touch bu
   }
 });
 
+// Each label inside its button, measured as drawn (the text's own box, not
+// rounded to whole pixels), and the bar's buttons all inside the bar.
+test('on a phone, upright at 360, 390 and 412 px, every button\'s label fits it', async () => {
+  for (const [width, height] of [[360, 740], [390, 844], [412, 915]]) {
+    const page = await open(run.browser, run.server.url, { viewport: { width, height, hasTouch: true, isMobile: true } });
+    await waitForTick(page, 5);
+    const { spills, bar } = await page.evaluate(() => {
+      const spills = [];
+      for (const b of document.querySelectorAll('#touch button, #bar button')) {
+        if (b.hidden || b.offsetParent === null) continue;
+        const style = getComputedStyle(b);
+        const room = b.getBoundingClientRect().width - ['borderLeftWidth', 'paddingLeft', 'paddingRight', 'borderRightWidth']
+          .reduce((sum, side) => sum + parseFloat(style[side]), 0);
+        const range = document.createRange();
+        range.selectNodeContents(b);
+        const text = range.getBoundingClientRect();
+        if (b.scrollWidth > b.clientWidth || text.width > room + 0.01 || range.getClientRects().length > 1) {
+          spills.push(`${b.textContent}: ${text.width.toFixed(1)} px in ${room.toFixed(1)}`);
+        }
+      }
+      const bar = document.getElementById('bar');
+      return { spills, bar: { scroll: bar.scrollWidth, client: bar.clientWidth } };
+    });
+    assert.deepEqual(spills, [], `${width} px wide`);
+    assert.ok(bar.scroll <= bar.client, `${width} px: the bar's buttons spill out (${bar.scroll} > ${bar.client})`);
+    await page.close();
+  }
+});
+
 test('setup.sh web serves the page precompressed: the bytes of a first visit', async () => {
   const server = spawn('python3', [join(sourceDir, 'tools', 'serve.py'), webDir, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
   try {
