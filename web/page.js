@@ -557,7 +557,12 @@
     menuShown(open, words) {
       quorvane.menuOpen = open;
       menuButton.setAttribute('aria-expanded', String(open));
-      if (open) $('screen-name').textContent = words;
+      if (open) {
+        $('screen-name').textContent = words;
+      } else {
+        screenName = '';  // the screen under it is said again
+        namedAt = 0;
+      }
     },
     menuSave: () => saveState(),
     menuScreenshot: () => screenshot(),

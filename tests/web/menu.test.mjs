@@ -36,8 +36,9 @@ const stateEnd = (text) => {
 
 // A page whose storage holds `kept` (the states' JSON) at its first start and
 // `settings`; its notices and the menu's words collected; pads stubbed.
-async function openPage(url, { kept = null, settings = '' } = {}) {
+async function openPage(url, { kept = null, settings = '', viewport = null } = {}) {
   const page = await run.browser.newPage();
+  if (viewport) await page.setViewport(viewport);
   await page.evaluateOnNewDocument((kept, settings) => {
     if (!sessionStorage.getItem('seeded')) {
       sessionStorage.setItem('seeded', '1');
@@ -91,7 +92,7 @@ async function key(page, name) {
 }
 // A click on the menu's row `row`, found in the picture as a player finds it:
 // from the chosen row's bar (its grey), a bar's height a row.
-async function clickRow(page, row, selected) {
+async function clickRow(page, row, selected, { tap = false } = {}) {
   const box = await page.evaluate(() => {
     const c = document.getElementById('screen');
     const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
@@ -110,12 +111,15 @@ async function clickRow(page, row, selected) {
   assert.ok(box.top >= 0, 'no chosen row in the picture');
   const line = box.bottom - box.top + 1;
   const y = box.top + (row - selected) * line + line / 2;
-  await page.mouse.click(box.left + box.x * box.scale, box.y0 + y * box.scale);
+  const [px, py] = [box.left + box.x * box.scale, box.y0 + y * box.scale];
+  if (tap) await page.touchscreen.tap(px, py);
+  else await page.mouse.click(px, py);
   await new Promise((ok) => setTimeout(ok, 60));
 }
 
-test('F1 and the Menu button open the menu; it saves, and an older state loads from its list by a click; the recording replays to the hash log', async () => {
-  const page = await openPage(argsUrl(run.server.url, ['--hash-log', 'live.hash', '--language', 'en']));
+test('F1 and the Menu button open the menu; it saves, and an older state loads from its list by a click and a tap; the recording replays to the hash log', async () => {
+  const page = await openPage(argsUrl(run.server.url, ['--hash-log', 'live.hash', '--language', 'en']),
+                              { viewport: { width: 1024, height: 768, hasTouch: true } });
   await intoGame(page);
   await press(page, 'ArrowLeft', 12);
   await ticks(page, 20);
@@ -153,7 +157,7 @@ test('F1 and the Menu button open the menu; it saves, and an older state loads f
   assert.match(await words(page), /^Load state: State 2 {2}\d{4}-\d\d-\d\d \d\d:\d\d$/);
   await clickRow(page, 1, 0);
   assert.match(await words(page), /^State 1 {2}\d{4}-\d\d-\d\d \d\d:\d\d: Load$/);
-  await clickRow(page, 0, 0);
+  await clickRow(page, 0, 0, { tap: true });
   await waitForNotice(page, /^State 1 loaded$/);
   assert.equal(await menuOpen(page), false);
   await ticks(page, 40);
@@ -264,4 +268,26 @@ test('a pad that connects is told in the menus\' language; its Guide opens the m
     assert.deepEqual(page.errors, []);
     await page.close();
   }
+});
+
+// A page can't close its tab: Quit, after its question, ends the session as
+// the window's closing does, and the page offers to play again.
+test('the menu\'s Quit ends the session in the page, and Play again is offered', async () => {
+  const page = await openPage(argsUrl(run.server.url, ['--language', 'en']));
+  await waitForTick(page, 30);
+  await key(page, 'F1');
+  await key(page, 'ArrowUp');  // Quit, the last row
+  await key(page, 'Enter');
+  assert.equal(await words(page), 'Quit the game?: No');
+  await key(page, 'Escape');  // back: the game goes on as it was
+  assert.equal(await words(page), 'Quorvane: Quit. Arrows, Enter; Esc goes back');
+  await key(page, 'Enter');
+  await key(page, 'ArrowDown');
+  await key(page, 'Enter');  // Yes
+  await page.waitForFunction(() => window.quorvane.exitCode !== null, { timeout: 10000, polling: 20 });
+  assert.equal(await page.evaluate(() => window.quorvane.exitCode), 0);
+  assert.equal(await page.$eval('#again', (b) => b.hidden), false);
+  assert.match(await page.evaluate(() => window.quorvane.readFile('session.txt')), /\nend \d+ window\n?$/);
+  assert.deepEqual(page.errors, []);
+  await page.close();
 });
