@@ -376,8 +376,9 @@ class WebBackend final : public Backend {
       }
       case MenuRequest::Screenshot: js_menu_screenshot(); break;
       case MenuRequest::Setting: ApplySetting(r.key, r.value); break;
-      // A page can't close itself: Quit ends the session, as the game's own
-      // quit does, and the page offers to play again.
+      // A page can't close its tab: Quit ends the session as a closed window
+      // ends the desktop's (the recording's end says so), and the page offers
+      // to play again.
       case MenuRequest::Quit: RequestQuit(Ending::Window); break;
       default: break;
     }
