@@ -322,7 +322,10 @@
       if (!gamepad || !gamepad.connected) continue;
       seen.add(gamepad.index);
       let state = pads.get(gamepad.index);
-      if (!state) pads.set(gamepad.index, (state = { buttons: [], x: 0, y: 0 }));
+      if (!state) {
+        pads.set(gamepad.index, (state = { buttons: [], x: 0, y: 0 }));
+        padConnected();
+      }
       if (shared && !shared.done) continue;  // a shared run plays to its check untouched
       let active = false;
       kPadButtons.forEach((name, i) => {
@@ -451,7 +454,7 @@
   });
 
   // ---- Save states: F5 and F9, kept in the browser's storage ----------------------
-  // The last few states, as { number, text }, newest last, under kStatesKey; a
+  // The last few states, as { number, text, saved (ms since 1970) }, newest last, under kStatesKey; a
   // state is the run's own text (host::CurrentState), the same file the desktop
   // saves and loads. Without storage they last for this visit.
   const kStatesKey = 'quorvane.states', kKeptStates = 5;
@@ -493,7 +496,7 @@
     }
     const text = cText(Module._quorvane_save_state());
     const number = highest + 1;
-    states.push({ number, text });
+    states.push({ number, text, saved: Date.now() });
     states = states.slice(-kKeptStates);
     if (keepStates()) {
       flash(`State ${number} saved`);
@@ -528,6 +531,79 @@
   }
   quorvane.states = states;
   quorvane.loadState = loadState;
+
+  // ---- The menu: the program's own (F1, a pad's Guide or Back), drawn over the
+  // picture by the program; this button opens it too, and a tap or a click on
+  // one of its rows chooses that row. Its Save state and Screenshot are the
+  // page's; its Load state lists the states kept here.
+  const menuButton = $('menu');
+  function toggleMenu() {
+    if (!ready || exited || (shared && !shared.done)) return;
+    hold('focus', false);
+    Module._quorvane_menu();
+  }
+  // A click or tap on the canvas, in its pixels: on a row of the open menu, that row.
+  function pointMenu(e) {
+    if (!ready || exited || !quorvane.menuOpen) return;
+    const box = canvas.getBoundingClientRect();
+    const x = Math.floor(((e.clientX - box.left) * canvas.width) / box.width);
+    const y = Math.floor(((e.clientY - box.top) * canvas.height) / box.height);
+    if (Module._quorvane_menu_point(x, y, 1)) e.preventDefault();
+  }
+  canvas.addEventListener('click', pointMenu);
+  button('menu', toggleMenu);
+  quorvane.menuOpen = false;
+  Object.assign(window.QuorvanePage, {
+    menuShown(open, words) {
+      quorvane.menuOpen = open;
+      menuButton.setAttribute('aria-expanded', String(open));
+      if (open) {
+        $('screen-name').textContent = words;
+      } else {
+        screenName = '';  // the screen under it is said again
+        namedAt = 0;
+      }
+    },
+    menuSave: () => saveState(),
+    menuScreenshot: () => screenshot(),
+    stateDeleted(number) {
+      states = states.filter((s) => s.number !== number);
+      keepStates();
+      quorvane.states = states;
+    },
+    // What the menu's settings changed, in the page's own controls (the program
+    // has put it in effect and kept it); fullscreen is the page's to ask for.
+    menuSetting(key, value) {
+      if (key === 'fullscreen' && (value === 'yes') !== Boolean(document.fullscreenElement)) toggleFullscreen();
+      if (key === 'aspect') square.checked = value === 'none';
+      if (key === 'integer-scale') integer.checked = value === 'yes';
+      layoutClass();
+    },
+    // The kept states as the program's slot files in `folder` (state-0007.txt,
+    // dated when saved), and no others, for the menu's list to read. A number
+    // past the nine digits of a slot's name is not listed (F9 and Download
+    // state still reach it).
+    statesToFolder(folder) {
+      FS.mkdirTree(folder);
+      for (const name of FS.readdir(folder)) {
+        if (/^state-\d+\.txt$/.test(name)) FS.unlink(folder + '/' + name);
+      }
+      for (const s of states) {
+        if (s.number < 1 || s.number > 999999999) continue;
+        const path = `${folder}/state-${String(s.number).padStart(4, '0')}.txt`;
+        FS.writeFile(path, s.text);
+        const when = Number.isFinite(s.saved) ? s.saved : 0;  // 0: kept before states had a date
+        FS.utime(path, when, when);
+      }
+    },
+  });
+
+  // ---- Notices of the page's own: a game controller found -------------------------
+  // In the menus' language, as the program's menu speaks.
+  function padConnected() {
+    const finnish = !quorvane.settings || quorvane.settings.language !== 'en';
+    flash(finnish ? 'Ohjain yhdistetty: A aloittaa' : 'Controller connected: A to start');
+  }
 
   // The player's own files, read here and kept in this tab only (never sent anywhere).
   const kDataKey = 'quorvane.data', kReplayKey = 'quorvane.replay';
@@ -1110,10 +1186,24 @@
     }
   });
 
+  // ---- A new version: the browser looks for a new service worker as the page
+  // loads, and a new one takes over at once with the new build's files in its
+  // cache, while this page goes on with the files it loaded. The player is told,
+  // and a reload shows the new version. A first visit (no worker yet) says nothing.
+  function watchForUpdates() {
+    if (!navigator.serviceWorker.controller) return;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (videoRun) return;
+      $('update').hidden = false;
+    });
+    $('reload').addEventListener('click', () => location.reload());
+  }
+
   // After one visit the page plays offline: its service worker keeps every
   // file. Only over HTTP(S); a page from the disk can't load its program anyway.
   if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
     navigator.serviceWorker.register('sw.js').catch((e) => console.warn('quorvane: no offline copy: ' + e.message));
+    watchForUpdates();
   }
 
   showNote();

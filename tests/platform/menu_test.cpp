@@ -12,6 +12,7 @@
 #include "platform/live/frame.h"
 #include "platform/live/live_core.h"
 #include "platform/live/menu.h"
+#include "platform/live/pause.h"
 #include "platform/live/settings_table.h"
 #include "platform/session/state.h"
 #include "support/harness.h"
@@ -406,6 +407,67 @@ TEST(MenuPicture, TheRendererDrawsItWholeWhenItChangesAndNothingWhenItDoesNot) {
   // Closed: the plain pause sign again, whole.
   EXPECT_EQ(frame.Render(m, false, true, out.data(), w, w, h, {}, {}, nullptr), all);
   EXPECT_EQ(out, paused);
+}
+
+// A tap or a click finds the row drawn under it, at the panel's sizes, with
+// a footer, and in a list longer than the panel (the stretch around the
+// chosen row); off the rows it finds none.
+TEST(MenuPicture, ATapFindsTheRowDrawnUnderIt) {
+  MenuPicture tall{"Load state", {}, 0, "Can't load: saved with another data set"};
+  for (int i = 0; i < 40; ++i) tall.rows.push_back("State " + std::to_string(i));
+  const MenuPicture main = OpenMenu().Picture();
+  struct Case {
+    int w, h;
+    const MenuPicture& menu;
+  };
+  for (const Case& c : {Case{320, 200, main}, Case{973, 730, main}, Case{1920, 1080, tall}, Case{640, 400, tall}}) {
+    const int scale = std::max(1, std::min(c.w / 320, c.h / 200));
+    std::vector<uint32_t> px(static_cast<size_t>(c.w) * c.h);
+    for (int selected : {0, 1, static_cast<int>(c.menu.rows.size()) / 2, static_cast<int>(c.menu.rows.size()) - 1}) {
+      MenuPicture m = c.menu;
+      m.selected = selected;
+      std::fill(px.begin(), px.end(), 0xFF000000u);
+      DrawMenuPanel(px.data(), c.w, c.h, c.w, 0xFF000000u, m);
+      const int x = 14 * scale;  // inside the bar, left of the text
+      int bar = 0;
+      for (int y = 0; y < c.h; ++y) {
+        const bool onBar = px[static_cast<size_t>(y) * c.w + x] == 0xFF505050u;
+        bar += onBar;
+        if (onBar) EXPECT_EQ(MenuRowAt(c.w, c.h, m, x, y), selected) << c.w << "x" << c.h << " y " << y;
+      }
+      EXPECT_EQ(bar, 10 * scale) << c.w << "x" << c.h << " row " << selected;
+      EXPECT_EQ(MenuRowAt(c.w, c.h, m, x, 2 * scale), -1) << "the title";
+      EXPECT_EQ(MenuRowAt(c.w, c.h, m, 2, c.h / 2), -1) << "the margin";
+      EXPECT_EQ(MenuRowAt(c.w, c.h, m, x, c.h - 2), -1) << "the footer's line";
+    }
+  }
+}
+
+TEST(Menu, PointingMovesTheCursorToAChoosableRowOnly) {
+  Menu menu = OpenMenu();
+  EXPECT_TRUE(menu.Point(2));
+  EXPECT_EQ(menu.Picture().selected, 2);
+  EXPECT_FALSE(menu.Point(7)) << "past the last row";
+  EXPECT_EQ(menu.Picture().selected, 2);
+  menu.Press(In::Enter);  // the slots
+  EXPECT_TRUE(menu.Point(1));
+  menu.Press(In::Enter);  // the refused one: its Delete, armed, is disarmed by a tap elsewhere
+  menu.Press(In::Enter);
+  EXPECT_EQ(menu.Picture().rows[1], "Delete: Enter again");
+  EXPECT_TRUE(menu.Point(1));
+  EXPECT_EQ(menu.Picture().rows[1], "Delete: Enter again") << "a second tap on it stays armed";
+  EXPECT_TRUE(menu.Point(2));
+  EXPECT_EQ(menu.Picture().rows[1], "Delete");
+  // The help: its lines are not rows; its Back, the last, is.
+  Menu help = OpenMenu();
+  PressAll(help, {In::Up, In::Up, In::Enter});
+  ASSERT_EQ(help.CurrentScreen(), Screen::Help);
+  const int back = static_cast<int>(help.Picture().rows.size()) - 1;
+  EXPECT_FALSE(help.Point(0));
+  EXPECT_FALSE(help.Point(back - 1));
+  EXPECT_TRUE(help.Point(back));
+  help.Press(In::Enter);
+  EXPECT_EQ(help.CurrentScreen(), Screen::Main);
 }
 
 }  // namespace

@@ -70,6 +70,47 @@ test('a new build replaces the cache of the old one', async () => {
   }
 });
 
+test('a new version, once its worker has fetched it, is told over the page, and its reload shows it', async () => {
+  const site = mkdtempSync(join(tmpdir(), 'quorvane-site-'));
+  cpSync(webDir, site, { recursive: true });
+  for (const f of ['sw.js.gz', 'sw.js.br', 'index.html.gz', 'index.html.br']) rmSync(join(site, f), { force: true });
+  const server = await serve(site);
+  const browser = await launch();
+  const updateShown = (page) => page.evaluate(() => !document.getElementById('update').hidden);
+  try {
+    // The first version: its first visit, and a reload with nothing new, say nothing.
+    const page = await open(browser, server.url);
+    await controlled(page);
+    await waitForTick(page, 10);
+    assert.equal(await updateShown(page), false, 'a first visit');
+    await page.reload();
+    await controlled(page);
+    await waitForTick(page, 30);
+    assert.equal(await updateShown(page), false, 'the same version again');
+
+    // The second version on the server: the reload still runs the first, and says so.
+    const worker = readFileSync(join(site, 'sw.js'), 'utf8');
+    writeFileSync(join(site, 'sw.js'), worker.replace(/quorvane-[0-9a-f]+/, 'quorvane-0123456789abcdef'));
+    const html = readFileSync(join(site, 'index.html'), 'utf8');
+    writeFileSync(join(site, 'index.html'), html.replace('<title>Quorvane</title>', '<title>Quorvane, the next</title>'));
+    await page.reload();
+    assert.equal(await page.title(), 'Quorvane', 'the first version, from its cache');
+    await page.waitForFunction(() => !document.getElementById('update').hidden, { timeout: 15000, polling: 50 });
+    assert.equal(await page.$eval('#update', (e) => e.textContent), 'A new version is ready: reload');
+    const reloaded = page.waitForNavigation();
+    await page.click('#reload');
+    await reloaded;
+    assert.equal(await page.title(), 'Quorvane, the next');
+    await waitForTick(page, 10);
+    assert.equal(await updateShown(page), false, 'the new version, told once');
+    await page.close();
+  } finally {
+    await browser.close();
+    await server.close();
+    rmSync(site, { recursive: true, force: true });
+  }
+});
+
 test('Chrome finds the page installable', async () => {
   const page = await open(run.browser, run.server.url);
   await controlled(page);
@@ -100,6 +141,35 @@ test('upright on a phone the picture is as wide as the screen, with the touch bu
     assert.ok(Math.abs(box.touch.top - box.stage.bottom) <= 1, `${width}x${height}: a gap above the buttons`);
     assert.ok(!box.scrolls, `${width}x${height}: the page scrolls`);
     for (const label of box.labels) assert.match(label, /^\w+: \w+/, 'a button that does not say what it does');
+    await page.close();
+  }
+});
+
+// Each label inside its button, measured as drawn (the text's own box, not
+// rounded to whole pixels), and the bar's buttons all inside the bar.
+test('on a phone, upright at 360, 390 and 412 px, every button\'s label fits it', async () => {
+  for (const [width, height] of [[360, 740], [390, 844], [412, 915]]) {
+    const page = await open(run.browser, run.server.url, { viewport: { width, height, hasTouch: true, isMobile: true } });
+    await waitForTick(page, 5);
+    const { spills, bar } = await page.evaluate(() => {
+      const spills = [];
+      for (const b of document.querySelectorAll('#touch button, #bar button')) {
+        if (b.hidden || b.offsetParent === null) continue;
+        const style = getComputedStyle(b);
+        const room = b.getBoundingClientRect().width - ['borderLeftWidth', 'paddingLeft', 'paddingRight', 'borderRightWidth']
+          .reduce((sum, side) => sum + parseFloat(style[side]), 0);
+        const range = document.createRange();
+        range.selectNodeContents(b);
+        const text = range.getBoundingClientRect();
+        if (b.scrollWidth > b.clientWidth || text.width > room + 0.01 || range.getClientRects().length > 1) {
+          spills.push(`${b.textContent}: ${text.width.toFixed(1)} px in ${room.toFixed(1)}`);
+        }
+      }
+      const bar = document.getElementById('bar');
+      return { spills, bar: { scroll: bar.scrollWidth, client: bar.clientWidth } };
+    });
+    assert.deepEqual(spills, [], `${width} px wide`);
+    assert.ok(bar.scroll <= bar.client, `${width} px: the bar's buttons spill out (${bar.scroll} > ${bar.client})`);
     await page.close();
   }
 });

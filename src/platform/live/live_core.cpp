@@ -150,6 +150,14 @@ void LiveCore::PressMenu(MenuInput input) {
   if (menuListener_) menuListener_(request);
 }
 
+void LiveCore::PointMenu(int row, bool choose) {
+  if (!menu_.IsOpen() || !menu_.Point(row)) return;
+  if (choose)
+    PressMenu(MenuInput::Enter);
+  else if (menuListener_)
+    menuListener_(MenuRequest{});
+}
+
 void LiveCore::PadButton(int pad, PadInput input, bool down) {
   if (options_.menu) {
     const std::pair<int, PadInput> button{pad, input};

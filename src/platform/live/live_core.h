@@ -132,6 +132,9 @@ class LiveCore {
   Menu& GetMenu() { return menu_; }
   bool MenuOpen() const { return menu_.IsOpen(); }
   void ToggleMenu();
+  // A tap or a click on the open menu's row `row` (Menu::Point): the cursor
+  // goes there, and with `choose` the row is chosen as by Enter.
+  void PointMenu(int row, bool choose);
   void SetPauseOnFocusLoss(bool on);
 
   KeyAction OnKey(const LiveKey& key);

@@ -180,6 +180,15 @@ MenuRequest Menu::Press(MenuInput input) {
   return {};
 }
 
+bool Menu::Point(int row) {
+  // The help's lines come before its one row, Back.
+  if (screen_ == Screen::Help) row -= static_cast<int>(std::size(kHelpRows));
+  if (row < 0 || row >= Rows()) return false;
+  if (row != cursor_) deleteArmed_ = false;
+  cursor_ = row;
+  return true;
+}
+
 MenuRequest Menu::Choose() {
   switch (screen_) {
     case Screen::Main:

@@ -85,6 +85,9 @@ class Menu {
   void Open();
   void Close() { open_ = false; }
   MenuRequest Press(MenuInput input);
+  // A tap or a click on row `row` of Picture(): the cursor goes there. False
+  // when that row is none to choose (a line of the help).
+  bool Point(int row);
   MenuPicture Picture() const;
 
   enum class Screen : uint8_t { Main, Slots, Slot, Settings, Help, Quit };

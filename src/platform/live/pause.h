@@ -63,5 +63,8 @@ OverlayBand OverlayBandOf(int width, int height, std::string_view text);
 // least 40 columns and 20 lines fit). A list longer than the panel shows the
 // stretch around the chosen row.
 void DrawMenuPanel(uint32_t* pixels, int width, int height, int pitch, uint32_t opaque, const MenuPicture& menu);
+// The row of `menu` drawn by DrawMenuPanel at (x, y) of the same width x
+// height: the line of its bar, across the bar's width. -1 elsewhere.
+int MenuRowAt(int width, int height, const MenuPicture& menu, int x, int y);
 
 }  // namespace host

@@ -9,22 +9,27 @@
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "host/cp437.h"
+#include "platform/files.h"
 #include "platform/language.h"
 #include "platform/live/frame.h"
 #include "platform/live/keypos.h"
 #include "platform/live/live_core.h"
 #include "platform/live/pause.h"
 #include "platform/live/settings.h"
+#include "platform/run.h"
+#include "platform/session/state.h"
 
 // ---- The page's side -----------------------------------------------------------
 
@@ -73,6 +78,20 @@ EM_JS(void, js_notice, (const char* line), { QuorvanePage.notice(UTF8ToString(li
 EM_JS(void, js_video_frame, (const uint32_t* pixels, int width, int height, double tick),
       { QuorvanePage.videoFrame(HEAPU8, pixels, width, height, tick); });
 EM_JS(int, js_video_behind, (), { return QuorvanePage.videoBehind() ? 1 : 0; });
+// The menu's side in the page: it opened or closed (with its chosen row in
+// words, for screen readers); its Save state and Screenshot are the page's own;
+// a slot it deleted; a setting it changed, for the page's own controls.
+EM_JS(void, js_menu_shown, (int open, const char* words),
+      { QuorvanePage.menuShown(Boolean(open), UTF8ToString(words)); });
+EM_JS(void, js_menu_save, (), { QuorvanePage.menuSave(); });
+EM_JS(void, js_menu_screenshot, (), { QuorvanePage.menuScreenshot(); });
+EM_JS(void, js_state_deleted, (int number), { QuorvanePage.stateDeleted(number); });
+EM_JS(void, js_menu_setting, (const char* key, const char* value),
+      { QuorvanePage.menuSetting(UTF8ToString(key), UTF8ToString(value)); });
+EM_JS(int, js_page_fullscreen, (), { return document.fullscreenElement ? 1 : 0; });
+// The page's kept states as the slots' files in `folder`, each dated when it
+// was saved, and no others: the menu's list reads them as the desktop's.
+EM_JS(void, js_states_to_folder, (const char* folder), { QuorvanePage.statesToFolder(UTF8ToString(folder)); });
 
 namespace host {
 namespace {
@@ -90,6 +109,7 @@ constexpr double kHoldSeconds = 0.05;
 class Canvas {
  public:
   LayoutOptions options;
+  MenuPicture menu;  // the menu over the picture; no rows: none
 
   // `picture`: a kept one to show instead of the machine's (a rewind).
   // `known`: what changed on the machine's page, when it shows the newest picture known there.
@@ -104,13 +124,18 @@ class Canvas {
     }
     const std::vector<Rect> changed =
         frame_.Render(picture ? *picture : GetMachine(), LiveCore::CursorOn(tick), paused, pixels_.data(), width, width,
-                      height, options, {}, picture ? nullptr : known);
+                      height, options, {}, picture ? nullptr : known, menu.rows.empty() ? nullptr : &menu);
     if (changed.empty()) return;
     rects_.clear();
     for (const Rect& r : changed) rects_.insert(rects_.end(), {r.x, r.y, r.w, r.h});
     js_present(pixels_.data(), width, height, rects_.data(), static_cast<int>(changed.size()));
   }
   void Invalidate() { frame_.Invalidate(); }
+  // The menu's row at (x, y) of the canvas's pixels, as last drawn; -1 for none.
+  int MenuRowAt(int x, int y) const {
+    const Rect& p = frame_.Layout().picture;
+    return host::MenuRowAt(p.w, p.h, menu, x - p.x, y - p.y);
+  }
 
  private:
   FrameRenderer frame_{kAbgr8888};  // bytes R, G, B, A: a canvas's ImageData
@@ -161,6 +186,7 @@ struct PageSettings {
   bool pauseOnFocusLoss = true;
   PadMapping pad = DefaultPadMapping();
   uint8_t language = 0;  // the saved one, for a run that names none
+  bool menuHint = true;
 };
 
 std::string SavedSettingsText();
@@ -170,12 +196,12 @@ WebBackend* page = nullptr;  // the backend the page's calls reach
 
 class WebBackend final : public Backend {
  public:
-  WebBackend(bool live, const PageSettings& settings)
+  // `language`: the run's, for the menu's hint.
+  WebBackend(bool live, const PageSettings& settings, uint8_t language)
       : live_(live),
         settings_(settings),
         core_(
-            // The page draws no menu of its own yet: F1 stays the program's there.
-            {settings.pauseOnFocusLoss, FramePacing::DisplaySignal, kHoldSeconds, kHoldSeconds, false},
+            {settings.pauseOnFocusLoss, FramePacing::DisplaySignal, kHoldSeconds, kHoldSeconds, true},
             [this](KeyCode key, bool down, int character, bool repeat) {
               if (live_) keys_.push_back({key, down, character, repeat});
             },
@@ -190,6 +216,9 @@ class WebBackend final : public Backend {
       js_paused(core_.PauseReasons());
     }
     core_.OnPauseChange([](uint8_t reasons) { js_paused(reasons); });
+    core_.OnMenu([this](const MenuRequest& request) { OnMenu(request); });
+    core_.GetMenu().SetSlots(MenuSlots);
+    if (live_ && settings.menuHint) js_notice(MenuHint(language));
   }
   ~WebBackend() override { page = nullptr; }
 
@@ -302,7 +331,97 @@ class WebBackend final : public Backend {
 
   void FrameDue() { core_.DisplayFrame(); }
 
+  // The page's menu button.
+  void ToggleMenu() {
+    if (live_ && !core_.InReplay()) core_.ToggleMenu();
+  }
+  // A tap or click at (x, y) of the canvas's pixels: true when it was on a row of the open menu.
+  bool PointMenu(int x, int y, bool choose) {
+    if (!core_.MenuOpen()) return false;
+    const int row = canvas_.MenuRowAt(x, y);
+    if (row < 0) return false;
+    core_.PointMenu(row, choose);
+    return true;
+  }
+
  private:
+  // The menu moved, opened, closed or asks for something (the window's OnMenu,
+  // with the page's ways of doing each).
+  void OnMenu(const MenuRequest& r) {
+    Menu& menu = core_.GetMenu();
+    if (r.kind == MenuRequest::Opened) {
+      menu.SetLanguage(MenuLanguage());
+      menu.SetSettings({js_page_fullscreen() != 0, canvas_.options.aspect == Aspect::Square,
+                        canvas_.options.integerScale, settings_.pauseOnFocusLoss, settings_.menuHint});
+    }
+    canvas_.menu = menu.IsOpen() ? menu.Picture() : MenuPicture{};
+    const MenuPicture& shown = canvas_.menu;
+    // In words: the screen, the chosen row and the footer (a slot's refusal).
+    std::string words = shown.title;
+    if (shown.selected >= 0 && shown.selected < static_cast<int>(shown.rows.size()))
+      words += ": " + shown.rows[static_cast<size_t>(shown.selected)];
+    if (!shown.footer.empty()) words += ". " + shown.footer;
+    words = Cp437ToUtf8(words);
+    js_menu_shown(menu.IsOpen() ? 1 : 0, words.c_str());
+    canvas_.Present(Tick(), core_.Paused());
+    switch (r.kind) {
+      case MenuRequest::SaveState: js_menu_save(); break;
+      case MenuRequest::LoadSlot: LoadStateSlot(SavedSlot{r.slot.number, r.slot.file}); break;
+      case MenuRequest::DeleteSlot: {
+        std::error_code ec;
+        std::filesystem::remove(r.slot.file, ec);
+        js_state_deleted(r.slot.number);
+        js_notice(("Deleted state " + std::to_string(r.slot.number)).c_str());
+        break;
+      }
+      case MenuRequest::Screenshot: js_menu_screenshot(); break;
+      case MenuRequest::Setting: ApplySetting(r.key, r.value); break;
+      // A page can't close its tab: Quit ends the session as a closed window
+      // ends the desktop's (the recording's end says so), and the page offers
+      // to play again.
+      case MenuRequest::Quit: RequestQuit(Ending::Window); break;
+      default: break;
+    }
+  }
+
+  // A setting the menu changed: in effect at once, kept with the saved settings
+  // as the page's own controls keep theirs, and shown by those controls.
+  void ApplySetting(const std::string& key, const std::string& value) {
+    const bool on = value == "yes";
+    js_menu_setting(key.c_str(), value.c_str());  // fullscreen: the page's to ask the browser for
+    if (key == "aspect" || key == "integer-scale") {
+      const bool square = key == "aspect" ? value == "none" : canvas_.options.aspect == Aspect::Square;
+      SetLayout(square, key == "integer-scale" ? on : canvas_.options.integerScale);
+      return;
+    }
+    if (key == "fullscreen") return;  // not kept: a page starts in its tab
+    if (key == "pause-on-focus-loss") {
+      settings_.pauseOnFocusLoss = on;
+      core_.SetPauseOnFocusLoss(on);
+    }
+    if (key == "menu-hint") settings_.menuHint = on;
+    js_save_settings(WithSetting(SavedSettingsText(), key, value).c_str());
+  }
+
+  // The page's kept states for the menu, each with when it was saved and
+  // whether it would load: the slots' files written afresh from the page's
+  // storage, then read as the desktop reads its own.
+  static std::vector<MenuSlot> MenuSlots() {
+    js_states_to_folder(PathText(StatesDirectory()).c_str());
+    std::vector<MenuSlot> slots;
+    for (CheckedSlot& c : CheckedStateSlots()) {
+      char saved[32] = "";
+      struct stat st {};
+      if (stat(PathText(c.slot.file).c_str(), &st) == 0 && st.st_mtime > 0) {
+        std::tm local{};
+        const std::time_t when = st.st_mtime;
+        if (localtime_r(&when, &local)) std::strftime(saved, sizeof saved, "%Y-%m-%d %H:%M", &local);
+      }
+      slots.push_back(MenuSlot{c.slot.number, c.slot.file, saved, std::move(c.refused)});
+    }
+    return slots;
+  }
+
   // The page's side of a refresh (LiveCore::Refresh).
   struct RefreshHooks {
     Canvas& canvas;
@@ -372,7 +491,8 @@ PageSettings SettingsFrom(const WindowOptions& o) {
           s.keys,
           s.pauseOnFocusLoss,
           s.pad,
-          FindLanguage(s.language).value_or(0)};
+          FindLanguage(s.language).value_or(0),
+          s.menuHint};
 }
 
 }  // namespace
@@ -387,7 +507,8 @@ std::unique_ptr<Backend> MakeWebBackend(bool headless, const WindowOptions& opti
   }
   PageSettings settings = SettingsFrom(options);
   if (!headless && !config.language) config.language = settings.language;
-  return std::make_unique<WebBackend>(!headless, std::move(settings));
+  const uint8_t language = config.language.value_or(settings.language);
+  return std::make_unique<WebBackend>(!headless, std::move(settings), language);
 }
 
 }  // namespace host
@@ -462,6 +583,18 @@ EMSCRIPTEN_KEEPALIVE void quorvane_hold(int reason, int on) {
     host::page->TogglePause();
   else
     host::page->Hold(static_cast<host::PauseState::Reason>(reason), on != 0);
+}
+
+// The page's menu button: opens the menu, or closes it.
+EMSCRIPTEN_KEEPALIVE void quorvane_menu() {
+  if (host::page) host::page->ToggleMenu();
+}
+
+// A tap or click at (x, y) of the canvas's pixels: on a row of the open menu
+// it moves the cursor there, and with `choose` chooses the row. Returns 1 when
+// it was on a row.
+EMSCRIPTEN_KEEPALIVE int quorvane_menu_point(int x, int y, int choose) {
+  return host::page && host::page->PointMenu(x, y, choose != 0) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void quorvane_layout(int square, int integerScale) {
