@@ -27,7 +27,11 @@
 //   the player gave Back a key), opens it from anywhere and closes it again.
 //   While it is open the machine holds as in a pause (PauseState::kMenu), the
 //   arrows, Enter and Esc (a pad's D-pad, A and B) are the menu's, and Pause,
-//   F5, F9 and F8 do nothing; fullscreen and the screenshot still work. Every
+//   F5, F9 and F8 do nothing; fullscreen and the screenshot still work. While
+//   its Keys screen waits for a key (Menu::Capturing), the next key pressed,
+//   by its physical key, or the next pad input, is the menu's whatever it is,
+//   Esc aside, and so are its repeats and its release; a new pad mapping
+//   takes effect at once (the backend rewires its keyboard itself). Every
 //   menu key goes to OnMenu's listener with what the menu asks (MenuRequest),
 //   so that the backend draws the menu anew and carries the request out. A
 //   closed menu costs a flag's test per key.
@@ -60,6 +64,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "host/keys.h"
@@ -79,8 +84,10 @@ struct LiveKey {
   bool down = false;   // false: released
   int character = -1;  // the BIOS character a key down gives; -1: the US table's word
   bool repeat = false;
-  bool alt = false;  // an Alt key is held (Alt+Enter)
-  double time = 0;   // when it happened, seconds of any steady clock: the pad repeats as the keyboard does
+  bool alt = false;      // an Alt key is held (Alt+Enter)
+  double time = 0;       // when it happened, seconds of any steady clock: the pad repeats as the keyboard does
+  KeyCode physical = 0;  // the key pressed, before the player's remapping; 0: `key` itself
+  KeyCode Physical() const { return physical ? physical : key; }
 };
 
 // What the backend does with a key. The values are the page's too (quorvane_key).
@@ -199,6 +206,8 @@ class LiveCore {
  private:
   void ChangePause(uint8_t was);
   void PressMenu(MenuInput input);
+  bool CaptureKey(const LiveKey& key);
+  void Answer(const MenuRequest& request);
   void ReleaseLifted();
   void HoldFocus();
   // The machine holds still here, inside a refresh, for as long as the pause
@@ -270,6 +279,7 @@ class LiveCore {
   Menu menu_;
   PadMapping padMapping_ = DefaultPadMapping();
   std::set<std::pair<int, PadInput>> padMenu_;  // pad buttons down that were the menu's
+  std::optional<KeyCode> captured_;             // the physical key the Keys screen took, until its release
   std::function<void(uint64_t, uint64_t)> restore_;
   FrameRing ring_;
   bool rewinding_ = false;  // the rewind key is held

@@ -126,6 +126,7 @@ class SdlBackend final : public Backend {
     });
     core_.OnMenu([this](const MenuRequest& request) { OnMenu(request); });
     core_.GetMenu().SetSlots(MenuSlots);
+    core_.GetMenu().Keys().SetBindings({settings.keys, settings.pad});
     pauseOnFocusLoss_ = settings.pauseOnFocusLoss;
     menuHint_ = settings.menuHint;
     // As long as any notice: gone before play has begun.
@@ -277,6 +278,11 @@ class SdlBackend final : public Backend {
         break;
       }
       case MenuRequest::Setting: ApplySetting(r.key, r.value); break;
+      case MenuRequest::Keys:
+        // The pad's new mapping is in the core already; the keyboard's is the reader's.
+        keys_.SetRemap(menu.Keys().Bindings().keys);
+        for (const auto& [key, value] : r.lines) window_->KeepSetting(key, value);
+        break;
       case MenuRequest::Quit:
         closed_ = true;
         RequestQuit();

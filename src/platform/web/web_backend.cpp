@@ -270,7 +270,7 @@ class WebBackend final : public Backend {
     }
     // F5 and F9 go back to the page, which keeps the states in the browser's
     // storage (quorvane_save_state, quorvane_load_state).
-    return core_.OnKey({key, down, character, repeat, alt, Seconds()});
+    return core_.OnKey({key, down, character, repeat, alt, Seconds(), physical});
   }
 
   // The page was hidden or shown, lost or regained the focus.
