@@ -73,7 +73,15 @@ TEST(KeysScreen, APressRebindsSwapsAConflictAndTheFileReadAgainAgrees) {
     const char* shown;  // the row afterwards
   };
   const Case cases[] = {
-      {"a free key", "", "Left", "a", "", {}, {{"a", "Left"}, {"Left", "a"}}, "Left is now on a", "Left   a  pad left"},
+      {"a free key",
+       "",
+       "Left",
+       "a",
+       "",
+       {},
+       {{"a", "Left"}, {"Left", "a"}},
+       "Left is now on a",
+       "Left   a        pad left"},
       {"another game key's: swapped",
        "",
        "Left",
@@ -82,7 +90,7 @@ TEST(KeysScreen, APressRebindsSwapsAConflictAndTheFileReadAgainAgrees) {
        {},
        {{"Right", "Left"}, {"Left", "Right"}},
        "Right and Left swapped: Right is now on Left",
-       "Left   Right  pad left"},
+       "Left   Right    pad left"},
       {"a key wired already: the wiring counts, not the key",
        "a = Space\n",
        "Left",
@@ -91,7 +99,7 @@ TEST(KeysScreen, APressRebindsSwapsAConflictAndTheFileReadAgainAgrees) {
        {},
        {{"a", "Left"}, {"Left", "Space"}},
        "Space and Left swapped: Space is now on Left",
-       "Left   a  pad left"},
+       "Left   a        pad left"},
       {"every key that gave it gives the pressed key's old",
        "a = Left\n",
        "Left",
@@ -100,7 +108,7 @@ TEST(KeysScreen, APressRebindsSwapsAConflictAndTheFileReadAgainAgrees) {
        {},
        {{"q", "Left"}, {"Left", "q"}, {"a", "q"}},
        "Left is now on q",
-       "Left   q  pad left"},
+       "Left   q        pad left"},
       {"the pause is a key too",
        "",
        "Pause",
@@ -109,7 +117,7 @@ TEST(KeysScreen, APressRebindsSwapsAConflictAndTheFileReadAgainAgrees) {
        {},
        {{"p", "Pause"}, {"Pause", "p"}},
        "Pause is now on p",
-       "Pause  p  pad start"},
+       "Pause  p        pad start"},
       {"a button: the inputs that gave it take its old action",
        "",
        "Enter",
@@ -118,7 +126,7 @@ TEST(KeysScreen, APressRebindsSwapsAConflictAndTheFileReadAgainAgrees) {
        PadInput::X,
        {{"pad-x", "Enter"}, {"pad-a", "Space"}},
        "Space and Enter swapped: Space is now on pad a",
-       "Enter  Enter  pad x"},
+       "Enter  Enter    pad x"},
       {"a button for the pause",
        "",
        "Pause",
@@ -127,7 +135,7 @@ TEST(KeysScreen, APressRebindsSwapsAConflictAndTheFileReadAgainAgrees) {
        PadInput::Y,
        {{"pad-y", "pause"}, {"pad-start", "Space"}},
        "Space and Pause swapped: Space is now on pad start",
-       "Pause  Pause  pad y"},
+       "Pause  Pause    pad y"},
       {"a button that did nothing",
        "",
        "Left",
@@ -136,7 +144,7 @@ TEST(KeysScreen, APressRebindsSwapsAConflictAndTheFileReadAgainAgrees) {
        PadInput::RightShoulder,
        {{"pad-right-shoulder", "Left"}, {"pad-left", "none"}},
        "Left is now on pad right-shoulder",
-       "Left   Left  pad right-shoulder"},
+       "Left   Left     pad right-shoulder"},
       {"a row that had no key: the other has none now",
        "Left = a\n",
        "Left",
@@ -145,7 +153,7 @@ TEST(KeysScreen, APressRebindsSwapsAConflictAndTheFileReadAgainAgrees) {
        {},
        {{"Right", "Left"}},
        "Right and Left swapped: Right has no key now",
-       "Left   Right  pad left"},
+       "Left   Right    pad left"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -197,7 +205,7 @@ TEST(KeysScreen, TheWindowsKeysAndTheGuideAreRefusedAndTheWaitGoesOn) {
 TEST(KeysScreen, ResetWritesTheDefaultsOverEveryChangedLine) {
   const std::string file = "# mine\nLeft = a\na = Left\npad-x = Enter\npad-a = Space\nscale = 2\n";
   KeysScreen screen = ScreenOn(file);
-  EXPECT_EQ(Row(screen, "Left"), "Left   a  pad left");
+  EXPECT_EQ(Row(screen, "Left"), "Left   a        pad left");
   const std::vector<SettingLine> lines = screen.Reset();
   EXPECT_EQ(lines, (std::vector<SettingLine>{{"a", "a"}, {"Left", "Left"}, {"pad-a", "Enter"}, {"pad-x", "Space"}}));
   EXPECT_EQ(screen.Bindings(), KeyBindings{});

@@ -235,10 +235,14 @@ void KeysScreen::Draw(std::string& title, std::vector<std::string>& rows, std::s
   title = Text(kTitle);
   rows.clear();
   for (int i = 0; i < kGameKeyCount; ++i) {
+    // In columns: the game key, its keys, its controller inputs.
     std::string row = Label(i);
     row.resize(std::max<size_t>(row.size() + 1, 7), ' ');
     row += KeysOf(kGameKeys[i].key);
-    if (const std::string pads = PadsOf(kGameKeys[i].key); !pads.empty()) row += "  " + pads;
+    if (const std::string pads = PadsOf(kGameKeys[i].key); !pads.empty()) {
+      row.resize(std::max<size_t>(row.size() + 2, 16), ' ');
+      row += pads;
+    }
     rows.push_back(row);
   }
   rows.emplace_back(Text(kReset));
