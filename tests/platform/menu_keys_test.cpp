@@ -225,11 +225,10 @@ struct Live {
             },
             [this] { return now; }) {
     core.GetMenu().SetLanguage(1);
-    core.OnMenu([this](const MenuRequest& r) {
-      if (r.kind == MenuRequest::Keys) {
-        lines.insert(lines.end(), r.lines.begin(), r.lines.end());
-        remap = core.GetMenu().Keys().Bindings().keys;  // as a backend rewires its keyboard
-      }
+    // As a backend rewires its keyboard and saves the lines.
+    core.OnKeysChanged([this](const KeyBindings& bindings, const std::vector<SettingLine>& written) {
+      lines.insert(lines.end(), written.begin(), written.end());
+      remap = bindings.keys;
     });
   }
   // A key by position, delivered as the backend's remapping has it.

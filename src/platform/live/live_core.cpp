@@ -168,7 +168,10 @@ void LiveCore::PressMenu(MenuInput input) {
 }
 
 void LiveCore::Answer(const MenuRequest& request) {
-  if (request.kind == MenuRequest::Keys) SetPadMapping(menu_.Keys().Bindings().pad);
+  if (request.kind == MenuRequest::Keys) {
+    SetPadMapping(menu_.Keys().Bindings().pad);
+    if (keysListener_) keysListener_(menu_.Keys().Bindings(), request.lines);
+  }
   if (menuListener_) menuListener_(request);
 }
 

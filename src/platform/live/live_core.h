@@ -31,7 +31,8 @@
 //   its Keys screen waits for a key (Menu::Capturing), the next key pressed,
 //   by its physical key, or the next pad input, is the menu's whatever it is,
 //   Esc aside, and so are its repeats and its release; a new pad mapping
-//   takes effect at once (the backend rewires its keyboard itself). Every
+//   takes effect at once, and OnKeysChanged's listener rewires the backend's
+//   keyboard and saves the change. Every
 //   menu key goes to OnMenu's listener with what the menu asks (MenuRequest),
 //   so that the backend draws the menu anew and carries the request out. A
 //   closed menu costs a flag's test per key.
@@ -66,6 +67,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "host/keys.h"
 #include "host/machine.h"
@@ -136,6 +138,10 @@ class LiveCore {
   void OnPauseChange(std::function<void(uint8_t reasons)> listener) { pauseListener_ = std::move(listener); }
   // Called at every key of the open menu and when it opens (MenuRequest::Opened).
   void OnMenu(std::function<void(const MenuRequest&)> listener) { menuListener_ = std::move(listener); }
+  // Called when the menu's Keys screen changed the bindings, with the
+  // bindings now and the settings file's lines the change wrote.
+  using KeysListener = std::function<void(const KeyBindings& bindings, const std::vector<SettingLine>& lines)>;
+  void OnKeysChanged(KeysListener listener) { keysListener_ = std::move(listener); }
   Menu& GetMenu() { return menu_; }
   bool MenuOpen() const { return menu_.IsOpen(); }
   void ToggleMenu();
@@ -276,6 +282,7 @@ class LiveCore {
   Clock now_;
   std::function<void(uint8_t)> pauseListener_;
   std::function<void(const MenuRequest&)> menuListener_;
+  KeysListener keysListener_;
   Menu menu_;
   PadMapping padMapping_ = DefaultPadMapping();
   std::set<std::pair<int, PadInput>> padMenu_;  // pad buttons down that were the menu's
