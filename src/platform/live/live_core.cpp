@@ -42,7 +42,6 @@ bool LiveCore::CaptureKey(const LiveKey& e) {
   }
   if (!menu_.Capturing() || !e.down || e.repeat || e.key == keys::Esc) return false;
   captured_ = e.Physical();
-  physicalDown_.erase(e.key);
   Answer(menu_.CaptureKey(e.Physical(), e.key));
   return true;
 }
