@@ -29,8 +29,10 @@ edges=$(rec_edges)
 # Keys is the main screen's sixth row, Down the fourth of its rows.
 xdotool key --delay 60 F1 Down Down Down Down Down Return Down Down Down Return
 sleep 0.3
+started=$(date +%s%N)
 xdotool key s
 wait_for "the binding in the settings file" grep -qx 's = Down' "$conf"
+saved=$(( ($(date +%s%N) - started) / 1000000 ))
 grep -qx 'Down = s' "$conf" || fail "Down was not swapped to s: $(cat "$conf")"
 xdotool key --delay 60 Escape Escape
 [ "$(rec_edges)" = "$edges" ] || fail "a key of the menu reached the game: $(tail -n4 "$work/live/run.rec")"
@@ -54,4 +56,4 @@ fi
 replay_rec "$work/live/run.rec"
 same_end
 echo "ok: Down rebound to S from the menu, saved as '$(grep -x 's = Down' "$conf")' and" \
-  "'$(grep -x 'Down = s' "$conf")'; $(log_tick) refreshes replayed alike"
+  "'$(grep -x 'Down = s' "$conf")' within $saved ms of the key; $(log_tick) refreshes replayed alike"
