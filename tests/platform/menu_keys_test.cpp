@@ -194,8 +194,14 @@ TEST(KeysScreen, TheWindowsKeysAndTheGuideAreRefusedAndTheWaitGoesOn) {
     EXPECT_TRUE(screen.Waiting()) << "a refused key does not end the wait";
     EXPECT_EQ(screen.Bindings(), before);
   }
-  // The key that gives the row already changes nothing, and says so.
+  // The key of ISO keyboards beside the left Shift has no name a line could give it.
   KeysScreen screen = ScreenOn("");
+  screen.Wait(RowOf("Left"));
+  EXPECT_TRUE(screen.PressKey(0x56, 0x56).empty());
+  EXPECT_TRUE(screen.Waiting());
+  EXPECT_EQ(Footer(screen).substr(0, 36), "That key has no name in the settings");
+  // The key that gives the row already changes nothing, and says so.
+  screen = ScreenOn("");
   screen.Wait(RowOf("Enter"));
   EXPECT_TRUE(screen.PressPad(PadInput::A).empty());
   EXPECT_EQ(Footer(screen), "Enter is already on pad a");

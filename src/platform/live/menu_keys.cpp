@@ -54,7 +54,8 @@ constexpr Pair kText[kTexts] = {
     {" swapped: ", " vaihdettu: "},
     {" has no key now", " on nyt ilman n\x84pp\x84int\x84"},
     {" is the window's own: choose another", " on ikkunan oma: valitse toinen"},
-    {" has no name in the settings file", " ei ole asetustiedoston nimi"},
+    {"That key has no name in the settings file: choose another",
+     "Sille n\x84pp\x84imelle ei ole nime\x84 asetustiedostossa: valitse toinen"},
     {"Every key and button is its default again", "Oletukset palautettu"},
 };
 
@@ -148,7 +149,7 @@ std::vector<SettingLine> KeysScreen::PressKey(KeyCode physical, KeyCode delivere
     return {};  // still waiting
   }
   if (pressed.empty() || NameOf(delivered).empty()) {
-    note_ = std::string("?") + Text(kNoName);
+    note_ = Text(kNoName);
     return {};
   }
   const int row = waiting_;
