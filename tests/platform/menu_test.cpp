@@ -59,12 +59,19 @@ TEST(Menu, EachItemAsksWhatItSays) {
       {"Esc on the first screen", {In::Back}, Kind::Close, false, Screen::Main, 0},
       {"Save state", {In::Down, In::Enter}, Kind::SaveState, false, Screen::Main, 0},
       {"Load state opens the list on the newest", {In::Down, In::Down, In::Enter}, Kind::None, true, Screen::Slots, 0},
-      {"Screenshot", {In::Up, In::Up, In::Up, In::Up, In::Enter}, Kind::Screenshot, false, Screen::Main, 0},
-      {"Settings", {In::Up, In::Up, In::Up, In::Enter}, Kind::None, true, Screen::Settings, 0},
+      {"Screenshot", {In::Up, In::Up, In::Up, In::Up, In::Up, In::Enter}, Kind::Screenshot, false, Screen::Main, 0},
+      {"Settings", {In::Up, In::Up, In::Up, In::Up, In::Enter}, Kind::None, true, Screen::Settings, 0},
+      {"Keys", {In::Up, In::Up, In::Up, In::Enter}, Kind::None, true, Screen::Keys, 0},
+      {"Esc from the keys goes back to Keys",
+       {In::Up, In::Up, In::Up, In::Enter, In::Back},
+       Kind::None,
+       true,
+       Screen::Main,
+       5},
       {"Help", {In::Up, In::Up, In::Enter}, Kind::None, true, Screen::Help, 12},
       {"Quit asks first, on No", {In::Up, In::Enter}, Kind::None, true, Screen::Quit, 0},
-      {"Quit's No goes back to Quit", {In::Up, In::Enter, In::Enter}, Kind::None, true, Screen::Main, 6},
-      {"Quit's Esc goes back to Quit", {In::Up, In::Enter, In::Back}, Kind::None, true, Screen::Main, 6},
+      {"Quit's No goes back to Quit", {In::Up, In::Enter, In::Enter}, Kind::None, true, Screen::Main, 7},
+      {"Quit's Esc goes back to Quit", {In::Up, In::Enter, In::Back}, Kind::None, true, Screen::Main, 7},
       {"Quit's Yes", {In::Up, In::Enter, In::Down, In::Enter}, Kind::Quit, false, Screen::Main, 0},
       {"the cursor wraps both ways", {In::Up, In::Down, In::Down}, Kind::None, true, Screen::Main, 1},
       {"Left and Right move nothing on the first screen", {In::Right, In::Left}, Kind::None, true, Screen::Main, 0},
@@ -75,7 +82,7 @@ TEST(Menu, EachItemAsksWhatItSays) {
        Screen::Main,
        2},
       {"Esc from the settings goes back to Settings",
-       {In::Up, In::Up, In::Up, In::Enter, In::Back},
+       {In::Up, In::Up, In::Up, In::Up, In::Enter, In::Back},
        Kind::None,
        true,
        Screen::Main,
@@ -167,7 +174,7 @@ TEST(Menu, EverySettingTogglesToAValueTheSettingsFileTakes) {
   Menu menu = OpenMenu();
   menu.SetSettings(
       {.fullscreen = false, .squarePixels = false, .integerScale = true, .pauseOnFocusLoss = true, .menuHint = true});
-  PressAll(menu, {In::Up, In::Up, In::Up, In::Enter});
+  PressAll(menu, {In::Up, In::Up, In::Up, In::Up, In::Enter});
   const std::vector<std::pair<std::string, std::string>> expected = {{"fullscreen", "yes"},
                                                                      {"aspect", "none"},
                                                                      {"integer-scale", "no"},
@@ -205,7 +212,10 @@ TEST(Menu, TheTextsAreCodePage437InBothLanguages) {
       {In::Down, In::Down, In::Enter},
       {In::Down, In::Down, In::Enter, In::Down},
       {In::Down, In::Down, In::Enter, In::Down, In::Enter, In::Down, In::Enter},
-      {In::Up, In::Up, In::Up, In::Enter},
+      {In::Up, In::Up, In::Up, In::Up, In::Enter},
+      {In::Up, In::Up, In::Up, In::Enter},                             // the keys
+      {In::Up, In::Up, In::Up, In::Enter, In::Enter},                  // waiting for a key
+      {In::Up, In::Up, In::Up, In::Enter, In::Up, In::Up, In::Enter},  // reset
       {In::Up, In::Up, In::Enter},
       {In::Up, In::Enter}};
   for (uint8_t language : {uint8_t{0}, uint8_t{1}}) {

@@ -34,6 +34,8 @@ class KeyRemap {
   void Set(KeyCode physical, KeyCode delivered);
   KeyCode Apply(KeyCode physical) const;
   bool Remapped(KeyCode physical) const { return map_.count(physical) != 0; }
+  // Every key wired to another, by the physical key.
+  const std::map<KeyCode, KeyCode>& Wired() const { return map_; }
   bool operator==(const KeyRemap&) const = default;
 
  private:

@@ -31,7 +31,23 @@ void LiveCore::Deliver(KeyCode key, bool down, int character, bool repeat) {
   deliver_(key, down, character, repeat);
 }
 
+// The Keys screen's key: taken with its repeats and its release, which the
+// program never sees, whatever the key delivers once rebound. A press again
+// without a release in between (the Pause key sends none) is a key of its own.
+bool LiveCore::CaptureKey(const LiveKey& e) {
+  if (captured_ && e.Physical() == *captured_) {
+    if (!e.down) captured_.reset();
+    if (!e.down || e.repeat) return true;
+    captured_.reset();
+  }
+  if (!menu_.Capturing() || !e.down || e.repeat || e.key == keys::Esc) return false;
+  captured_ = e.Physical();
+  Answer(menu_.CaptureKey(e.Physical(), e.key));
+  return true;
+}
+
 KeyAction LiveCore::OnKey(const LiveKey& e) {
+  if (CaptureKey(e)) return KeyAction::Taken;
   if (e.down) {
     repeatTiming_.KeyDown(e.key, e.repeat, e.time);
     pad_.SetRepeat(repeatTiming_.Delay(), repeatTiming_.Interval());
@@ -147,6 +163,14 @@ void LiveCore::PressMenu(MenuInput input) {
   // load replaces a running timeline.
   pause_.Hold(PauseState::kMenu, menu_.IsOpen());
   ChangePause(was);
+  Answer(request);
+}
+
+void LiveCore::Answer(const MenuRequest& request) {
+  if (request.kind == MenuRequest::Keys) {
+    SetPadMapping(menu_.Keys().Bindings().pad);
+    if (keysListener_) keysListener_(menu_.Keys().Bindings(), request.lines);
+  }
   if (menuListener_) menuListener_(request);
 }
 
@@ -162,6 +186,12 @@ void LiveCore::PadButton(int pad, PadInput input, bool down) {
   if (options_.menu) {
     const std::pair<int, PadInput> button{pad, input};
     if (!down && padMenu_.erase(button)) return;
+    // The Keys screen takes any input but Guide, which still closes the menu.
+    if (down && menu_.Capturing() && input != PadInput::Guide) {
+      padMenu_.insert(button);
+      Answer(menu_.CapturePad(input));
+      return;
+    }
     const bool opens = input == PadInput::Guide ||
                        (input == PadInput::Back && padMapping_[static_cast<size_t>(input)].kind == PadAction::None);
     std::optional<MenuInput> menuInput;

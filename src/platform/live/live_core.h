@@ -27,7 +27,12 @@
 //   the player gave Back a key), opens it from anywhere and closes it again.
 //   While it is open the machine holds as in a pause (PauseState::kMenu), the
 //   arrows, Enter and Esc (a pad's D-pad, A and B) are the menu's, and Pause,
-//   F5, F9 and F8 do nothing; fullscreen and the screenshot still work. Every
+//   F5, F9 and F8 do nothing; fullscreen and the screenshot still work. While
+//   its Keys screen waits for a key (Menu::Capturing), the next key pressed,
+//   by its physical key, or the next pad input, is the menu's whatever it is,
+//   Esc aside, and so are its repeats and its release; a new pad mapping
+//   takes effect at once, and OnKeysChanged's listener rewires the backend's
+//   keyboard and saves the change. Every
 //   menu key goes to OnMenu's listener with what the menu asks (MenuRequest),
 //   so that the backend draws the menu anew and carries the request out. A
 //   closed menu costs a flag's test per key.
@@ -60,7 +65,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
+#include <vector>
 
 #include "host/keys.h"
 #include "host/machine.h"
@@ -79,8 +86,10 @@ struct LiveKey {
   bool down = false;   // false: released
   int character = -1;  // the BIOS character a key down gives; -1: the US table's word
   bool repeat = false;
-  bool alt = false;  // an Alt key is held (Alt+Enter)
-  double time = 0;   // when it happened, seconds of any steady clock: the pad repeats as the keyboard does
+  bool alt = false;      // an Alt key is held (Alt+Enter)
+  double time = 0;       // when it happened, seconds of any steady clock: the pad repeats as the keyboard does
+  KeyCode physical = 0;  // the key pressed, before the player's remapping; 0: `key` itself
+  KeyCode Physical() const { return physical ? physical : key; }
 };
 
 // What the backend does with a key. The values are the page's too (quorvane_key).
@@ -129,6 +138,10 @@ class LiveCore {
   void OnPauseChange(std::function<void(uint8_t reasons)> listener) { pauseListener_ = std::move(listener); }
   // Called at every key of the open menu and when it opens (MenuRequest::Opened).
   void OnMenu(std::function<void(const MenuRequest&)> listener) { menuListener_ = std::move(listener); }
+  // Called when the menu's Keys screen changed the bindings, with the
+  // bindings now and the settings file's lines the change wrote.
+  using KeysListener = std::function<void(const KeyBindings& bindings, const std::vector<SettingLine>& lines)>;
+  void OnKeysChanged(KeysListener listener) { keysListener_ = std::move(listener); }
   Menu& GetMenu() { return menu_; }
   bool MenuOpen() const { return menu_.IsOpen(); }
   void ToggleMenu();
@@ -202,6 +215,8 @@ class LiveCore {
  private:
   void ChangePause(uint8_t was);
   void PressMenu(MenuInput input);
+  bool CaptureKey(const LiveKey& key);
+  void Answer(const MenuRequest& request);
   void ReleaseLifted();
   void HoldFocus();
   // The machine holds still here, inside a refresh, for as long as the pause
@@ -270,9 +285,11 @@ class LiveCore {
   Clock now_;
   std::function<void(uint8_t)> pauseListener_;
   std::function<void(const MenuRequest&)> menuListener_;
+  KeysListener keysListener_;
   Menu menu_;
   PadMapping padMapping_ = DefaultPadMapping();
   std::set<std::pair<int, PadInput>> padMenu_;  // pad buttons down that were the menu's
+  std::optional<KeyCode> captured_;             // the physical key the Keys screen took, until its release
   std::function<void(uint64_t, uint64_t)> restore_;
   FrameRing ring_;
   bool rewinding_ = false;  // the rewind key is held

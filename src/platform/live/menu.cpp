@@ -50,6 +50,7 @@ enum TextId : uint8_t {
   kHelpF8,
   kHelpF11,
   kHelpF12,
+  kKeys,
   kTexts
 };
 
@@ -100,21 +101,25 @@ constexpr Pair kText[kTexts] = {
     {"F8 (held)    rewind", "F8 (pohjassa) kelaa taakse"},
     {"F11          fullscreen", "F11          koko n\x84ytt\x94"},
     {"F12          screenshot", "F12          kuvakaappaus"},
+    {"Keys", "N\x84pp\x84imet"},
 };
 
 // The main screen's rows, in order.
-constexpr TextId kMainRows[] = {kResume, kSave, kLoad, kShot, kSettings, kHelp, kQuit};
+constexpr TextId kMainRows[] = {kResume, kSave, kLoad, kShot, kSettings, kKeys, kHelp, kQuit};
 constexpr int kMainCount = static_cast<int>(std::size(kMainRows));
 constexpr int kSettingCount = 5;  // and Back
 // The main screen's row a screen was opened from, for the way back.
 int MainRowOf(Menu::Screen screen) {
+  TextId row = kResume;
   switch (screen) {
-    case Menu::Screen::Slots: return 2;
-    case Menu::Screen::Settings: return 4;
-    case Menu::Screen::Help: return 5;
-    case Menu::Screen::Quit: return 6;
-    default: return 0;
+    case Menu::Screen::Slots: row = kLoad; break;
+    case Menu::Screen::Settings: row = kSettings; break;
+    case Menu::Screen::Keys: row = kKeys; break;
+    case Menu::Screen::Help: row = kHelp; break;
+    case Menu::Screen::Quit: row = kQuit; break;
+    default: break;
   }
+  return static_cast<int>(std::find(std::begin(kMainRows), std::end(kMainRows), row) - std::begin(kMainRows));
 }
 constexpr TextId kHelpRows[] = {kHelpGame, kHelpTurn,  kHelpMenus, kHelpEnter, kHelpEsc, kHelpWindow,
                                 kHelpF1,   kHelpPause, kHelpF5F9,  kHelpF8,    kHelpF11, kHelpF12};
@@ -134,6 +139,7 @@ void Menu::Go(Screen screen, int cursor) {
   screen_ = screen;
   cursor_ = cursor;
   deleteArmed_ = false;
+  keys_.Clear();
   if (screen == Screen::Slots) {
     list_ = slots_ ? slots_() : std::vector<MenuSlot>{};
     slot_ = 0;
@@ -149,12 +155,18 @@ int Menu::Rows() const {
     case Screen::Settings: return kSettingCount + 1;
     case Screen::Help: return 1;  // Back
     case Screen::Quit: return 2;  // No, Yes
+    case Screen::Keys: return keys_.Rows();
   }
   return 1;
 }
 
 MenuRequest Menu::Press(MenuInput input) {
   if (!open_) return {};
+  if (Capturing()) {
+    // Only Esc reaches the menu while it waits for a key: it gives the wait up.
+    if (input == MenuInput::Back) keys_.Cancel();
+    return {};
+  }
   const int rows = Rows();
   switch (input) {
     case MenuInput::Up:
@@ -198,6 +210,7 @@ MenuRequest Menu::Choose() {
         case kLoad: Go(Screen::Slots); return {};
         case kShot: open_ = false; return {MenuRequest::Screenshot};
         case kSettings: Go(Screen::Settings); return {};
+        case kKeys: Go(Screen::Keys); return {};
         case kHelp: Go(Screen::Help); return {};
         case kQuit: Go(Screen::Quit); return {};
         default: return {};
@@ -240,6 +253,19 @@ MenuRequest Menu::Choose() {
       if (cursor_ < kSettingCount) return Toggle();
       Go(Screen::Main, MainRowOf(screen_));
       return {};
+    case Screen::Keys: {
+      if (cursor_ == keys_.BackRow()) {
+        Go(Screen::Main, MainRowOf(screen_));
+        return {};
+      }
+      if (cursor_ != keys_.ResetRow()) {
+        keys_.Wait(cursor_);
+        return {};
+      }
+      MenuRequest r{MenuRequest::Keys};
+      r.lines = keys_.Reset();
+      return r;
+    }
     case Screen::Help: Go(Screen::Main, MainRowOf(screen_)); return {};
     case Screen::Quit:
       if (cursor_ == 1) {
@@ -320,8 +346,23 @@ MenuPicture Menu::Picture() const {
       p.title = Text(kQuitAsk);
       p.rows = {Text(kNo), Text(kYes)};
       break;
+    case Screen::Keys: keys_.Draw(p.title, p.rows, p.footer); break;
   }
   return p;
+}
+
+MenuRequest Menu::CaptureKey(KeyCode physical, KeyCode delivered) {
+  if (!Capturing()) return {};
+  MenuRequest r{MenuRequest::Keys};
+  r.lines = keys_.PressKey(physical, delivered);
+  return r.lines.empty() ? MenuRequest{} : r;
+}
+
+MenuRequest Menu::CapturePad(PadInput input) {
+  if (!Capturing()) return {};
+  MenuRequest r{MenuRequest::Keys};
+  r.lines = keys_.PressPad(input);
+  return r.lines.empty() ? MenuRequest{} : r;
 }
 
 }  // namespace host

@@ -11,10 +11,12 @@
 // footer (the chosen slot's reason for a refusal, a screen's hint).
 //
 // Screens: the main one (Resume, Save state, Load state, Screenshot, Settings,
-// Help, Quit); the saved slots, newest first; one slot (Load, Delete, which a
-// second Enter confirms); the settings, each toggled by Enter, Left or Right;
-// the help; and the question before quitting. Esc goes back a screen, and
-// closes the menu from the main one. The texts are in the run's language, in
+// Keys, Help, Quit); the saved slots, newest first; one slot (Load, Delete,
+// which a second Enter confirms); the settings, each toggled by Enter, Left or
+// Right; the keys (menu_keys.h), where the core hands the next key or button
+// pressed to CaptureKey / CapturePad while Capturing(); the help; and the
+// question before quitting. Esc goes back a screen (or gives up the wait for a
+// key), and closes the menu from the main one. The texts are in the run's language, in
 // code page 437 as the ROM font draws them.
 #pragma once
 
@@ -24,6 +26,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/live/menu_keys.h"
 
 namespace host {
 
@@ -49,15 +53,17 @@ struct MenuSettings {
 // What a choice asks of the backend. The menu has closed itself before any
 // request that goes on with the game (save, load, screenshot, quit).
 struct MenuRequest {
-  enum Kind : uint8_t { None, Opened, Close, SaveState, LoadSlot, DeleteSlot, Screenshot, Setting, Quit };
+  enum Kind : uint8_t { None, Opened, Close, SaveState, LoadSlot, DeleteSlot, Screenshot, Setting, Quit, Keys };
   MenuRequest() = default;
   MenuRequest(Kind k, MenuSlot s = {}, std::string settingKey = {}, std::string settingValue = {})
       : kind(k), slot(std::move(s)), key(std::move(settingKey)), value(std::move(settingValue)) {}
   Kind kind = None;
   MenuSlot slot;           // LoadSlot, DeleteSlot
   std::string key, value;  // Setting: the settings file's key and its new value
+  // Keys: the settings file's lines the change wrote; the bindings are the Keys screen's.
+  std::vector<SettingLine> lines;
   bool operator==(const MenuRequest& o) const {
-    return kind == o.kind && slot.number == o.slot.number && key == o.key && value == o.value;
+    return kind == o.kind && slot.number == o.slot.number && key == o.key && value == o.value && lines == o.lines;
   }
 };
 
@@ -73,9 +79,12 @@ struct MenuPicture {
 class Menu {
  public:
   using SlotSource = std::function<std::vector<MenuSlot>()>;
-  explicit Menu(uint8_t language = 0) : language_(language) {}
+  explicit Menu(uint8_t language = 0) : language_(language) { keys_.SetLanguage(language); }
 
-  void SetLanguage(uint8_t language) { language_ = language; }
+  void SetLanguage(uint8_t language) {
+    language_ = language;
+    keys_.SetLanguage(language);
+  }
   // Read each time the slots' screen opens, newest first.
   void SetSlots(SlotSource source) { slots_ = std::move(source); }
   void SetSettings(const MenuSettings& settings) { settings_ = settings; }
@@ -90,7 +99,13 @@ class Menu {
   bool Point(int row);
   MenuPicture Picture() const;
 
-  enum class Screen : uint8_t { Main, Slots, Slot, Settings, Help, Quit };
+  // The Keys screen: its bindings, and the key or button it waits for.
+  KeysScreen& Keys() { return keys_; }
+  bool Capturing() const { return open_ && screen_ == Screen::Keys && keys_.Waiting(); }
+  MenuRequest CaptureKey(KeyCode physical, KeyCode delivered);
+  MenuRequest CapturePad(PadInput input);
+
+  enum class Screen : uint8_t { Main, Slots, Slot, Settings, Help, Quit, Keys };
   Screen CurrentScreen() const { return screen_; }
 
  private:
@@ -109,6 +124,7 @@ class Menu {
   std::vector<MenuSlot> list_;  // the slots' screen, as read when it opened
   int slot_ = 0;                // the slot of the Slot screen, in list_
   bool deleteArmed_ = false;    // Delete chosen once: the next Enter deletes
+  KeysScreen keys_;
 };
 
 // The notice at each start when the hint is on: "F1: menu".

@@ -26,6 +26,8 @@ class KeyInput {
   void OnKeyUp(const SDL_KeyboardEvent& key);
   void OnText(const char* utf8) { reader_.OnText(utf8); }
   void EndOfEvents() { reader_.EndOfEvents(); }
+  // The player rewired the keyboard (the menu's Keys screen): from the next key on.
+  void SetRemap(const KeyRemap& remap) { reader_.SetRemap(remap); }
 
  private:
   void Send(KeyCode key, bool down, int character, bool repeat);
@@ -36,6 +38,7 @@ class KeyInput {
   // Of the SDL event being read: what the reader's keys carry into the core.
   bool alt_ = false;
   double time_ = 0;
+  KeyCode physical_ = 0;  // the key itself, before the remapping
 };
 
 }  // namespace host::sdl

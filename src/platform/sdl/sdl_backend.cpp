@@ -126,6 +126,12 @@ class SdlBackend final : public Backend {
     });
     core_.OnMenu([this](const MenuRequest& request) { OnMenu(request); });
     core_.GetMenu().SetSlots(MenuSlots);
+    // The Keys screen's changes: the reader delivers the new wiring from the next key on.
+    core_.GetMenu().Keys().SetBindings({settings.keys, settings.pad});
+    core_.OnKeysChanged([this](const KeyBindings& bindings, const std::vector<SettingLine>& lines) {
+      keys_.SetRemap(bindings.keys);
+      for (const auto& [key, value] : lines) window_->KeepSetting(key, value);
+    });
     pauseOnFocusLoss_ = settings.pauseOnFocusLoss;
     menuHint_ = settings.menuHint;
     // As long as any notice: gone before play has begun.

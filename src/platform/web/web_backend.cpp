@@ -209,6 +209,15 @@ class WebBackend final : public Backend {
     canvas_.options = settings.layout;
     core_.SetPadMapping(settings.pad);
     core_.OnRewind(RewindTo);
+    // The menu's Keys screen: the page's keys wired anew from the next one on,
+    // and the lines kept with the saved settings, as the window keeps them.
+    core_.GetMenu().Keys().SetBindings({settings.keys, settings.pad});
+    core_.OnKeysChanged([this](const KeyBindings& bindings, const std::vector<SettingLine>& lines) {
+      settings_.keys = bindings.keys;
+      std::string text = SavedSettingsText();
+      for (const auto& [key, value] : lines) text = WithSetting(text, key, value);
+      js_save_settings(text.c_str());
+    });
     page = this;
     if (live_) {
       core_.SetFocus(js_page_focused() != 0);
@@ -299,7 +308,7 @@ class WebBackend final : public Backend {
     }
     // F5 and F9 go back to the page, which keeps the states in the browser's
     // storage (quorvane_save_state, quorvane_load_state).
-    return core_.OnKey({key, down, character, repeat, alt, Seconds()});
+    return core_.OnKey({key, down, character, repeat, alt, Seconds(), physical});
   }
 
   // The page was hidden or shown, lost or regained the focus.
