@@ -457,7 +457,7 @@ TEST(Menu, PointingMovesTheCursorToAChoosableRowOnly) {
   Menu menu = OpenMenu();
   EXPECT_TRUE(menu.Point(2));
   EXPECT_EQ(menu.Picture().selected, 2);
-  EXPECT_FALSE(menu.Point(7)) << "past the last row";
+  EXPECT_FALSE(menu.Point(static_cast<int>(menu.Picture().rows.size()))) << "past the last row";
   EXPECT_EQ(menu.Picture().selected, 2);
   menu.Press(In::Enter);  // the slots
   EXPECT_TRUE(menu.Point(1));
