@@ -68,7 +68,7 @@ TEST(Menu, EachItemAsksWhatItSays) {
        true,
        Screen::Main,
        5},
-      {"Help", {In::Up, In::Up, In::Enter}, Kind::None, true, Screen::Help, 12},
+      {"Help", {In::Up, In::Up, In::Enter}, Kind::None, true, Screen::Help, 13},
       {"Quit asks first, on No", {In::Up, In::Enter}, Kind::None, true, Screen::Quit, 0},
       {"Quit's No goes back to Quit", {In::Up, In::Enter, In::Enter}, Kind::None, true, Screen::Main, 7},
       {"Quit's Esc goes back to Quit", {In::Up, In::Enter, In::Back}, Kind::None, true, Screen::Main, 7},
@@ -205,8 +205,10 @@ TEST(Menu, EverySettingTogglesToAValueTheSettingsFileTakes) {
 }
 
 // The ROM font draws code page 437: English is plain ASCII, Finnish has its
-// letters as CP437's ä and ö, never as UTF-8. Every screen, both languages.
-TEST(Menu, TheTextsAreCodePage437InBothLanguages) {
+// letters as CP437's ä and ö, never as UTF-8. Every row fits the smallest
+// panel whole (40 columns, 36 for the rows; a longer one is cut). Every
+// screen, both languages.
+TEST(Menu, TheTextsAreCodePage437InBothLanguagesAndFitThePanel) {
   const std::vector<std::vector<In>> screens = {
       {},
       {In::Down, In::Down, In::Enter},
@@ -224,6 +226,7 @@ TEST(Menu, TheTextsAreCodePage437InBothLanguages) {
       Menu menu = OpenMenu(language);
       for (In in : inputs) menu.Press(in);
       const MenuPicture p = menu.Picture();
+      for (const std::string& row : p.rows) EXPECT_LE(row.size(), 36u) << row;
       std::vector<std::string> texts = p.rows;
       texts.push_back(p.title);
       texts.push_back(p.footer);

@@ -51,6 +51,7 @@ enum TextId : uint8_t {
   kHelpF11,
   kHelpF12,
   kKeys,
+  kHelpRebind,
   kTexts
 };
 
@@ -102,6 +103,7 @@ constexpr Pair kText[kTexts] = {
     {"F11          fullscreen", "F11          koko n\x84ytt\x94"},
     {"F12          screenshot", "F12          kuvakaappaus"},
     {"Keys", "N\x84pp\x84imet"},
+    {"F1, Keys     rebind the game's keys", "F1, N\x84pp\x84imet vaihda pelin n\x84pp\x84imet"},
 };
 
 // The main screen's rows, in order.
@@ -121,8 +123,8 @@ int MainRowOf(Menu::Screen screen) {
   }
   return static_cast<int>(std::find(std::begin(kMainRows), std::end(kMainRows), row) - std::begin(kMainRows));
 }
-constexpr TextId kHelpRows[] = {kHelpGame, kHelpTurn,  kHelpMenus, kHelpEnter, kHelpEsc, kHelpWindow,
-                                kHelpF1,   kHelpPause, kHelpF5F9,  kHelpF8,    kHelpF11, kHelpF12};
+constexpr TextId kHelpRows[] = {kHelpGame,   kHelpTurn,  kHelpMenus, kHelpEnter, kHelpEsc, kHelpWindow, kHelpF1,
+                                kHelpRebind, kHelpPause, kHelpF5F9,  kHelpF8,    kHelpF11, kHelpF12};
 
 }  // namespace
 
