@@ -386,10 +386,38 @@
 
   // ---- Furniture ------------------------------------------------------------------------
   const app = $('app');
+  // Fullscreen is the browser's to grant, and only just after a gesture: a key,
+  // a click or a tap (a controller's button is none). A request it refuses is
+  // said in the note, in the menus' language, and the program's menu shows
+  // whether the page is in fullscreen, whatever put it in or out.
   function toggleFullscreen() {
-    if (document.fullscreenElement) document.exitFullscreen();
-    else if (app.requestFullscreen) app.requestFullscreen().catch(() => {});
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(fullscreenIs);
+      return;
+    }
+    const finnish = !quorvane.settings || quorvane.settings.language !== 'en';
+    const refused = (why) => {
+      flash(why);
+      fullscreenIs();
+    };
+    if (!app.requestFullscreen) {
+      refused(finnish ? 'Selaimessa ei ole koko näyttöä sivulle' : 'This browser has no fullscreen for a page');
+      return;
+    }
+    const gesture = !navigator.userActivation || navigator.userActivation.isActive;
+    app.requestFullscreen().catch((e) => {
+      if (!gesture) {
+        refused(finnish ? 'Koko näyttö vaatii näppäimen, napsautuksen tai kosketuksen: selain ei ota sitä ohjaimelta'
+                        : 'Fullscreen needs a key, a click or a tap: the browser takes none from a controller');
+      } else {
+        refused((finnish ? 'Selain ei salli koko näyttöä: ' : 'The browser refused fullscreen: ') + e.message);
+      }
+    });
   }
+  function fullscreenIs() {
+    if (ready && !exited) Module._quorvane_fullscreen(document.fullscreenElement ? 1 : 0);
+  }
+  document.addEventListener('fullscreenchange', fullscreenIs);
   function download(bytes, name, type) {
     const url = URL.createObjectURL(new Blob([bytes], { type }));
     const a = document.createElement('a');

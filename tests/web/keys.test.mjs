@@ -121,3 +121,59 @@ test('Down rebound to S on the Keys screen: kept beside the player\'s lines, pla
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+// A page's fullscreen is the browser's to grant, and only just after a key, a
+// click or a tap: a controller's button is none. The menu's row shows what the
+// browser did, and the note says why a request came to nothing.
+test('the Fullscreen row shows the page\'s real state: a pad\'s request the browser refused, with why, and F11 pressed with the menu open', async () => {
+  const page = await openPage(run.server.url, 'language = en\n');
+  await waitForTick(page, 30);
+  // Puppeteer's own calls count as a gesture: the pad's part is driven and read
+  // through calls that don't, once the browser holds none.
+  const cdp = await page.createCDPSession();
+  const quiet = async (expression) => {
+    const { result, exceptionDetails } = await cdp.send('Runtime.evaluate',
+                                                        { expression, returnByValue: true, userGesture: false });
+    assert.equal(exceptionDetails, undefined, expression);
+    return result.value;
+  };
+  const until = async (expression, what) => {
+    for (const end = Date.now() + 10000; !(await quiet(expression));) {
+      assert.ok(Date.now() < end, `still not ${what} after 10 s`);
+      await new Promise((ok) => setTimeout(ok, 50));
+    }
+  };
+  const shown = () => quiet('window.menuWords[window.menuWords.length - 1]');
+  const pad = async (...buttons) => {
+    for (const b of buttons) {
+      await quiet(`window.setPad(0, [${b}])`);
+      await new Promise((ok) => setTimeout(ok, 80));
+      await quiet('window.setPad(0, [])');
+      await new Promise((ok) => setTimeout(ok, 80));
+    }
+  };
+  await quiet('window.setPad(0, [])');
+  await until('navigator.userActivation.isActive === false', 'without a gesture');
+  await pad(16, 13, 13, 13, 13, 0);  // Guide, Down to Settings, A
+  assert.equal(await shown(), 'Settings: Fullscreen: off');
+  await pad(0);
+  await until('/^Fullscreen/.test(document.getElementById("note").textContent)', 'told why');
+  assert.equal(await quiet('document.getElementById("note").textContent'),
+               'Fullscreen needs a key, a click or a tap: the browser takes none from a controller');
+  assert.equal(await shown(), 'Settings: Fullscreen: off');
+  assert.equal(await quiet('Boolean(document.fullscreenElement)'), false);
+  await cdp.detach();
+
+  // F11 with the menu open: the row follows the page, both ways.
+  const fullscreen = () => page.evaluate(() => Boolean(document.fullscreenElement));
+  for (const want of ['on', 'off']) {
+    await key(page, 'F11');
+    await page.waitForFunction((w) => window.menuWords[window.menuWords.length - 1] === `Settings: Fullscreen: ${w}`,
+                               { timeout: 5000 }, want).catch(() => {});
+    assert.equal(await words(page), `Settings: Fullscreen: ${want}`);
+    assert.equal(await fullscreen(), want === 'on');
+  }
+  assert.equal(await menuOpen(page), true);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});

@@ -340,6 +340,17 @@ class WebBackend final : public Backend {
 
   void FrameDue() { core_.DisplayFrame(); }
 
+  // The page went into fullscreen or out of it, or the browser refused to (F11,
+  // the page's button or the menu's row): the menu's row shows what is so.
+  void FullscreenIs(bool on) {
+    Menu& menu = core_.GetMenu();
+    if (!menu.IsOpen() || menu.Settings().fullscreen == on) return;
+    MenuSettings shown = menu.Settings();
+    shown.fullscreen = on;
+    menu.SetSettings(shown);
+    ShowMenu();
+  }
+
   // The page's menu button.
   void ToggleMenu() {
     if (live_ && !core_.InReplay()) core_.ToggleMenu();
@@ -363,16 +374,7 @@ class WebBackend final : public Backend {
       menu.SetSettings({js_page_fullscreen() != 0, canvas_.options.aspect == Aspect::Square,
                         canvas_.options.integerScale, settings_.pauseOnFocusLoss, settings_.menuHint});
     }
-    canvas_.menu = menu.IsOpen() ? menu.Picture() : MenuPicture{};
-    const MenuPicture& shown = canvas_.menu;
-    // In words: the screen, the chosen row and the footer (a slot's refusal).
-    std::string words = shown.title;
-    if (shown.selected >= 0 && shown.selected < static_cast<int>(shown.rows.size()))
-      words += ": " + shown.rows[static_cast<size_t>(shown.selected)];
-    if (!shown.footer.empty()) words += ". " + shown.footer;
-    words = Cp437ToUtf8(words);
-    js_menu_shown(menu.IsOpen() ? 1 : 0, words.c_str());
-    canvas_.Present(Tick(), core_.Paused());
+    ShowMenu();
     switch (r.kind) {
       case MenuRequest::SaveState: js_menu_save(); break;
       case MenuRequest::LoadSlot: LoadStateSlot(SavedSlot{r.slot.number, r.slot.file}); break;
@@ -391,6 +393,21 @@ class WebBackend final : public Backend {
       case MenuRequest::Quit: RequestQuit(Ending::Window); break;
       default: break;
     }
+  }
+
+  // The menu as it is now, drawn over the picture and said in words.
+  void ShowMenu() {
+    const Menu& menu = core_.GetMenu();
+    canvas_.menu = menu.IsOpen() ? menu.Picture() : MenuPicture{};
+    const MenuPicture& shown = canvas_.menu;
+    // In words: the screen, the chosen row and the footer (a slot's refusal).
+    std::string words = shown.title;
+    if (shown.selected >= 0 && shown.selected < static_cast<int>(shown.rows.size()))
+      words += ": " + shown.rows[static_cast<size_t>(shown.selected)];
+    if (!shown.footer.empty()) words += ". " + shown.footer;
+    words = Cp437ToUtf8(words);
+    js_menu_shown(menu.IsOpen() ? 1 : 0, words.c_str());
+    canvas_.Present(Tick(), core_.Paused());
   }
 
   // A setting the menu changed: in effect at once, kept with the saved settings
@@ -592,6 +609,12 @@ EMSCRIPTEN_KEEPALIVE void quorvane_hold(int reason, int on) {
     host::page->TogglePause();
   else
     host::page->Hold(static_cast<host::PauseState::Reason>(reason), on != 0);
+}
+
+// The page is in fullscreen now, or not: it went in or out, or the browser
+// refused a request for it.
+EMSCRIPTEN_KEEPALIVE void quorvane_fullscreen(int on) {
+  if (host::page) host::page->FullscreenIs(on != 0);
 }
 
 // The page's menu button: opens the menu, or closes it.
