@@ -3,10 +3,11 @@
 // shares with us (MIT-SHM) and puts only those into SDL's own X11 window,
 // from a connection of our own: SDL keeps the window, its events and the
 // controllers. SDL's surface path ends every update with a round trip to the
-// server (XSync); this one never waits for the server at a refresh. The
-// server says when it has read the image (a completion event), and the
-// connection is read only when it has data: the image is drawn again only
-// once the server is done with it.
+// server (XSync); this one never waits for the server at a refresh, and a
+// refresh makes two system calls on the connection: the poll xcb makes before
+// it writes, and the write. The server is asked to say when it has read a put
+// (a completion event) for one put at a time, and the answer is looked for
+// half a second later: a stuck server gets no more until it answers.
 //
 // Usage, in place of MakeSurfacePresenter where the window is on X11:
 //
