@@ -283,6 +283,12 @@ bool EnvIs(const char* name, const char* value) {
 
 }  // namespace
 
+bool X11PathLikely(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && !EnvIs("QUORVANE_X11_SHM", "0");
+}
+
 std::unique_ptr<Presenter> MakeX11Presenter(SDL_Window* window, const LayoutOptions& options, std::string& why) {
   why.clear();
   SDL_SysWMinfo info;
@@ -326,6 +332,8 @@ std::unique_ptr<Presenter> MakeX11Presenter(SDL_Window*, const LayoutOptions&, s
   why.clear();  // nothing to say at every start: configure said it once
   return nullptr;
 }
+
+bool X11PathLikely(SDL_Window*) { return false; }
 
 #endif
 

@@ -37,4 +37,12 @@ namespace host::sdl {
 // is not on X11 at all, where SDL's path is the only one).
 std::unique_ptr<Presenter> MakeX11Presenter(SDL_Window* window, const LayoutOptions& options, std::string& why);
 
+// Whether the window will most likely be drawn through this path: it is on
+// X11, the build has Xlib and the environment does not say no. SDL's own
+// window surface is then not asked for at the start (on X11 it is an image of
+// the window's size in memory shared with the server, a round trip to make
+// and 8 MB at 1920 x 1080); should the path be refused after all, SDL's
+// surface on X11 falls back to plain requests and is always there.
+bool X11PathLikely(SDL_Window* window);
+
 }  // namespace host::sdl
