@@ -1112,15 +1112,39 @@
     }
   }
 
+  // The program's lines go to the console a batch at a time, at the next turn
+  // of the event loop: a console call a line costs a run while the developer
+  // tools (or a test's browser) watch the console. In the order written, the
+  // lines of each stream in a row as one message.
+  const echoes = [];  // [console method, line]
+  let echoDue = false;
+  function echoOutput() {
+    echoDue = false;
+    for (let i = 0; i < echoes.length;) {
+      let j = i;
+      while (j < echoes.length && echoes[j][0] === echoes[i][0]) ++j;
+      console[echoes[i][0]](echoes.slice(i, j).map((e) => e[1]).join('\n'));
+      i = j;
+    }
+    echoes.length = 0;
+  }
+  function echo(method, text) {
+    echoes.push([method, text]);
+    if (!echoDue) {
+      echoDue = true;
+      setTimeout(echoOutput, 0);
+    }
+  }
+
   window.Module = {
     arguments: args,
     print: (text) => {
       output.push(text);
-      console.log(text);
+      echo('log', text);
     },
     printErr: (text) => {
       output.push(text);
-      console.warn(text);
+      echo('warn', text);
       // Until the program starts, every line is the runtime's own on its way to
       // loading it (a fallback it takes, a compile it gives up), and "Aborted(…)"
       // follows onAbort: they stay in the console. What failed is said by the
@@ -1169,6 +1193,7 @@
       throw toThrow;
     },
     onAbort: (what) => {
+      echoOutput();  // what the program said before it stopped comes first
       console.error('quorvane: stopped: ' + what);
       pageFailed(ready ? 'The game stopped: ' + what : "The game's code (quorvane.wasm) could not be loaded" + kPageFileAdvice);
     },

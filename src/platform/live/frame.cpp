@@ -397,10 +397,11 @@ void FrameRenderer::Draw(uint32_t* pixels, int pitch, int first, int last, int l
   }
 }
 
-std::vector<Rect> FrameRenderer::Render(const Machine& m, bool cursorOn, bool paused, uint32_t* pixels, int pitch,
-                                        int width, int height, const LayoutOptions& options, std::string_view overlay,
-                                        const PageChanges* known, const MenuPicture* menu) {
-  if (!pixels || width <= 0 || height <= 0) return {};
+void FrameRenderer::Render(const Machine& m, bool cursorOn, bool paused, uint32_t* pixels, int pitch, int width,
+                           int height, const LayoutOptions& options, std::string_view overlay, const PageChanges* known,
+                           const MenuPicture* menu, std::vector<Rect>& rects) {
+  rects.clear();
+  if (!pixels || width <= 0 || height <= 0) return;
   const bool changed = source_.Capture(m, cursorOn, NarrowText(width, height, options), known);
   if (width != width_ || height != height_ || !(options == options_) || source_.Width() != sourceWidth_ ||
       source_.Height() != sourceHeight_) {
@@ -416,8 +417,10 @@ std::vector<Rect> FrameRenderer::Render(const Machine& m, bool cursorOn, bool pa
   if (paused != paused_ || (paused && changed)) full_ = true;
   paused_ = paused;
   // A notice that comes, goes or changes: everything again, so that no trace is left.
-  if (overlay != overlay_) full_ = true;
-  overlay_ = std::string(overlay);
+  if (overlay != overlay_) {
+    full_ = true;
+    overlay_ = std::string(overlay);
+  }
   // The menu covers the picture as the sign does; a move of its cursor draws it all again.
   const bool menuShown = menu && !menu->rows.empty();
   if (menuShown != !menu_.rows.empty() || (menuShown && (changed || !(*menu == menu_)))) {
@@ -443,11 +446,11 @@ std::vector<Rect> FrameRenderer::Render(const Machine& m, bool cursorOn, bool pa
     else if (paused)
       DrawPauseSign(pixels + static_cast<size_t>(p.y) * pitch + p.x, p.w, p.h, pitch, format_.opaque);
     if (!overlay.empty()) drawOverlay();
-    return {Rect{0, 0, width, height}};
+    rects.push_back(Rect{0, 0, width, height});
+    return;
   }
-  if (!changed) return {};
+  if (!changed) return;
   // Each changed rectangle of the source as the output pixels that show any of it.
-  std::vector<Rect> rects;
   for (const Rect& s : source_.DirtyRects()) {
     int first = 0, last = 0;
     if (!rows_.OutputSpan(s.y, s.y + s.h - 1, first, last)) continue;
@@ -464,7 +467,6 @@ std::vector<Rect> FrameRenderer::Render(const Machine& m, bool cursorOn, bool pa
     Draw(pixels, pitch, p.h - band, p.h - 1, 0, p.w - 1);
     rects.push_back(drawOverlay());
   }
-  return rects;
 }
 
 }  // namespace host

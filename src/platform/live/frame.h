@@ -190,7 +190,16 @@ class FrameRenderer {
   // picture instead of the pause sign (DrawMenuPanel), nullptr or no rows for none.
   std::vector<Rect> Render(const Machine& machine, bool cursorOn, bool paused, uint32_t* pixels, int pitch, int width,
                            int height, const LayoutOptions& options, std::string_view overlay = {},
-                           const PageChanges* known = nullptr, const MenuPicture* menu = nullptr);
+                           const PageChanges* known = nullptr, const MenuPicture* menu = nullptr) {
+    std::vector<Rect> rects;
+    Render(machine, cursorOn, paused, pixels, pitch, width, height, options, overlay, known, menu, rects);
+    return rects;
+  }
+  // The same, the rectangles into `rects` (emptied first): a presenter that
+  // keeps the vector allocates nothing at a refresh.
+  void Render(const Machine& machine, bool cursorOn, bool paused, uint32_t* pixels, int pitch, int width, int height,
+              const LayoutOptions& options, std::string_view overlay, const PageChanges* known, const MenuPicture* menu,
+              std::vector<Rect>& rects);
   void Invalidate() { full_ = true; }  // the output lost its pixels: draw it all again
   const PictureLayout& Layout() const { return layout_; }
 

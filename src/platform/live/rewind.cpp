@@ -127,21 +127,24 @@ void FrameRing::Keep(uint64_t tick, const Machine& m) {
   } else {
     // The newest picture becomes this one change by change as they are found.
     Machine& was = *newest_;
-    DiffDisplay(was.display, m.display, f.undo);
+    std::vector<uint8_t>& undo = scratch_;
+    undo.clear();
+    DiffDisplay(was.display, m.display, undo);
     for (int row = 0; row < kTextRows; ++row) {
       if (std::memcmp(was.text[row], m.text[row], kRowBytes) == 0) continue;
-      f.undo.push_back(kTextRow);
-      f.undo.push_back(static_cast<uint8_t>(row));
-      Append(f.undo, was.text[row], kRowBytes);
+      undo.push_back(kTextRow);
+      undo.push_back(static_cast<uint8_t>(row));
+      Append(undo, was.text[row], kRowBytes);
       std::memcpy(was.text[row], m.text[row], kRowBytes);
     }
     if (std::memcmp(was.dac, m.dac, sizeof m.dac) != 0) {
-      f.undo.push_back(kPalette);
-      Append(f.undo, was.dac, sizeof was.dac);
+      undo.push_back(kPalette);
+      Append(undo, was.dac, sizeof was.dac);
       std::memcpy(was.dac, m.dac, sizeof m.dac);
     }
     CopySmall(m, was);
-    f.undo.shrink_to_fit();
+    // One allocation of the frame's size: grown in place, it would take several and a copy to shrink.
+    f.undo.assign(undo.begin(), undo.end());
   }
   undoBytes_ += f.undo.size();
   frames_.push_back(std::move(f));

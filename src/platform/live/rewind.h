@@ -103,6 +103,7 @@ class FrameRing final : public PageChanges {
   size_t capacity_, budget_;
   std::deque<Frame> frames_;
   size_t undoBytes_ = 0;
+  std::vector<uint8_t> scratch_;             // a frame's changes as they are found, copied out at their size
   std::unique_ptr<Machine> newest_, shown_;  // the newest frame's picture, the one on show
   size_t at_ = 0;
   bool showing_ = false;

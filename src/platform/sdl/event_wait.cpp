@@ -33,8 +33,10 @@ int WaitReadable(int fd, double now, double deadline) {
   const bool bounded = std::isfinite(deadline);
   if (bounded) {
     const double left = deadline - now;
+    // Rounded up: a wait that times out has reached the deadline.
     timeout.tv_sec = static_cast<time_t>(left);
-    timeout.tv_nsec = static_cast<long>((left - static_cast<double>(timeout.tv_sec)) * 1e9);
+    timeout.tv_nsec = static_cast<long>(std::ceil((left - static_cast<double>(timeout.tv_sec)) * 1e9));
+    if (timeout.tv_nsec >= 1000000000) ++timeout.tv_sec, timeout.tv_nsec -= 1000000000;
   }
   return ppoll(&connection, 1, bounded ? &timeout : nullptr, nullptr);
 #else
@@ -88,6 +90,8 @@ void EventWait::Until(double deadline, Mode mode, double step) {
       const int ready = WaitReadable(fd_, now, deadline);
       // A signal ends a wait for events: the stop it asks for is looked at then.
       if (ready < 0 && (errno != EINTR || mode == Mode::FirstEvent)) return;
+      // Timed out: the deadline has come, without another look at the clock.
+      if (ready == 0 && std::isfinite(deadline)) return;
       came = ready > 0;
     }
     if (!came) continue;

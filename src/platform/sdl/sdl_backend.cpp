@@ -33,6 +33,7 @@
 #include "platform/sdl/video_driver.h"
 #include "platform/sdl/window.h"
 #include "platform/sdl/window_manager.h"
+#include "platform/sdl/x11_present.h"
 
 namespace host {
 namespace {
@@ -476,7 +477,8 @@ SDL_Renderer* CreateRenderer(SDL_Window* window, bool vsync) {
     SDL_DestroyRenderer(renderer);
     renderer = nullptr;
   }
-  if (!renderer && !SDL_GetWindowSurface(window)) renderer = SDL_CreateRenderer(window, -1, flags);
+  if (!renderer && !sdl::X11PathLikely(window) && !SDL_GetWindowSurface(window))
+    renderer = SDL_CreateRenderer(window, -1, flags);
   return renderer;
 }
 
@@ -549,7 +551,7 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
   }
   SDL_SetWindowMinimumSize(window, 320, 200);
   SDL_Renderer* renderer = CreateRenderer(window, settings.vsync);
-  if (!renderer && !SDL_GetWindowSurface(window)) {
+  if (!renderer && !sdl::X11PathLikely(window) && !SDL_GetWindowSurface(window)) {
     failure = sdl::VideoFailure("can't draw in the window");
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -18,6 +18,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <vector>
+
+// Xlib's own header for extension code, for _XSend. Its min and max macros
+// would break the standard headers above, so it comes last.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 #endif
 
 namespace host::sdl {
@@ -26,10 +32,15 @@ namespace host::sdl {
 
 namespace {
 
-// How long a refresh waits for the server to be done reading the image before
-// it leaves the window as it is (and draws all of it at the next one). A local
-// server is done within a millisecond; this is for one that is stuck.
+// How long a refresh waits for the server to answer before it leaves the
+// window as it is (and draws all of it at the next one). A local server
+// answers within a millisecond; this is for one that is stuck.
 constexpr int kBusyWaitMs = 100;
+// The server is asked to say when it has read a put (a completion event) for
+// one put at a time, and its answer is looked for this many presents later:
+// half a second at 70 Hz. That bounds what a stuck server lets pile up, and
+// costs no read of the connection at a refresh.
+constexpr int kAnswerAfterPresents = 35;
 
 // Errors of our own connection while an image is attached. Xlib's handler is
 // the process's (SDL's safety net ends the program), so ours stands in only
@@ -101,8 +112,9 @@ class X11Presenter final : public Presenter {
     int w = 0, h = 0;
     SDL_GetWindowSizeInPixels(window_, &w, &h);
     if (w <= 0 || h <= 0) return false;
-    if (!Settle(kBusyWaitMs)) {
-      // Still being read: not drawn into; all of it goes at the next refresh.
+    if (asked_ && ++sinceAsked_ >= kAnswerAfterPresents && !Settle(kBusyWaitMs)) {
+      // No answer for half a second: the server is stuck. Nothing more is
+      // sent until it answers; all of it goes once it does.
       frame_.Invalidate();
       return false;
     }
@@ -117,20 +129,23 @@ class X11Presenter final : public Presenter {
       redraw = true;
     }
     if (redraw) frame_.Invalidate();
-    std::vector<Rect> rects = frame_.Render(machine, cursorOn, paused_, reinterpret_cast<uint32_t*>(image_->data),
-                                            image_->bytes_per_line / 4, w, h, options_, overlay_, known, &menu_);
-    if (rects.empty()) return false;
-    // One completion event, for the last: the server takes requests in order,
-    // so once it has read that one it has read them all.
-    for (size_t i = 0; i < rects.size(); ++i) {
-      const Rect& r = rects[i];
+    // The image is drawn while the server may still be reading the last put
+    // from it. That put then shows some of this refresh's pixels early: only
+    // in the rectangles this refresh puts again (everywhere else the two
+    // pictures are the same), and those follow at once.
+    frame_.Render(machine, cursorOn, paused_, reinterpret_cast<uint32_t*>(image_->data), image_->bytes_per_line / 4, w,
+                  h, options_, overlay_, known, &menu_, rects_);
+    if (rects_.empty()) return false;
+    const bool ask = !asked_;
+    for (size_t i = 0; i < rects_.size(); ++i) {
+      const Rect& r = rects_[i];
       XShmPutImage(display_, target_, gc_, image_, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
-                   static_cast<unsigned>(r.h), i + 1 == rects.size() ? True : False);
+                   static_cast<unsigned>(r.h), ask && i + 1 == rects_.size() ? True : False);
     }
-    XFlush(display_);
-    busy_ = true;
-    whole_ = std::any_of(rects.begin(), rects.end(), [&](const Rect& r) { return r == Rect{0, 0, w, h}; });
-    updated_ = std::move(rects);
+    if (ask) asked_ = true, sinceAsked_ = 0;
+    Send();
+    whole_ = std::any_of(rects_.begin(), rects_.end(), [&](const Rect& r) { return r == Rect{0, 0, w, h}; });
+    updated_ = rects_;
     return true;
   }
 
@@ -145,29 +160,39 @@ class X11Presenter final : public Presenter {
     return presented;
   }
 
-  // Takes the completion events that have come, waiting up to `waitMs` for
-  // the one of the last image put while it is due. True when the image is free.
+  // Writes what Xlib holds for the server. XFlush would read the connection
+  // too, two more system calls at every refresh for events that are looked
+  // for only now and then.
+  void Send() {
+    LockDisplay(display_);
+    _XSend(display_, nullptr, 0);
+    UnlockDisplay(display_);
+  }
+
+  // Takes the events that have come, waiting up to `waitMs` for the answer
+  // to the put that asked for one. True once the server has answered.
   bool Settle(int waitMs) {
+    XEventsQueued(display_, QueuedAfterReading);  // what has come, without blocking
     TakeQueued();
     const long long until = NowMs() + waitMs;
-    while (busy_) {
+    while (asked_) {
       pollfd fd{ConnectionNumber(display_), POLLIN, 0};
       const long long left = until - NowMs();
       if (left <= 0) break;
       const int ready = poll(&fd, 1, static_cast<int>(left));
       if (ready < 0 && errno == EINTR) continue;
       if (ready <= 0 || !(fd.revents & POLLIN)) break;
-      XEventsQueued(display_, QueuedAfterReading);  // reads what poll found, without blocking
+      XEventsQueued(display_, QueuedAfterReading);
       TakeQueued();
     }
-    return !busy_;
+    return !asked_;
   }
 
   void TakeQueued() {
     while (XEventsQueued(display_, QueuedAlready) > 0) {
       XEvent event;
       XNextEvent(display_, &event);
-      if (event.type == completion_) busy_ = false;
+      if (event.type == completion_) asked_ = false;
     }
   }
 
@@ -230,7 +255,7 @@ class X11Presenter final : public Presenter {
     image_->data = nullptr;
     XDestroyImage(image_);
     image_ = nullptr;
-    busy_ = false;
+    asked_ = false;  // the detach's round trip came after every put
   }
 
   SDL_Window* window_;
@@ -245,7 +270,9 @@ class X11Presenter final : public Presenter {
   XImage* image_ = nullptr;
   XShmSegmentInfo shm_{};
   bool attached_ = false;
-  bool busy_ = false;  // the server may still read the image
+  bool asked_ = false;       // a put's completion is due
+  int sinceAsked_ = 0;       // presents since it was asked for
+  std::vector<Rect> rects_;  // this refresh's, kept for their room
   std::unique_ptr<Presenter> fallback_;
 };
 
@@ -255,6 +282,12 @@ bool EnvIs(const char* name, const char* value) {
 }
 
 }  // namespace
+
+bool X11PathLikely(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && !EnvIs("QUORVANE_X11_SHM", "0");
+}
 
 std::unique_ptr<Presenter> MakeX11Presenter(SDL_Window* window, const LayoutOptions& options, std::string& why) {
   why.clear();
@@ -299,6 +332,8 @@ std::unique_ptr<Presenter> MakeX11Presenter(SDL_Window*, const LayoutOptions&, s
   why.clear();  // nothing to say at every start: configure said it once
   return nullptr;
 }
+
+bool X11PathLikely(SDL_Window*) { return false; }
 
 #endif
 

@@ -248,6 +248,10 @@ class WebBackend final : public Backend {
     if (!live_) {
       // Flat out, but the page stays alive: every 100 ms of work one turn of
       // the browser's event loop, and twice a second the picture as it is.
+      // The clock is read every few refreshes only: flat out a refresh takes
+      // microseconds, and a read of the page's clock costs about as much.
+      if (++sinceClock_ < kRefreshesPerClockRead) return;
+      sinceClock_ = 0;
       const double now = Seconds();
       if (now - lastYield_ > 0.1) {
         if (now - lastPresent_ > 0.5) {
@@ -492,6 +496,8 @@ class WebBackend final : public Backend {
   std::deque<KeyEvent> keys_;  // for the program, at the next poll
   std::string rewindLine_;
   LiveCore core_;
+  static constexpr int kRefreshesPerClockRead = 16;
+  int sinceClock_ = 0;
   double lastYield_ = Seconds();
   double lastPresent_ = lastYield_;
   double replayStarted_ = 0;  // the restore replaying (Replaying)
