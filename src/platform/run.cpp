@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/live/screenshot.h"
 #include "platform/session/session.h"
+#include "platform/session/slot_picture.h"
 #include "platform/session/state.h"
 #include "platform/signals.h"
 #include "platform/testing.h"
@@ -550,6 +551,10 @@ void QuickSave() {
   const std::filesystem::path folder = StatesDirectory();
   const std::optional<SavedSlot> slot = SaveStateSlot(folder, CurrentState(), &why);
   if (!slot) std::fprintf(stderr, "quorvane: can't save the state in %s: %s\n", PathText(folder).c_str(), why.c_str());
+  // The slot is whole without its picture: a picture that can't be kept is told on stderr only.
+  if (slot)
+    if (const std::string no = KeepSlotPicture(*slot); !no.empty())
+      std::fprintf(stderr, "quorvane: can't keep the picture of state %d: %s\n", slot->number, no.c_str());
   Notice(slot ? "State " + std::to_string(slot->number) + " saved" : "Can't save the state: " + why);
 }
 

@@ -30,11 +30,15 @@ Kind PressAll(Menu& menu, std::initializer_list<In> inputs) {
   return last;
 }
 
-// The three slots of the list, newest first, as the backend gives them.
+// The three slots of the list, newest first, as the backend gives them: the
+// newest with its picture, a refused one that still says what it holds, and
+// an old one saved before slots kept pictures.
 std::vector<MenuSlot> ThreeSlots() {
-  return {{12, "/s/state-0012.txt", "2027-01-04 03:30", ""},
-          {7, "/s/state-0007.txt", "2027-01-03 21:05", "saved with another data set"},
-          {1, "/s/state-0001.txt", "2026-12-24 18:00", ""}};
+  static const auto picture =
+      std::make_shared<const Thumbnail>(Thumbnail{2, 1, {255, 0, 0, 0, 0, 255}});  // a red pixel and a blue one
+  return {{12, "/s/state-0012.txt", "2027-01-04 03:30", "", {"play", 3, 1230, 1}, picture},
+          {7, "/s/state-0007.txt", "2027-01-03 21:05", "saved with another data set", {"menu", 0, -1, 0}, picture},
+          {1, "/s/state-0001.txt", "2026-12-24 18:00", "", {}, nullptr}};
 }
 
 Menu OpenMenu(uint8_t language = 1) {
@@ -100,10 +104,14 @@ TEST(Menu, TheListShowsEverySlotNewestFirstAndARefusedOneWithItsReason) {
   PressAll(menu, {In::Down, In::Down, In::Enter});
   MenuPicture p = menu.Picture();
   ASSERT_EQ(p.rows.size(), 4u);
-  EXPECT_EQ(p.rows[0], "State 12  2027-01-04 03:30");
-  EXPECT_EQ(p.rows[1], "State 7  2027-01-03 21:05  (refused)");
-  EXPECT_EQ(p.rows[2], "State 1  2026-12-24 18:00");
+  EXPECT_EQ(p.rows[0], "State 12  2027-01-04 03:30\nLevel 3 in play, score 1230, English");
+  EXPECT_EQ(p.rows[1], "State 7  2027-01-03 21:05  (refused)\nMain menu, Finnish");
+  EXPECT_EQ(p.rows[2], "State 1  2026-12-24 18:00\n(no picture kept)");
   EXPECT_EQ(p.rows[3], "Back");
+  EXPECT_EQ(p.rowLines, 2);
+  const std::vector<std::shared_ptr<const Thumbnail>> pictures = {ThreeSlots()[0].picture, ThreeSlots()[1].picture,
+                                                                  nullptr, nullptr};
+  EXPECT_EQ(p.pictures, pictures) << "each slot beside its own picture, and Back beside none";
   EXPECT_EQ(p.footer, "") << "a good slot needs no word under the list";
   menu.Press(In::Down);
   EXPECT_EQ(menu.Picture().footer, "Can't load: saved with another data set");
@@ -219,6 +227,7 @@ TEST(Menu, TheTextsAreCodePage437InBothLanguages) {
       for (const std::string& text : texts)
         for (unsigned char c : text) {
           SCOPED_TRACE(text);
+          if (c == '\n' && p.rowLines > 1 && &text != &texts.back()) continue;  // between a row's lines
           EXPECT_GE(c, 0x20);
           if (c < 0x80) continue;
           EXPECT_EQ(language, 0) << "English is ASCII";
@@ -406,6 +415,40 @@ TEST(MenuPicture, TheRendererDrawsItWholeWhenItChangesAndNothingWhenItDoesNot) {
   // Closed: the plain pause sign again, whole.
   EXPECT_EQ(frame.Render(m, false, true, out.data(), w, w, h, {}, {}, nullptr), all);
   EXPECT_EQ(out, paused);
+}
+
+// Each slot's picture beside its lines, in the output's own channel order
+// (a window's ARGB, a canvas's RGBA), and what it holds in the run's language.
+TEST(MenuPicture, EachSlotShowsItsPictureInTheOutputsChannels) {
+  auto machine = std::make_unique<Machine>();
+  machine->mode = 19;
+  const int w = 640, h = 480;  // the font at 2x: lines of 20 pixels, the list's first row at line 3
+  const int top = 3 * 20, left = 2 * 8 * 2;
+  struct Case {
+    PixelFormat format;
+    uint32_t red, blue;
+  };
+  for (const Case& c : {Case{kArgb8888, 0xFF0000u, 0x0000FFu}, Case{kAbgr8888, 0x0000FFu, 0xFF0000u}}) {
+    std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+    FrameRenderer frame(c.format);
+    Menu menu = OpenMenu();
+    PressAll(menu, {In::Down, In::Down, In::Enter});
+    const MenuPicture p = menu.Picture();
+    frame.Render(*machine, false, true, out.data(), w, w, h, {}, {}, nullptr, &p);
+    auto at = [&](int x, int y) {
+      return out[static_cast<size_t>(y + frame.Layout().picture.y) * w + x + frame.Layout().picture.x] & 0xFFFFFFu;
+    };
+    // Two lines high less a pixel of the font above and below: 36 x 57 pixels.
+    EXPECT_EQ(at(left + 1, top), c.red) << "the picture's left half";
+    EXPECT_EQ(at(left + 55, top + 30), c.blue) << "its right half";
+    EXPECT_EQ(at(left + 1, top + 2 * 20 - 4), 0x505050u) << "the bar between one picture and the next";
+    EXPECT_EQ(at(left + 1, top + 2 * 20 + 6), c.red);
+    EXPECT_NE(at(left + 1, top + 4 * 20 + 6), c.red) << "the old slot has none";
+  }
+  Menu fi = OpenMenu(0);
+  PressAll(fi, {In::Down, In::Down, In::Enter});
+  EXPECT_EQ(fi.Picture().rows[0], "Tila 12  2027-01-04 03:30\nTaso 3 peliss\x84, pisteet 1230, englanti");
+  EXPECT_EQ(fi.Picture().rows[2], "Tila 1  2026-12-24 18:00\n(ei kuvaa)");
 }
 
 }  // namespace

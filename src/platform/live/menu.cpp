@@ -50,6 +50,20 @@ enum TextId : uint8_t {
   kHelpF8,
   kHelpF11,
   kHelpF12,
+  kNoPicture,
+  kScreenStart,
+  kScreenTitle,
+  kScreenMenu,
+  kScreenOptions,
+  kScreenCode,
+  kScreenIntro,
+  kScreenPlay,
+  kScreenEnd,
+  kScreenResults,
+  kScreenCredits,
+  kScore,
+  kFinnish,
+  kEnglish,
   kTexts
 };
 
@@ -100,7 +114,27 @@ constexpr Pair kText[kTexts] = {
     {"F8 (held)    rewind", "F8 (pohjassa) kelaa taakse"},
     {"F11          fullscreen", "F11          koko n\x84ytt\x94"},
     {"F12          screenshot", "F12          kuvakaappaus"},
+    {"(no picture kept)", "(ei kuvaa)"},
+    {"Starting", "K\x84ynnistys"},
+    {"Title", "Alkukuva"},
+    {"Main menu", "P\x84\x84valikko"},
+    {"Options", "Asetukset"},
+    {"Level code", "Tasokoodi"},
+    {"Level %d intro", "Tason %d alku"},
+    {"Level %d in play", "Taso %d peliss\x84"},
+    {"Game over", "Peli ohi"},
+    {"Results", "Tulokset"},
+    {"Credits", "Tekij\x84t"},
+    {"score", "pisteet"},
+    {"Finnish", "suomi"},
+    {"English", "englanti"},
 };
+
+// A slot's screen word (thumbnail.h SlotHolds) and its text.
+constexpr std::pair<const char*, TextId> kScreens[] = {
+    {"start", kScreenStart},     {"title", kScreenTitle},    {"menu", kScreenMenu}, {"options", kScreenOptions},
+    {"code", kScreenCode},       {"intro", kScreenIntro},    {"play", kScreenPlay}, {"end", kScreenEnd},
+    {"results", kScreenResults}, {"credits", kScreenCredits}};
 
 // The main screen's rows, in order.
 constexpr TextId kMainRows[] = {kResume, kSave, kLoad, kShot, kSettings, kHelp, kQuit};
@@ -124,6 +158,22 @@ constexpr TextId kHelpRows[] = {kHelpGame, kHelpTurn,  kHelpMenus, kHelpEnter, k
 const char* MenuHint(uint8_t language) { return language == 1 ? "F1: menu" : "F1: valikko"; }
 
 const char* Menu::Text(int id) const { return language_ == 1 ? kText[id].en : kText[id].fi; }
+
+std::string Menu::Holds(const MenuSlot& s) const {
+  const SlotHolds& h = s.holds;
+  std::string line;
+  for (const auto& [word, id] : kScreens)
+    if (h.screen == word) {
+      std::string text = Text(id);
+      if (const size_t at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(h.level));
+      line = text;
+    }
+  if (h.score >= 0) line += (line.empty() ? "" : ", ") + std::string(Text(kScore)) + " " + std::to_string(h.score);
+  if (h.language == 0 || h.language == 1)
+    line += (line.empty() ? "" : ", ") + std::string(Text(h.language == 1 ? kEnglish : kFinnish));
+  if (!s.picture) line += (line.empty() ? "" : "  ") + std::string(Text(kNoPicture));
+  return line;
+}
 
 void Menu::Open() {
   open_ = true;
@@ -265,7 +315,7 @@ MenuPicture Menu::Picture() const {
   if (!open_) return p;
   p.selected = cursor_;
   auto onOff = [&](const char* name, bool on) { return std::string(name) + ": " + Text(on ? kOn : kOff); };
-  auto slotRow = [&](const MenuSlot& s) {
+  auto slotTitle = [&](const MenuSlot& s) {
     std::string row = std::string(Text(kState)) + " " + std::to_string(s.number) + "  " + s.saved;
     if (!s.refused.empty()) row += std::string("  ") + Text(kRefusedMark);
     return row;
@@ -278,8 +328,14 @@ MenuPicture Menu::Picture() const {
       break;
     case Screen::Slots:
       p.title = Text(kLoad);
-      for (const MenuSlot& s : list_) p.rows.push_back(slotRow(s));
+      // Each slot on two lines beside its picture: its number and time, then what it holds.
+      p.rowLines = 2;
+      for (const MenuSlot& s : list_) {
+        p.rows.push_back(slotTitle(s) + "\n" + Holds(s));
+        p.pictures.push_back(s.picture);
+      }
       p.rows.push_back(Text(kBack));
+      p.pictures.push_back(nullptr);
       if (list_.empty())
         p.footer = Text(kNoSlots);
       else if (cursor_ < static_cast<int>(list_.size()) && !list_[static_cast<size_t>(cursor_)].refused.empty())
@@ -287,7 +343,7 @@ MenuPicture Menu::Picture() const {
       break;
     case Screen::Slot: {
       const MenuSlot& s = list_[static_cast<size_t>(slot_)];
-      p.title = slotRow(s);
+      p.title = slotTitle(s);
       p.rows = {Text(kLoadIt), Text(deleteArmed_ ? kDeleteAgain : kDelete), Text(kBack)};
       if (!s.refused.empty()) p.footer = Text(kRefusedWhy) + s.refused;
       break;

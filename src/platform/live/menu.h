@@ -21,9 +21,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/live/thumbnail.h"
 
 namespace host {
 
@@ -33,8 +36,10 @@ enum class MenuInput : uint8_t { Up, Down, Left, Right, Enter, Back };
 struct MenuSlot {
   int number = 0;
   std::filesystem::path file;
-  std::string saved;    // when it was saved, "2027-01-04 03:30"
-  std::string refused;  // why the program would not load it; "" when it would
+  std::string saved;                         // when it was saved, "2027-01-04 03:30"
+  std::string refused;                       // why the program would not load it; "" when it would
+  SlotHolds holds;                           // what it holds, as its picture's file says
+  std::shared_ptr<const Thumbnail> picture;  // nullptr: none kept beside it
 };
 
 // The settings the menu shows and toggles, as they are in effect.
@@ -61,12 +66,16 @@ struct MenuRequest {
   }
 };
 
-// What the panel shows.
+// What the panel shows. A row of `rowLines` lines has them apart at '\n';
+// `pictures`, when not empty, has one for each row (nullptr: none), drawn at
+// the row's left as high as its lines.
 struct MenuPicture {
   std::string title;
   std::vector<std::string> rows;
   int selected = -1;
   std::string footer;
+  int rowLines = 1;
+  std::vector<std::shared_ptr<const Thumbnail>> pictures;
   bool operator==(const MenuPicture&) const = default;
 };
 
@@ -96,6 +105,7 @@ class Menu {
   MenuRequest Choose();
   MenuRequest Toggle();
   const char* Text(int id) const;
+  std::string Holds(const MenuSlot& slot) const;
 
   uint8_t language_;
   SlotSource slots_;

@@ -33,6 +33,7 @@
 #include "platform/sdl/video_driver.h"
 #include "platform/sdl/window.h"
 #include "platform/sdl/window_manager.h"
+#include "platform/session/slot_picture.h"
 
 namespace host {
 namespace {
@@ -261,12 +262,11 @@ class SdlBackend final : public Backend {
       case MenuRequest::SaveState: QuickSave(); break;
       case MenuRequest::LoadSlot: LoadStateSlot(SavedSlot{r.slot.number, r.slot.file}); break;
       case MenuRequest::DeleteSlot: {
-        std::error_code ec;
-        std::filesystem::remove(r.slot.file, ec);
+        const std::string why = DeleteSlot(r.slot.file);
         const std::string name = "state " + std::to_string(r.slot.number);
-        if (ec)
-          std::fprintf(stderr, "quorvane: can't delete %s: %s\n", PathText(r.slot.file).c_str(), ec.message().c_str());
-        window_->Notice(ec ? "Can't delete " + name + ": " + ec.message() : "Deleted " + name);
+        if (!why.empty())
+          std::fprintf(stderr, "quorvane: can't delete %s: %s\n", PathText(r.slot.file).c_str(), why.c_str());
+        window_->Notice(!why.empty() ? "Can't delete " + name + ": " + why : "Deleted " + name);
         break;
       }
       case MenuRequest::Screenshot: {
@@ -315,7 +315,9 @@ class SdlBackend final : public Backend {
         const std::tm local = LocalTime(std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written)));
         std::strftime(saved, sizeof saved, "%Y-%m-%d %H:%M", &local);
       }
-      slots.push_back(MenuSlot{c.slot.number, c.slot.file, saved, std::move(c.refused)});
+      SlotPicture kept = ReadSlotPicture(SlotPictureFile(PathText(c.slot.file)));
+      slots.push_back(
+          MenuSlot{c.slot.number, c.slot.file, saved, std::move(c.refused), kept.holds, std::move(kept.picture)});
     }
     return slots;
   }
