@@ -3,6 +3,7 @@
 // both languages, the core's keys while it is open, and its picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -96,6 +97,26 @@ TEST(Menu, EachItemAsksWhatItSays) {
     }
     EXPECT_EQ(menu.CurrentScreen(), c.screen);
     EXPECT_EQ(menu.Picture().selected, c.selected);
+  }
+}
+
+// Undo load is a row only while there is a load to undo, after Load state;
+// the way back from every screen finds its own row either way.
+TEST(Menu, UndoLoadIsThereOnlyAfterALoad) {
+  for (bool can : {false, true}) {
+    SCOPED_TRACE(can);
+    Menu menu(1);
+    menu.SetCanUndo(can);
+    menu.Open();
+    const std::vector<std::string> rows = menu.Picture().rows;
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "Undo load"), can ? 1 : 0);
+    EXPECT_EQ(rows[2], "Load state");
+    EXPECT_EQ(rows[3], can ? "Undo load" : "Screenshot");
+    PressAll(menu, {In::Up, In::Up, In::Up, In::Enter, In::Back});  // Settings and back
+    EXPECT_EQ(menu.Picture().rows[static_cast<size_t>(menu.Picture().selected)], "Settings");
+    if (!can) continue;
+    EXPECT_EQ(PressAll(menu, {In::Up, In::Up, In::Enter}), Kind::UndoLoad);
+    EXPECT_FALSE(menu.IsOpen()) << "an undo goes on with the game";
   }
 }
 

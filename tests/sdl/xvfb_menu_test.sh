@@ -2,12 +2,16 @@
 # The window's menu in a real X window, driven by real key events: past the
 # title into the game's menu, F1 opens the window's menu and its Save state
 # writes slot 1; the game's cursor moves, the menu saves slot 2 and the cursor
-# moves again. A slot that is no state at all is put in as the newest; the
-# menu's list shows it refused and the older good slots past it, and the
-# oldest, slot 1, is loaded from there. Play goes on; paused, F12 and the
-# menu's Screenshot take the same picture; the game is stopped with SIGTERM. Neither F1 nor any key pressed in the menu is in the recording,
-# which holds the kept timeline only, and replayed headless it gives the window
-# run's hash log refresh for refresh.
+# moves again. Each save keeps its picture beside it; slot 2's is taken away,
+# as a slot of an older version has none, and a slot that is no state at all
+# is put in as the newest. The menu's list shows it refused and the older
+# good slots past it, and the oldest, slot 1, is loaded from there. Play goes
+# on, and the menu's Undo load puts back the game the load replaced, where
+# it was left. Play goes on again; paused, F12 and the menu's Screenshot
+# take the same picture; the game is stopped with SIGTERM. Neither F1 nor any
+# key pressed in the menu is in the recording, which holds the kept timeline
+# only, and replayed headless it gives the window run's hash log refresh for
+# refresh.
 # Exit 77 (skipped) without Xvfb or xdotool, or without the data set.
 set -euo pipefail
 quorvane=$(realpath "$1")
@@ -39,6 +43,11 @@ menu_save 2
 press Down
 wait_tick $((pressed + 35))
 [ "$(grep -c '^down Down' "$work/live/run.rec")" = 2 ] || fail "the game did not get its two Downs"
+for n in 1 2; do
+  [ "$(head -c 8 "$states/state-000$n.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
+    fail "slot $n has no picture beside it"
+done
+rm "$states/state-0002.png"
 printf 'not a state\n' >"$states/state-0003.txt"
 
 # Load state (third row), past the refused slot 3 and slot 2 to slot 1, and its Load.
@@ -57,12 +66,24 @@ wait_for "play after the load" sh -c "[ \$(tail -n1 '$work/live/run.hash' | cut 
 press Down
 wait_tick $((pressed + 35))
 
-# Paused, F12 and then the menu's Screenshot (its fourth row) take the same
-# refresh: the menu is in neither picture.
+# Undo load (the fourth row, there since the load): back to the game as the
+# load found it, its two Downs in the recording again.
+xdotool key --delay 60 F1 Down Down Down
+sleep 0.2
+started=$(date +%s%N)
+xdotool key Return
+wait_for "the undo of the load" sh -c "[ \$(grep -c '^down Down' '$work/live/run.rec') = 2 ]"
+undone=$(( ($(date +%s%N) - started) / 1000000 ))
+wait_for "play after the undo" sh -c "[ \$(tail -n1 '$work/live/run.hash' | cut -d' ' -f1) -gt $((before + 35)) ]"
+press Down
+wait_tick $((pressed + 35))
+
+# Paused, F12 and then the menu's Screenshot (its fifth row, after Undo load)
+# take the same refresh: the menu is in neither picture.
 shots=$work/xdg/quorvane/screenshots
 xdotool key --delay 60 Pause F12
 wait_for "the F12 screenshot" test -s "$shots/quorvane-0001.png"
-xdotool key --delay 60 F1 Down Down Down Return
+xdotool key --delay 60 F1 Down Down Down Down Return
 wait_for "the menu's screenshot" grep -q "quorvane-0002.png" "$work/live/err.txt"
 cmp -s "$shots/quorvane-0001.png" "$shots/quorvane-0002.png" || fail "the menu's screenshot differs from F12's"
 xdotool key --delay 60 Pause
@@ -71,7 +92,7 @@ stop_game
 if grep -qE ' (F1|Esc|Enter|F5|F9)( |$)' "$work/live/run.rec"; then
   fail "a key of the menu reached the game: $(cat "$work/live/run.rec")"
 fi
-[ "$(grep -c '^down Down' "$work/live/run.rec")" = 1 ] || fail "the recording is not the kept timeline"
+[ "$(grep -c '^down Down' "$work/live/run.rec")" = 3 ] || fail "the recording is not the kept timeline"
 { [ -s "$states/state-0002.txt" ] && [ -s "$states/state-0003.txt" ]; } || fail "a load took a slot away"
 
 # The recording keeps where and how the session ended: its replay ends there too.
@@ -79,4 +100,4 @@ replay_rec "$work/live/run.rec"
 same_end
 last=$(log_tick)
 echo "ok: slot 1 saved at tick $end from the menu, loaded from its list at tick $before in $loaded ms" \
-  "(key to recording rewritten), $last refreshes of the kept timeline replayed alike"
+  "(key to recording rewritten), undone in $undone ms, $last refreshes of the kept timeline replayed alike"

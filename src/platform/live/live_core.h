@@ -142,9 +142,22 @@ class LiveCore {
   bool Paused() const { return pause_.Paused(); }
   uint8_t PauseReasons() const { return pause_.Reasons(); }
   // Where a rewind let go of at an earlier refresh goes: the run restored to
-  // the start of refresh `tick`, whose StateHash was `hash`.
-  void OnRewind(std::function<void(uint64_t tick, uint64_t hash)> restore) { restore_ = std::move(restore); }
+  // the start of refresh `tick` of timeline `line`, whose StateHash was
+  // `hash`. `line` gives the run's timeline under way, which each kept
+  // picture is marked with, and `reachable` whether the run can still go
+  // back to a timeline it left (host::TimelineLine, host::CanRewindInto): so
+  // a rewind reaches back past a load. Without them every picture is on one
+  // timeline, and a load starts the kept pictures afresh.
+  using RewindRestore = std::function<void(uint64_t tick, uint64_t hash, uint64_t line)>;
+  void OnRewind(RewindRestore restore, std::function<uint64_t()> line = {},
+                std::function<bool(uint64_t)> reachable = {}) {
+    restore_ = std::move(restore);
+    line_ = std::move(line);
+    reachable_ = std::move(reachable);
+  }
   bool Rewinding() const { return rewinding_; }
+  // How far back a rewind can go now, in seconds of play.
+  double RewindReach() const { return static_cast<double>(ring_.Reach(reachable_)) / kRefreshesPerSecond; }
   // A restore's replay is under way (Backend::Replaying): until Restored, the
   // platform's keys are held for the program and Esc cancels the load.
   void Replaying() {
@@ -187,7 +200,7 @@ class LiveCore {
     // flat out): pacing starts afresh from it.
     if (tick != lastTick_ + 1) pacer_.Restart();
     lastTick_ = tick;
-    if constexpr (ShowsKeptFrames<Hooks>) ring_.Keep(tick, GetMachine());
+    if constexpr (ShowsKeptFrames<Hooks>) ring_.Keep(tick, GetMachine(), line_ ? line_() : 0);
     // The picture goes out first, so that a present that waits for the
     // display's vertical blank waits in place of the sleep below.
     if (!Hold(hooks) && FrameDue(now_())) Present(hooks, false);
@@ -238,16 +251,15 @@ class LiveCore {
     while (rewinding_ && !hooks.Stopping()) {
       const double now = now_();
       if (now >= next) {
-        ring_.StepBack();
-        hooks.ShowFrame(ring_.Shown(), ring_.ShownTick(),
-                        static_cast<double>(lastTick_ - ring_.ShownTick()) / kRefreshesPerSecond);
+        ring_.StepBack(reachable_);
+        hooks.ShowFrame(ring_.Shown(), ring_.ShownTick(), static_cast<double>(ring_.ShownBack()) / kRefreshesPerSecond);
         next = std::max(next + period, now);
       }
       hooks.Wait(std::max(0.0, std::min(options_.holdPollSeconds, next - now_())));
     }
-    const bool back = ring_.ShownTick() != lastTick_ && !rewinding_ && restore_;
+    const bool back = ring_.ShownBack() != 0 && !rewinding_ && restore_;
     if (back)
-      restore_(ring_.ShownTick(), ring_.ShownHash());
+      restore_(ring_.ShownTick(), ring_.ShownHash(), ring_.ShownLine());
     else if (!rewinding_ && !Paused())
       ReleaseLifted();
     ring_.EndShow(back);
@@ -270,7 +282,9 @@ class LiveCore {
   Menu menu_;
   PadMapping padMapping_ = DefaultPadMapping();
   std::set<std::pair<int, PadInput>> padMenu_;  // pad buttons down that were the menu's
-  std::function<void(uint64_t, uint64_t)> restore_;
+  RewindRestore restore_;
+  std::function<uint64_t()> line_;
+  std::function<bool(uint64_t)> reachable_;
   FrameRing ring_;
   bool rewinding_ = false;  // the rewind key is held
   bool restoring_ = false;  // restored; the keys are settled at the next EndOfEvents

@@ -64,6 +64,7 @@ enum TextId : uint8_t {
   kScore,
   kFinnish,
   kEnglish,
+  kUndoLoad,
   kTexts
 };
 
@@ -128,6 +129,7 @@ constexpr Pair kText[kTexts] = {
     {"score", "pisteet"},
     {"Finnish", "suomi"},
     {"English", "englanti"},
+    {"Undo load", "Peru lataus"},
 };
 
 // A slot's screen word (thumbnail.h SlotHolds) and its text.
@@ -136,18 +138,17 @@ constexpr std::pair<const char*, TextId> kScreens[] = {
     {"code", kScreenCode},       {"intro", kScreenIntro},    {"play", kScreenPlay}, {"end", kScreenEnd},
     {"results", kScreenResults}, {"credits", kScreenCredits}};
 
-// The main screen's rows, in order.
-constexpr TextId kMainRows[] = {kResume, kSave, kLoad, kShot, kSettings, kHelp, kQuit};
-constexpr int kMainCount = static_cast<int>(std::size(kMainRows));
+// The main screen's rows, in order; Undo load only while there is a load to undo.
+constexpr TextId kMainRows[] = {kResume, kSave, kLoad, kUndoLoad, kShot, kSettings, kHelp, kQuit};
 constexpr int kSettingCount = 5;  // and Back
-// The main screen's row a screen was opened from, for the way back.
-int MainRowOf(Menu::Screen screen) {
+// The main screen's row each screen is opened from, for the way back.
+TextId MainItemOf(Menu::Screen screen) {
   switch (screen) {
-    case Menu::Screen::Slots: return 2;
-    case Menu::Screen::Settings: return 4;
-    case Menu::Screen::Help: return 5;
-    case Menu::Screen::Quit: return 6;
-    default: return 0;
+    case Menu::Screen::Slots: return kLoad;
+    case Menu::Screen::Settings: return kSettings;
+    case Menu::Screen::Help: return kHelp;
+    case Menu::Screen::Quit: return kQuit;
+    default: return kResume;
   }
 }
 constexpr TextId kHelpRows[] = {kHelpGame, kHelpTurn,  kHelpMenus, kHelpEnter, kHelpEsc, kHelpWindow,
@@ -175,6 +176,18 @@ std::string Menu::Holds(const MenuSlot& s) const {
   return line;
 }
 
+std::vector<int> Menu::MainRows() const {
+  std::vector<int> rows;
+  for (TextId id : kMainRows)
+    if (id != kUndoLoad || canUndo_) rows.push_back(id);
+  return rows;
+}
+
+int Menu::MainRowOf(Screen screen) const {
+  const std::vector<int> rows = MainRows();
+  return static_cast<int>(std::find(rows.begin(), rows.end(), MainItemOf(screen)) - rows.begin());
+}
+
 void Menu::Open() {
   open_ = true;
   Go(Screen::Main);
@@ -193,7 +206,7 @@ void Menu::Go(Screen screen, int cursor) {
 // The rows the cursor moves over.
 int Menu::Rows() const {
   switch (screen_) {
-    case Screen::Main: return kMainCount;
+    case Screen::Main: return static_cast<int>(MainRows().size());
     case Screen::Slots: return static_cast<int>(list_.size()) + 1;  // and Back
     case Screen::Slot: return 3;                                    // Load, Delete, Back
     case Screen::Settings: return kSettingCount + 1;
@@ -233,10 +246,11 @@ MenuRequest Menu::Press(MenuInput input) {
 MenuRequest Menu::Choose() {
   switch (screen_) {
     case Screen::Main:
-      switch (kMainRows[cursor_]) {
+      switch (MainRows()[static_cast<size_t>(cursor_)]) {
         case kResume: open_ = false; return {MenuRequest::Close};
         case kSave: open_ = false; return {MenuRequest::SaveState};
         case kLoad: Go(Screen::Slots); return {};
+        case kUndoLoad: open_ = false; return {MenuRequest::UndoLoad};
         case kShot: open_ = false; return {MenuRequest::Screenshot};
         case kSettings: Go(Screen::Settings); return {};
         case kHelp: Go(Screen::Help); return {};
@@ -323,7 +337,7 @@ MenuPicture Menu::Picture() const {
   switch (screen_) {
     case Screen::Main:
       p.title = Text(kTitle);
-      for (TextId id : kMainRows) p.rows.push_back(Text(id));
+      for (int id : MainRows()) p.rows.push_back(Text(id));
       p.footer = Text(kMenuKeys);
       break;
     case Screen::Slots:

@@ -10,8 +10,8 @@
 // Picture() is what to draw: a title, the rows with the cursor on one, and a
 // footer (the chosen slot's reason for a refusal, a screen's hint).
 //
-// Screens: the main one (Resume, Save state, Load state, Screenshot, Settings,
-// Help, Quit); the saved slots, newest first; one slot (Load, Delete, which a
+// Screens: the main one (Resume, Save state, Load state, Undo load while there
+// is a load to undo, Screenshot, Settings, Help, Quit); the saved slots, newest first; one slot (Load, Delete, which a
 // second Enter confirms); the settings, each toggled by Enter, Left or Right;
 // the help; and the question before quitting. Esc goes back a screen, and
 // closes the menu from the main one. The texts are in the run's language, in
@@ -54,7 +54,7 @@ struct MenuSettings {
 // What a choice asks of the backend. The menu has closed itself before any
 // request that goes on with the game (save, load, screenshot, quit).
 struct MenuRequest {
-  enum Kind : uint8_t { None, Opened, Close, SaveState, LoadSlot, DeleteSlot, Screenshot, Setting, Quit };
+  enum Kind : uint8_t { None, Opened, Close, SaveState, LoadSlot, DeleteSlot, UndoLoad, Screenshot, Setting, Quit };
   MenuRequest() = default;
   MenuRequest(Kind k, MenuSlot s = {}, std::string settingKey = {}, std::string settingValue = {})
       : kind(k), slot(std::move(s)), key(std::move(settingKey)), value(std::move(settingValue)) {}
@@ -89,6 +89,9 @@ class Menu {
   void SetSlots(SlotSource source) { slots_ = std::move(source); }
   void SetSettings(const MenuSettings& settings) { settings_ = settings; }
   const MenuSettings& Settings() const { return settings_; }
+  // Whether the run has a load to undo: the main screen then has Undo load
+  // after Load state. Given as the menu opens.
+  void SetCanUndo(bool can) { canUndo_ = can; }
 
   bool IsOpen() const { return open_; }
   void Open();
@@ -101,6 +104,8 @@ class Menu {
 
  private:
   int Rows() const;
+  std::vector<int> MainRows() const;  // the main screen's items
+  int MainRowOf(Screen screen) const;
   void Go(Screen screen, int cursor = 0);
   MenuRequest Choose();
   MenuRequest Toggle();
@@ -116,6 +121,7 @@ class Menu {
   std::vector<MenuSlot> list_;  // the slots' screen, as read when it opened
   int slot_ = 0;                // the slot of the Slot screen, in list_
   bool deleteArmed_ = false;    // Delete chosen once: the next Enter deletes
+  bool canUndo_ = false;
 };
 
 // The notice at each start when the hint is on: "F1: menu".

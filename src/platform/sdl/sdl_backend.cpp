@@ -117,7 +117,7 @@ class SdlBackend final : public Backend {
         controllers_(std::make_unique<sdl::Controllers>(core_)),
         wait_(std::make_unique<sdl::EventWait>(window)) {
     core_.SetPadMapping(settings.pad);
-    core_.OnRewind(RewindTo);
+    core_.OnRewind(RewindTo, TimelineLine, CanRewindInto);
     UpdateDisplayRate();
     core_.OnPauseChange([this](uint8_t) {
       if (core_.Paused())
@@ -254,6 +254,7 @@ class SdlBackend final : public Backend {
     Menu& menu = core_.GetMenu();
     if (r.kind == MenuRequest::Opened) {
       menu.SetLanguage(MenuLanguage());
+      menu.SetCanUndo(CanUndoLoad());
       menu.SetSettings({window_->Fullscreen(), window_->Layout().aspect == Aspect::Square,
                         window_->Layout().integerScale, pauseOnFocusLoss_, menuHint_});
     }
@@ -261,6 +262,7 @@ class SdlBackend final : public Backend {
     switch (r.kind) {
       case MenuRequest::SaveState: QuickSave(); break;
       case MenuRequest::LoadSlot: LoadStateSlot(SavedSlot{r.slot.number, r.slot.file}); break;
+      case MenuRequest::UndoLoad: UndoLoad(); break;
       case MenuRequest::DeleteSlot: {
         const std::string why = DeleteSlot(r.slot.file);
         const std::string name = "state " + std::to_string(r.slot.number);

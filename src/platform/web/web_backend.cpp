@@ -182,7 +182,7 @@ class WebBackend final : public Backend {
             Seconds) {
     canvas_.options = settings.layout;
     core_.SetPadMapping(settings.pad);
-    core_.OnRewind(RewindTo);
+    core_.OnRewind(RewindTo, TimelineLine, CanRewindInto);
     page = this;
     if (live_) {
       core_.SetFocus(js_page_focused() != 0);
