@@ -63,12 +63,19 @@ TEST(Menu, EachItemAsksWhatItSays) {
       {"Esc on the first screen", {In::Back}, Kind::Close, false, Screen::Main, 0},
       {"Save state", {In::Down, In::Enter}, Kind::SaveState, false, Screen::Main, 0},
       {"Load state opens the list on the newest", {In::Down, In::Down, In::Enter}, Kind::None, true, Screen::Slots, 0},
-      {"Screenshot", {In::Up, In::Up, In::Up, In::Up, In::Enter}, Kind::Screenshot, false, Screen::Main, 0},
+      {"Screenshot", {In::Up, In::Up, In::Up, In::Up, In::Up, In::Enter}, Kind::Screenshot, false, Screen::Main, 0},
+      {"Video", {In::Up, In::Up, In::Up, In::Up, In::Enter}, Kind::Video, false, Screen::Main, 0},
+      {"Rewind with nothing kept does nothing",
+       {In::Down, In::Down, In::Down, In::Enter},
+       Kind::None,
+       true,
+       Screen::Main,
+       3},
       {"Settings", {In::Up, In::Up, In::Up, In::Enter}, Kind::None, true, Screen::Settings, 0},
       {"Help", {In::Up, In::Up, In::Enter}, Kind::None, true, Screen::Help, 12},
       {"Quit asks first, on No", {In::Up, In::Enter}, Kind::None, true, Screen::Quit, 0},
-      {"Quit's No goes back to Quit", {In::Up, In::Enter, In::Enter}, Kind::None, true, Screen::Main, 6},
-      {"Quit's Esc goes back to Quit", {In::Up, In::Enter, In::Back}, Kind::None, true, Screen::Main, 6},
+      {"Quit's No goes back to Quit", {In::Up, In::Enter, In::Enter}, Kind::None, true, Screen::Main, 8},
+      {"Quit's Esc goes back to Quit", {In::Up, In::Enter, In::Back}, Kind::None, true, Screen::Main, 8},
       {"Quit's Yes", {In::Up, In::Enter, In::Down, In::Enter}, Kind::Quit, false, Screen::Main, 0},
       {"the cursor wraps both ways", {In::Up, In::Down, In::Down}, Kind::None, true, Screen::Main, 1},
       {"Left and Right move nothing on the first screen", {In::Right, In::Left}, Kind::None, true, Screen::Main, 0},
@@ -83,7 +90,7 @@ TEST(Menu, EachItemAsksWhatItSays) {
        Kind::None,
        true,
        Screen::Main,
-       4},
+       6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -111,12 +118,38 @@ TEST(Menu, UndoLoadIsThereOnlyAfterALoad) {
     const std::vector<std::string> rows = menu.Picture().rows;
     EXPECT_EQ(std::count(rows.begin(), rows.end(), "Undo load"), can ? 1 : 0);
     EXPECT_EQ(rows[2], "Load state");
-    EXPECT_EQ(rows[3], can ? "Undo load" : "Screenshot");
+    EXPECT_EQ(rows[3], can ? "Undo load" : "Rewind: nothing kept yet");
     PressAll(menu, {In::Up, In::Up, In::Up, In::Enter, In::Back});  // Settings and back
     EXPECT_EQ(menu.Picture().rows[static_cast<size_t>(menu.Picture().selected)], "Settings");
     if (!can) continue;
-    EXPECT_EQ(PressAll(menu, {In::Up, In::Up, In::Enter}), Kind::UndoLoad);
+    EXPECT_EQ(PressAll(menu, {In::Up, In::Up, In::Up, In::Up, In::Enter}), Kind::UndoLoad);
     EXPECT_FALSE(menu.IsOpen()) << "an undo goes on with the game";
+  }
+}
+
+// The Rewind row says how far back a rewind reaches now, a part of a second
+// counting as one, and asks for the rewind only when there is a way back.
+TEST(Menu, RewindSaysHowFarBackItReaches) {
+  struct Case {
+    double seconds;
+    uint8_t language;
+    const char* row;
+    Kind request;
+  };
+  const Case cases[] = {
+      {30.0, 1, "Rewind: up to 30 s back", Kind::Rewind},
+      {0.2, 1, "Rewind: up to 1 s back", Kind::Rewind},
+      {12.5, 0, "Kelaa taakse: enint\x84\x84n 13 s", Kind::Rewind},
+      {0, 1, "Rewind: nothing kept yet", Kind::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    Menu menu(c.language);
+    menu.SetRewindReach(c.seconds);
+    menu.Open();
+    EXPECT_EQ(menu.Picture().rows[3], c.row);
+    EXPECT_EQ(PressAll(menu, {In::Down, In::Down, In::Down, In::Enter}), c.request);
+    EXPECT_EQ(menu.IsOpen(), c.request == Kind::None);
   }
 }
 

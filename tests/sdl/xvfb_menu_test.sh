@@ -78,14 +78,27 @@ wait_for "play after the undo" sh -c "[ \$(tail -n1 '$work/live/run.hash' | cut 
 press Down
 wait_tick $((pressed + 35))
 
-# Paused, F12 and then the menu's Screenshot (its fifth row, after Undo load)
-# take the same refresh: the menu is in neither picture.
+# Paused, F12 and then the menu's Screenshot (its sixth row, after Undo load
+# and Rewind) take the same refresh: the menu is in neither picture.
 shots=$work/xdg/quorvane/screenshots
 xdotool key --delay 60 Pause F12
 wait_for "the F12 screenshot" test -s "$shots/quorvane-0001.png"
-xdotool key --delay 60 F1 Down Down Down Down Return
+xdotool key --delay 60 F1 Down Down Down Down Down Return
 wait_for "the menu's screenshot" grep -q "quorvane-0002.png" "$work/live/err.txt"
 cmp -s "$shots/quorvane-0001.png" "$shots/quorvane-0002.png" || fail "the menu's screenshot differs from F12's"
+# Still paused, the menu's video of the session so far (its seventh row): a
+# second run makes it beside the screenshots, a frame for each refresh of
+# the kept timeline up to here, while the game holds.
+at=$(log_tick)
+xdotool key --delay 60 F1 Down Down Down Down Down Down Return
+wait_for "the session's video" grep -q "quorvane: video $shots/quorvane-video-0001.mkv" "$work/live/err.txt"
+if command -v ffprobe >/dev/null; then
+  frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 \
+    "$shots/quorvane-video-0001.mkv")
+  { [ "$frames" -ge $((at - 1)) ] && [ "$frames" -le $((at + 1)) ]; } ||
+    fail "the video has $frames frames, the session $at refreshes"
+fi
+[ -z "$(find "$shots" -name '.quorvane-video-*')" ] || fail "the video's events were left beside it"
 xdotool key --delay 60 Pause
 
 stop_game

@@ -61,6 +61,7 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <utility>
 
 #include "host/keys.h"
 #include "host/machine.h"
@@ -158,6 +159,10 @@ class LiveCore {
   bool Rewinding() const { return rewinding_; }
   // How far back a rewind can go now, in seconds of play.
   double RewindReach() const { return static_cast<double>(ring_.Reach(reachable_)) / kRefreshesPerSecond; }
+  // The menu's Rewind: as F8 held, until Enter lets go at the picture shown
+  // (the run restored there) or Esc goes back to the newest, restoring nothing.
+  void StartRewind();
+  bool RewindLatched() const { return rewindLatched_; }
   // A restore's replay is under way (Backend::Replaying): until Restored, the
   // platform's keys are held for the program and Esc cancels the load.
   void Replaying() {
@@ -257,7 +262,7 @@ class LiveCore {
       }
       hooks.Wait(std::max(0.0, std::min(options_.holdPollSeconds, next - now_())));
     }
-    const bool back = ring_.ShownBack() != 0 && !rewinding_ && restore_;
+    const bool back = ring_.ShownBack() != 0 && !rewinding_ && restore_ && !std::exchange(rewindCancelled_, false);
     if (back)
       restore_(ring_.ShownTick(), ring_.ShownHash(), ring_.ShownLine());
     else if (!rewinding_ && !Paused())
@@ -286,9 +291,10 @@ class LiveCore {
   std::function<uint64_t()> line_;
   std::function<bool(uint64_t)> reachable_;
   FrameRing ring_;
-  bool rewinding_ = false;  // the rewind key is held
-  bool restoring_ = false;  // restored; the keys are settled at the next EndOfEvents
-  bool replaying_ = false;  // a restore replays: nothing reaches the program
+  bool rewinding_ = false;                                // the rewind key is held
+  bool rewindLatched_ = false, rewindCancelled_ = false;  // the menu's rewind, and its Esc
+  bool restoring_ = false;                                // restored; the keys are settled at the next EndOfEvents
+  bool replaying_ = false;                                // a restore replays: nothing reaches the program
   PauseState pause_;
   bool focusLost_ = false, minimized_ = false;
   PadKeys pad_;

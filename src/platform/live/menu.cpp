@@ -1,6 +1,7 @@
 #include "platform/live/menu.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <utility>
 
@@ -65,6 +66,10 @@ enum TextId : uint8_t {
   kFinnish,
   kEnglish,
   kUndoLoad,
+  kRewind,
+  kRewindNone,
+  kVideo,
+  kRewindKeys,
   kTexts
 };
 
@@ -130,6 +135,10 @@ constexpr Pair kText[kTexts] = {
     {"Finnish", "suomi"},
     {"English", "englanti"},
     {"Undo load", "Peru lataus"},
+    {"Rewind: up to %d s back", "Kelaa taakse: enint\x84\x84n %d s"},
+    {"Rewind: nothing kept yet", "Kelaa taakse: ei viel\x84 mit\x84\x84n"},
+    {"Video of this session", "Video t\x84st\x84 istunnosta"},
+    {"Enter goes on from here, Esc goes back", "Enter jatkaa t\x84st\x84, Esc palaa"},
 };
 
 // A slot's screen word (thumbnail.h SlotHolds) and its text.
@@ -139,7 +148,7 @@ constexpr std::pair<const char*, TextId> kScreens[] = {
     {"results", kScreenResults}, {"credits", kScreenCredits}};
 
 // The main screen's rows, in order; Undo load only while there is a load to undo.
-constexpr TextId kMainRows[] = {kResume, kSave, kLoad, kUndoLoad, kShot, kSettings, kHelp, kQuit};
+constexpr TextId kMainRows[] = {kResume, kSave, kLoad, kUndoLoad, kRewind, kShot, kVideo, kSettings, kHelp, kQuit};
 constexpr int kSettingCount = 5;  // and Back
 // The main screen's row each screen is opened from, for the way back.
 TextId MainItemOf(Menu::Screen screen) {
@@ -155,6 +164,8 @@ constexpr TextId kHelpRows[] = {kHelpGame, kHelpTurn,  kHelpMenus, kHelpEnter, k
                                 kHelpF1,   kHelpPause, kHelpF5F9,  kHelpF8,    kHelpF11, kHelpF12};
 
 }  // namespace
+
+const char* RewindHint(uint8_t language) { return language == 1 ? kText[kRewindKeys].en : kText[kRewindKeys].fi; }
 
 const char* MenuHint(uint8_t language) { return language == 1 ? "F1: menu" : "F1: valikko"; }
 
@@ -251,6 +262,11 @@ MenuRequest Menu::Choose() {
         case kSave: open_ = false; return {MenuRequest::SaveState};
         case kLoad: Go(Screen::Slots); return {};
         case kUndoLoad: open_ = false; return {MenuRequest::UndoLoad};
+        case kRewind:
+          if (rewindSeconds_ <= 0) return {};  // nothing to go back to
+          open_ = false;
+          return {MenuRequest::Rewind};
+        case kVideo: open_ = false; return {MenuRequest::Video};
         case kShot: open_ = false; return {MenuRequest::Screenshot};
         case kSettings: Go(Screen::Settings); return {};
         case kHelp: Go(Screen::Help); return {};
@@ -337,7 +353,17 @@ MenuPicture Menu::Picture() const {
   switch (screen_) {
     case Screen::Main:
       p.title = Text(kTitle);
-      for (int id : MainRows()) p.rows.push_back(Text(id));
+      for (int id : MainRows()) {
+        if (id != kRewind) {
+          p.rows.push_back(Text(id));
+          continue;
+        }
+        // How far back it reaches now, in whole seconds (a part of one counts as one).
+        std::string row = Text(rewindSeconds_ > 0 ? kRewind : kRewindNone);
+        if (const size_t at = row.find("%d"); at != std::string::npos)
+          row.replace(at, 2, std::to_string(static_cast<int>(std::ceil(rewindSeconds_))));
+        p.rows.push_back(row);
+      }
       p.footer = Text(kMenuKeys);
       break;
     case Screen::Slots:

@@ -11,7 +11,8 @@
 // footer (the chosen slot's reason for a refusal, a screen's hint).
 //
 // Screens: the main one (Resume, Save state, Load state, Undo load while there
-// is a load to undo, Screenshot, Settings, Help, Quit); the saved slots, newest first; one slot (Load, Delete, which a
+// is a load to undo, Rewind with how far back it reaches, Screenshot, Video of
+// this session, Settings, Help, Quit); the saved slots, newest first; one slot (Load, Delete, which a
 // second Enter confirms); the settings, each toggled by Enter, Left or Right;
 // the help; and the question before quitting. Esc goes back a screen, and
 // closes the menu from the main one. The texts are in the run's language, in
@@ -54,7 +55,20 @@ struct MenuSettings {
 // What a choice asks of the backend. The menu has closed itself before any
 // request that goes on with the game (save, load, screenshot, quit).
 struct MenuRequest {
-  enum Kind : uint8_t { None, Opened, Close, SaveState, LoadSlot, DeleteSlot, UndoLoad, Screenshot, Setting, Quit };
+  enum Kind : uint8_t {
+    None,
+    Opened,
+    Close,
+    SaveState,
+    LoadSlot,
+    DeleteSlot,
+    UndoLoad,
+    Rewind,  // as F8 held, let go by Enter (LiveCore::StartRewind)
+    Screenshot,
+    Video,  // a video of the session so far
+    Setting,
+    Quit
+  };
   MenuRequest() = default;
   MenuRequest(Kind k, MenuSlot s = {}, std::string settingKey = {}, std::string settingValue = {})
       : kind(k), slot(std::move(s)), key(std::move(settingKey)), value(std::move(settingValue)) {}
@@ -92,6 +106,8 @@ class Menu {
   // Whether the run has a load to undo: the main screen then has Undo load
   // after Load state. Given as the menu opens.
   void SetCanUndo(bool can) { canUndo_ = can; }
+  // How far back a rewind reaches now, for the Rewind row; 0: nothing kept.
+  void SetRewindReach(double seconds) { rewindSeconds_ = seconds; }
 
   bool IsOpen() const { return open_; }
   void Open();
@@ -122,9 +138,12 @@ class Menu {
   int slot_ = 0;                // the slot of the Slot screen, in list_
   bool deleteArmed_ = false;    // Delete chosen once: the next Enter deletes
   bool canUndo_ = false;
+  double rewindSeconds_ = 0;
 };
 
 // The notice at each start when the hint is on: "F1: menu".
 const char* MenuHint(uint8_t language);
+// The notice while the menu's rewind runs: which keys end it.
+const char* RewindHint(uint8_t language);
 
 }  // namespace host

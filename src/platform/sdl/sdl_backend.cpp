@@ -30,6 +30,7 @@
 #include "platform/sdl/key_input.h"
 #include "platform/sdl/present.h"
 #include "platform/sdl/screenshots.h"
+#include "platform/sdl/session_video.h"
 #include "platform/sdl/video_driver.h"
 #include "platform/sdl/window.h"
 #include "platform/sdl/window_manager.h"
@@ -153,6 +154,7 @@ class SdlBackend final : public Backend {
     TakeEvents(look);
     keys_.EndOfEvents();
     core_.EndOfEvents();
+    if (video_.Running()) PollVideo();
   }
 
   void Refresh(uint64_t tick) override {
@@ -209,22 +211,36 @@ class SdlBackend final : public Backend {
     void Sleep(double until) { backend.wait_->Until(until, sdl::EventWait::Mode::Deadline); }
     void Wait(double seconds) {
       // A rewind shows its next picture at the deadline, whatever comes.
-      const bool looks = !backend.wait_->Waits() || backend.controllers_->Any() || backend.core_.Rewinding();
+      // A video being made is looked at too, for its notice when it is done.
+      const bool looks = !backend.wait_->Waits() || backend.controllers_->Any() || backend.core_.Rewinding() ||
+                         backend.video_.Running();
       const double until = looks ? Seconds() + seconds : std::numeric_limits<double>::infinity();
       backend.wait_->Until(until, sdl::EventWait::Mode::FirstEvent, seconds);
       backend.TakeEvents(true);
+      if (backend.video_.Running()) backend.PollVideo();
       const bool paused = backend.core_.Paused();
       backend.window_->UpdatePointer(paused, Seconds());
       if (paused && !backend.core_.Rewinding() && backend.window_->RedrawWanted()) backend.window_->Present(tick, true);
     }
     bool Stopping() const { return backend.closed_ || QuitRequested() || RestartPending(); }
     void ShowFrame(const Machine& picture, uint64_t shownTick, double secondsBack) {
-      char line[48];
+      char line[96];
       std::snprintf(line, sizeof line, "Rewind: %.1f s back", secondsBack);
+      // The menu's rewind has no key held: the notice says how it ends.
+      if (backend.core_.RewindLatched())
+        std::snprintf(line, sizeof line, "Rewind: %.1f s back. %s", secondsBack, RewindHint(MenuLanguage()));
       backend.window_->Notice(line);
       backend.window_->Present(shownTick, false, &picture);
     }
   };
+
+  // The menu's video, when its run has ended: the notice says how.
+  void PollVideo() {
+    if (const std::string done = video_.Poll(); !done.empty()) {
+      window_->Notice(done, 6);
+      window_->Redraw();
+    }
+  }
 
   // `look`: SDL looks for new events first; else only its queue is taken.
   void TakeEvents(bool look) {
@@ -255,6 +271,7 @@ class SdlBackend final : public Backend {
     if (r.kind == MenuRequest::Opened) {
       menu.SetLanguage(MenuLanguage());
       menu.SetCanUndo(CanUndoLoad());
+      menu.SetRewindReach(core_.RewindReach());
       menu.SetSettings({window_->Fullscreen(), window_->Layout().aspect == Aspect::Square,
                         window_->Layout().integerScale, pauseOnFocusLoss_, menuHint_});
     }
@@ -263,6 +280,7 @@ class SdlBackend final : public Backend {
       case MenuRequest::SaveState: QuickSave(); break;
       case MenuRequest::LoadSlot: LoadStateSlot(SavedSlot{r.slot.number, r.slot.file}); break;
       case MenuRequest::UndoLoad: UndoLoad(); break;
+      case MenuRequest::Rewind: core_.StartRewind(); break;
       case MenuRequest::DeleteSlot: {
         const std::string why = DeleteSlot(r.slot.file);
         const std::string name = "state " + std::to_string(r.slot.number);
@@ -278,6 +296,7 @@ class SdlBackend final : public Backend {
         window_->Notice(file.empty() ? notice : "Screenshot saved as " + Escaped(file.string()));
         break;
       }
+      case MenuRequest::Video: window_->Notice(video_.Start(CurrentState()), 6); break;
       case MenuRequest::Setting: ApplySetting(r.key, r.value); break;
       case MenuRequest::Quit:
         closed_ = true;
@@ -384,6 +403,7 @@ class SdlBackend final : public Backend {
   sdl::KeyInput keys_;
   std::unique_ptr<sdl::Controllers> controllers_;
   std::unique_ptr<sdl::EventWait> wait_;
+  sdl::SessionVideo video_;                         // the menu's video of the session, while it is made
   bool pauseOnFocusLoss_ = true, menuHint_ = true;  // the settings in effect the window has no other copy of
   double pumped_ = 0;                               // when SDL last looked for events at a refresh
   double replayStarted_ = 0, replayLooked_ = 0, replayShown_ = 0;  // the restore replaying (Replaying)
