@@ -226,14 +226,20 @@ TEST(Menu, AnEmptyListSaysSoAndGoesBack) {
 // takes, so it goes to the file as written; a second toggle undoes the first.
 TEST(Menu, EverySettingTogglesToAValueTheSettingsFileTakes) {
   Menu menu = OpenMenu();
-  menu.SetSettings(
-      {.fullscreen = false, .squarePixels = false, .integerScale = true, .pauseOnFocusLoss = true, .menuHint = true});
+  menu.SetSettings({.fullscreen = false,
+                    .squarePixels = false,
+                    .integerScale = true,
+                    .pauseOnFocusLoss = true,
+                    .menuHint = true,
+                    .scale = 0,
+                    .maxScale = 3,
+                    .dosRate = false,
+                    .language = 0});
   PressAll(menu, {In::Up, In::Up, In::Up, In::Enter});
-  const std::vector<std::pair<std::string, std::string>> expected = {{"fullscreen", "yes"},
-                                                                     {"aspect", "none"},
-                                                                     {"integer-scale", "no"},
-                                                                     {"pause-on-focus-loss", "no"},
-                                                                     {"menu-hint", "no"}};
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"fullscreen", "yes"},   {"scale", "1"},          {"aspect", "none"},
+      {"integer-scale", "no"}, {"present", "dos-rate"}, {"pause-on-focus-loss", "no"},
+      {"menu-hint", "no"},     {"language", "en"}};
   for (size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(expected[i].first);
     const MenuRequest on = menu.Press(i % 2 ? In::Right : In::Enter);
@@ -248,14 +254,29 @@ TEST(Menu, EverySettingTogglesToAValueTheSettingsFileTakes) {
     menu.Press(In::Enter);  // on again, for the picture below
     menu.Press(In::Down);
   }
+  const MenuPicture p = menu.Picture();
   EXPECT_TRUE(menu.Settings().fullscreen);
   EXPECT_FALSE(menu.Settings().menuHint);
-  EXPECT_EQ(menu.Picture().rows[1], "Aspect: square");
-  EXPECT_EQ(menu.Picture().rows[4], "F1 hint at start: off");
+  EXPECT_EQ(p.rows[1], "Window scale: 1x");
+  EXPECT_EQ(p.rows[2], "Aspect: square");
+  EXPECT_EQ(p.rows[4], "Pacing: DOS rate, 70 Hz");
+  EXPECT_EQ(p.rows[6], "F1 hint at start: off");
+  EXPECT_EQ(p.rows[7], "Language (next start): English");
   // On Back, Left and Right do nothing; Enter goes back.
   EXPECT_EQ(menu.Press(In::Right).kind, Kind::None);
   menu.Press(In::Enter);
   EXPECT_EQ(menu.CurrentScreen(), Screen::Main);
+}
+
+// The window's scale goes round: auto, 1, 2 ... the largest that fits, auto.
+TEST(Menu, TheWindowScaleGoesRoundThroughWhatFits) {
+  Menu menu = OpenMenu();
+  menu.SetSettings({.scale = 2, .maxScale = 3});
+  PressAll(menu, {In::Up, In::Up, In::Up, In::Enter, In::Down});
+  std::vector<std::string> values;
+  for (In in : {In::Right, In::Right, In::Right, In::Left, In::Left, In::Enter}) values.push_back(menu.Press(in).value);
+  EXPECT_EQ(values, (std::vector<std::string>{"3", "auto", "1", "auto", "3", "auto"}));
+  EXPECT_EQ(menu.Picture().rows[1], "Window scale: auto");
 }
 
 // The ROM font draws code page 437: English is plain ASCII, Finnish has its

@@ -7,7 +7,8 @@
 # is put in as the newest. The menu's list shows it refused and the older
 # good slots past it, and the oldest, slot 1, is loaded from there. Play goes
 # on, and the menu's Undo load puts back the game the load replaced, where
-# it was left. Play goes on again; paused, F12 and the menu's Screenshot
+# it was left. The settings change the window's scale at once and the
+# language for the next start. Play goes on again; paused, F12 and the menu's Screenshot
 # take the same picture; the game is stopped with SIGTERM. Neither F1 nor any
 # key pressed in the menu is in the recording, which holds the kept timeline
 # only, and replayed headless it gives the window run's hash log refresh for
@@ -77,6 +78,17 @@ undone=$(( ($(date +%s%N) - started) / 1000000 ))
 wait_for "play after the undo" sh -c "[ \$(tail -n1 '$work/live/run.hash' | cut -d' ' -f1) -gt $((before + 35)) ]"
 press Down
 wait_tick $((pressed + 35))
+
+# Settings (the eighth row): the window's scale from 1 to 2 (its second row,
+# Right) is in effect at once; the language (its eighth) is the next start's:
+# the file says Finnish, and this run and its recording stay English.
+conf=$work/config/quorvane/quorvane.conf
+xdotool key --delay 60 F1 Down Down Down Down Down Down Down Return Down Right \
+  Down Down Down Down Down Down Return Escape Escape
+wait_for "the scale in the settings file" grep -q '^scale = 2$' "$conf"
+wait_for "the language in the settings file" grep -q '^language = fi$' "$conf"
+wait_for "the window at scale 2" sh -c "xdotool getwindowgeometry '$window' | grep -q 'Geometry: 640x480'"
+grep -q '^language en$' "$work/live/run.rec" || fail "the recording lost its language"
 
 # Paused, F12 and then the menu's Screenshot (its sixth row, after Undo load
 # and Rewind) take the same refresh: the menu is in neither picture.

@@ -134,6 +134,11 @@ class LiveCore {
   bool MenuOpen() const { return menu_.IsOpen(); }
   void ToggleMenu();
   void SetPauseOnFocusLoss(bool on);
+  // The menu's Pacing: when a picture is due from now on.
+  void SetPacing(FramePacing pacing) {
+    options_.pacing = pacing;
+    pacer_.Restart();
+  }
 
   KeyAction OnKey(const LiveKey& key);
   void TogglePause();

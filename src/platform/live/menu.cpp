@@ -70,6 +70,12 @@ enum TextId : uint8_t {
   kRewindNone,
   kVideo,
   kRewindKeys,
+  kScaleRow,
+  kScaleAuto,
+  kPacingRow,
+  kPacingDisplay,
+  kPacingDos,
+  kLanguageRow,
   kTexts
 };
 
@@ -139,6 +145,24 @@ constexpr Pair kText[kTexts] = {
     {"Rewind: nothing kept yet", "Kelaa taakse: ei viel\x84 mit\x84\x84n"},
     {"Video of this session", "Video t\x84st\x84 istunnosta"},
     {"Enter goes on from here, Esc goes back", "Enter jatkaa t\x84st\x84, Esc palaa"},
+    {"Window scale", "Ikkunan koko"},
+    {"auto", "automaattinen"},
+    {"Pacing", "Tahdistus"},
+    {"display refresh", "n\x84yt\x94n tahti"},
+    {"DOS rate, 70 Hz", "DOS, 70 Hz"},
+    {"Language (next start)", "Kieli (seuraava k\x84ynnistys)"},
+};
+
+// The settings screen's rows, in the settings table's order, and Back.
+enum SettingRowId : uint8_t {
+  kSetFull,
+  kSetScale,
+  kSetAspect,
+  kSetInteger,
+  kSetPacing,
+  kSetFocus,
+  kSetHint,
+  kSetLanguage
 };
 
 // A slot's screen word (thumbnail.h SlotHolds) and its text.
@@ -149,7 +173,7 @@ constexpr std::pair<const char*, TextId> kScreens[] = {
 
 // The main screen's rows, in order; Undo load only while there is a load to undo.
 constexpr TextId kMainRows[] = {kResume, kSave, kLoad, kUndoLoad, kRewind, kShot, kVideo, kSettings, kHelp, kQuit};
-constexpr int kSettingCount = 5;  // and Back
+constexpr int kSettingCount = 8;  // and Back
 // The main screen's row each screen is opened from, for the way back.
 TextId MainItemOf(Menu::Screen screen) {
   switch (screen) {
@@ -241,7 +265,7 @@ MenuRequest Menu::Press(MenuInput input) {
       return {};
     case MenuInput::Left:
     case MenuInput::Right:
-      if (screen_ == Screen::Settings && cursor_ < kSettingCount) return Toggle();
+      if (screen_ == Screen::Settings && cursor_ < kSettingCount) return Toggle(input == MenuInput::Left ? -1 : 1);
       return {};
     case MenuInput::Enter: return Choose();
     case MenuInput::Back:
@@ -308,7 +332,7 @@ MenuRequest Menu::Choose() {
       return {};
     }
     case Screen::Settings:
-      if (cursor_ < kSettingCount) return Toggle();
+      if (cursor_ < kSettingCount) return Toggle(1);
       Go(Screen::Main, MainRowOf(screen_));
       return {};
     case Screen::Help: Go(Screen::Main, MainRowOf(screen_)); return {};
@@ -323,19 +347,33 @@ MenuRequest Menu::Choose() {
   return {};
 }
 
-MenuRequest Menu::Toggle() {
+MenuRequest Menu::Toggle(int step) {
   MenuSettings& s = settings_;
   auto yesNo = [](bool on) { return std::string(on ? "yes" : "no"); };
   switch (cursor_) {
-    case 0: s.fullscreen = !s.fullscreen; return {MenuRequest::Setting, {}, "fullscreen", yesNo(s.fullscreen)};
-    case 1:
+    case kSetFull: s.fullscreen = !s.fullscreen; return {MenuRequest::Setting, {}, "fullscreen", yesNo(s.fullscreen)};
+    case kSetScale: {
+      // auto, 1, 2 ... the largest that fits, and round again.
+      const int choices = std::max(1, s.maxScale) + 1;
+      s.scale = ((s.scale + step) % choices + choices) % choices;
+      return {MenuRequest::Setting, {}, "scale", s.scale == 0 ? "auto" : std::to_string(s.scale)};
+    }
+    case kSetAspect:
       s.squarePixels = !s.squarePixels;
       return {MenuRequest::Setting, {}, "aspect", s.squarePixels ? "none" : "4:3"};
-    case 2: s.integerScale = !s.integerScale; return {MenuRequest::Setting, {}, "integer-scale", yesNo(s.integerScale)};
-    case 3:
+    case kSetInteger:
+      s.integerScale = !s.integerScale;
+      return {MenuRequest::Setting, {}, "integer-scale", yesNo(s.integerScale)};
+    case kSetPacing:
+      s.dosRate = !s.dosRate;
+      return {MenuRequest::Setting, {}, "present", s.dosRate ? "dos-rate" : "vsync"};
+    case kSetFocus:
       s.pauseOnFocusLoss = !s.pauseOnFocusLoss;
       return {MenuRequest::Setting, {}, "pause-on-focus-loss", yesNo(s.pauseOnFocusLoss)};
-    case 4: s.menuHint = !s.menuHint; return {MenuRequest::Setting, {}, "menu-hint", yesNo(s.menuHint)};
+    case kSetHint: s.menuHint = !s.menuHint; return {MenuRequest::Setting, {}, "menu-hint", yesNo(s.menuHint)};
+    case kSetLanguage:
+      s.language = s.language == 1 ? 0 : 1;
+      return {MenuRequest::Setting, {}, "language", s.language == 1 ? "en" : "fi"};
     default: return {};
   }
 }
@@ -391,10 +429,14 @@ MenuPicture Menu::Picture() const {
     case Screen::Settings:
       p.title = Text(kSettings);
       p.rows = {onOff(Text(kFullscreen), settings_.fullscreen),
+                std::string(Text(kScaleRow)) + ": " +
+                    (settings_.scale == 0 ? std::string(Text(kScaleAuto)) : std::to_string(settings_.scale) + "x"),
                 std::string(Text(kAspect)) + ": " + Text(settings_.squarePixels ? kAspectSquare : kAspect43),
                 onOff(Text(kIntegerScale), settings_.integerScale),
+                std::string(Text(kPacingRow)) + ": " + Text(settings_.dosRate ? kPacingDos : kPacingDisplay),
                 onOff(Text(kFocusPause), settings_.pauseOnFocusLoss),
                 onOff(Text(kHintRow), settings_.menuHint),
+                std::string(Text(kLanguageRow)) + ": " + (settings_.language == 1 ? "English" : "suomi"),
                 Text(kBack)};
       break;
     case Screen::Help:

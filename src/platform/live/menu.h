@@ -50,6 +50,10 @@ struct MenuSettings {
   bool integerScale = false;
   bool pauseOnFocusLoss = true;
   bool menuHint = true;
+  int scale = 0;         // the window's: 0 auto, else N times 320 x 240 (or 200)
+  int maxScale = 4;      // the largest that fits the desktop
+  bool dosRate = false;  // present = dos-rate: a picture at every 70 Hz refresh
+  uint8_t language = 0;  // the settings file's: the next start's (0 fi, 1 en)
 };
 
 // What a choice asks of the backend. The menu has closed itself before any
@@ -124,7 +128,7 @@ class Menu {
   int MainRowOf(Screen screen) const;
   void Go(Screen screen, int cursor = 0);
   MenuRequest Choose();
-  MenuRequest Toggle();
+  MenuRequest Toggle(int step);  // Right and Enter +1, Left -1
   const char* Text(int id) const;
   std::string Holds(const MenuSlot& slot) const;
 

@@ -97,6 +97,11 @@ constexpr double kReplayShowSeconds = 0.2;
 // may end the process because the display went away.
 std::atomic<bool> displayOpen = false;
 
+// The window's scales (below): the largest that fits comfortably, and the one
+// asked for or the largest that fits, said on stderr unless `tell` is false.
+int DefaultScale(int baseWidth, int baseHeight);
+int FittingScale(int asked, int baseWidth, int baseHeight, bool tell = true);
+
 // The wiring of the window's parts: SDL's events go to the window, the
 // keyboard, the controllers and the live core; the core says when to present,
 // sleep and hold.
@@ -130,6 +135,9 @@ class SdlBackend final : public Backend {
     core_.GetMenu().SetSlots(MenuSlots);
     pauseOnFocusLoss_ = settings.pauseOnFocusLoss;
     menuHint_ = settings.menuHint;
+    scale_ = settings.scale;
+    dosRate_ = !settings.vsync;
+    languageSetting_ = settings.language;
     // As long as any notice: gone before play has begun.
     if (menuHint_) window_->Notice(MenuHint(language));
     SDL_StartTextInput();
@@ -272,8 +280,15 @@ class SdlBackend final : public Backend {
       menu.SetLanguage(MenuLanguage());
       menu.SetCanUndo(CanUndoLoad());
       menu.SetRewindReach(core_.RewindReach());
-      menu.SetSettings({window_->Fullscreen(), window_->Layout().aspect == Aspect::Square,
-                        window_->Layout().integerScale, pauseOnFocusLoss_, menuHint_});
+      menu.SetSettings({.fullscreen = window_->Fullscreen(),
+                        .squarePixels = window_->Layout().aspect == Aspect::Square,
+                        .integerScale = window_->Layout().integerScale,
+                        .pauseOnFocusLoss = pauseOnFocusLoss_,
+                        .menuHint = menuHint_,
+                        .scale = scale_,
+                        .maxScale = FittingScale(16, 320, 240, false),
+                        .dosRate = dosRate_,
+                        .language = languageSetting_});
     }
     window_->SetMenu(menu.IsOpen() ? menu.Picture() : MenuPicture{});
     switch (r.kind) {
@@ -322,7 +337,26 @@ class SdlBackend final : public Backend {
       core_.SetPauseOnFocusLoss(on);
     }
     if (key == "menu-hint") menuHint_ = on;
+    if (key == "scale") {
+      // Auto is the size a start with it opens at.
+      scale_ = value == "auto" ? 0 : std::atoi(value.c_str());
+      const int baseHeight = window_->Layout().aspect == Aspect::FourThree ? 240 : 200;
+      const int n = scale_ > 0 ? scale_ : DefaultScale(320, baseHeight);
+      window_->SetWindowedSize(320 * n, baseHeight * n);
+    }
+    if (key == "present") {
+      dosRate_ = value == "dos-rate";
+      core_.SetPacing(dosRate_ ? FramePacing::DosRate : FramePacing::DisplayClock);
+      window_->SetVsync(!dosRate_);
+    }
     window_->KeepSetting(key, value);
+    // The run's language is part of its timeline (a state, a recording keep
+    // it): a change is the next start's, and this run stays the one it was.
+    if (key == "language") {
+      languageSetting_ = value == "en" ? 1 : 0;
+      window_->Notice(languageSetting_ == 1 ? "Language: English from the next start"
+                                            : "Kieli: suomi seuraavasta k\x84ynnistyksest\x84");
+    }
   }
 
   // The saved slots for the menu, each with its time and whether it would load.
@@ -405,6 +439,9 @@ class SdlBackend final : public Backend {
   std::unique_ptr<sdl::EventWait> wait_;
   sdl::SessionVideo video_;                         // the menu's video of the session, while it is made
   bool pauseOnFocusLoss_ = true, menuHint_ = true;  // the settings in effect the window has no other copy of
+  int scale_ = 0;                                   // the window's scale setting: 0 auto
+  bool dosRate_ = false;                            // present = dos-rate
+  uint8_t languageSetting_ = 0;                     // the settings file's language: the next start's
   double pumped_ = 0;                               // when SDL last looked for events at a refresh
   double replayStarted_ = 0, replayLooked_ = 0, replayShown_ = 0;  // the restore replaying (Replaying)
   bool closed_ = false;                                            // the player closed the window
@@ -445,12 +482,12 @@ int DefaultScale(int baseWidth, int baseHeight) {
 // The scale asked for, or the largest whole multiple that fits the desktop's
 // usable area when it doesn't (a window larger than the screen would have its
 // title bar, and so its move and close, out of reach), with a line saying so.
-int FittingScale(int asked, int baseWidth, int baseHeight) {
+int FittingScale(int asked, int baseWidth, int baseHeight, bool tell) {
   SDL_Rect usable{0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return asked;
   int fits = 1;
   while (fits < asked && baseWidth * (fits + 1) <= usable.w && baseHeight * (fits + 1) <= usable.h) ++fits;
-  if (fits < asked)
+  if (fits < asked && tell)
     std::fprintf(stderr, "quorvane: scale %d (%dx%d) is larger than the screen's %dx%d; the window opens at scale %d\n",
                  asked, baseWidth * asked, baseHeight * asked, usable.w, usable.h, fits);
   return fits;
