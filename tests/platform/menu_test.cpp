@@ -158,8 +158,8 @@ TEST(Menu, TheListShowsEverySlotNewestFirstAndARefusedOneWithItsReason) {
   PressAll(menu, {In::Down, In::Down, In::Enter});
   MenuPicture p = menu.Picture();
   ASSERT_EQ(p.rows.size(), 4u);
-  EXPECT_EQ(p.rows[0], "State 12  2027-01-04 03:30\nLevel 3 in play, score 1230, English");
-  EXPECT_EQ(p.rows[1], "State 7  2027-01-03 21:05  (refused)\nMain menu, Finnish");
+  EXPECT_EQ(p.rows[0], "State 12  2027-01-04 03:30\nLevel 3, score 1230, English");
+  EXPECT_EQ(p.rows[1], "State 7  2027-01-03 21:05\n(refused) Main menu, Finnish");
   EXPECT_EQ(p.rows[2], "State 1  2026-12-24 18:00\n(no picture kept)");
   EXPECT_EQ(p.rows[3], "Back");
   EXPECT_EQ(p.rowLines, 2);
@@ -522,7 +522,7 @@ TEST(MenuPicture, EachSlotShowsItsPictureInTheOutputsChannels) {
   }
   Menu fi = OpenMenu(0);
   PressAll(fi, {In::Down, In::Down, In::Enter});
-  EXPECT_EQ(fi.Picture().rows[0], "Tila 12  2027-01-04 03:30\nTaso 3 peliss\x84, pisteet 1230, englanti");
+  EXPECT_EQ(fi.Picture().rows[0], "Tila 12  2027-01-04 03:30\nTaso 3, pisteet 1230, englanti");
   EXPECT_EQ(fi.Picture().rows[2], "Tila 1  2026-12-24 18:00\n(ei kuvaa)");
 }
 

@@ -133,7 +133,7 @@ constexpr Pair kText[kTexts] = {
     {"Options", "Asetukset"},
     {"Level code", "Tasokoodi"},
     {"Level %d intro", "Tason %d alku"},
-    {"Level %d in play", "Taso %d peliss\x84"},
+    {"Level %d", "Taso %d"},
     {"Game over", "Peli ohi"},
     {"Results", "Tulokset"},
     {"Credits", "Tekij\x84t"},
@@ -388,6 +388,12 @@ MenuPicture Menu::Picture() const {
     if (!s.refused.empty()) row += std::string("  ") + Text(kRefusedMark);
     return row;
   };
+  // In the list the mark goes first on the second line, where it has room.
+  auto slotLines = [&](const MenuSlot& s) {
+    const std::string holds = Holds(s);
+    return std::string(Text(kState)) + " " + std::to_string(s.number) + "  " + s.saved + "\n" +
+           (s.refused.empty() ? holds : std::string(Text(kRefusedMark)) + (holds.empty() ? "" : " " + holds));
+  };
   switch (screen_) {
     case Screen::Main:
       p.title = Text(kTitle);
@@ -409,7 +415,7 @@ MenuPicture Menu::Picture() const {
       // Each slot on two lines beside its picture: its number and time, then what it holds.
       p.rowLines = 2;
       for (const MenuSlot& s : list_) {
-        p.rows.push_back(slotTitle(s) + "\n" + Holds(s));
+        p.rows.push_back(slotLines(s));
         p.pictures.push_back(s.picture);
       }
       p.rows.push_back(Text(kBack));
