@@ -33,9 +33,12 @@
 //   closed menu costs a flag's test per key.
 // - Rewind (F8, held): the machine holds still as in the pause while the window
 //   shows the kept refreshes backwards at the VGA's rate (rewind.h), stopping at
-//   the oldest; on release the run is restored to the refresh shown (OnRewind,
-//   host::RewindTo). Only a backend whose hooks can show a kept picture
-//   (ShowFrame) keeps them; elsewhere the key does nothing.
+//   the oldest (back past a load too, while the run keeps the timeline the
+//   load left); on release the run is restored to the refresh shown (OnRewind,
+//   host::RewindTo). The menu's Rewind (StartRewind) runs the same way without
+//   a key held: Enter lets go, Esc goes back to the newest and restores
+//   nothing. Only a backend whose hooks can show a kept picture (ShowFrame)
+//   keeps them; elsewhere the key does nothing.
 // - On resume every key the program has down that is not physically down at
 //   that moment is let go for it. A key pressed during the pause was never the
 //   program's: it and its repeats stay swallowed until it is released. A key
