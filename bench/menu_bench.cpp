@@ -1,6 +1,6 @@
 // The window's menu: what opening it (or moving its cursor) costs the frame
 // renderer at the window's sizes, and what listing the saved slots costs, each
-// slot read and checked as the list shows it.
+// slot read and checked and its picture read as the list shows it.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -15,7 +15,10 @@
 #include "host/machine.h"
 #include "platform/live/frame.h"
 #include "platform/live/menu.h"
+#include "platform/live/png.h"
+#include "platform/live/thumbnail.h"
 #include "platform/run.h"
+#include "platform/session/slot_picture.h"
 #include "platform/session/state.h"
 
 namespace {
@@ -41,7 +44,8 @@ void BM_MenuPicture(benchmark::State& state) {
 BENCHMARK(BM_MenuPicture)->Args({960, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
 // The Load state screen's list: `range(0)` slots of 2000 key events each (a
-// few minutes of play), every one read, parsed and checked.
+// few minutes of play), every one read, parsed and checked, each with its
+// picture of a play frame beside it, read and unpacked.
 void BM_MenuSlotList(benchmark::State& state) {
   char dir[] = "/tmp/quorvane-menu-bench-XXXXXX";
   if (!mkdtemp(dir)) {
@@ -59,12 +63,22 @@ void BM_MenuSlotList(benchmark::State& state) {
   const std::string text =
       host::FormatState({12, 0, 0, 0}, 0, events, 20000, 0x1234, host::DataFingerprint(QUORVANE_BENCH_DATA));
   std::string why;
-  for (int64_t i = 0; i < state.range(0); ++i) host::SaveStateSlot(host::StatesDirectory(), text, &why);
+  auto m = std::make_unique<host::Machine>();
+  m->mode = 19;
+  for (int i = 0; i < 320 * 200; ++i) m->display[i] = static_cast<uint8_t>(i * 7 + i / 320);
+  for (int i = 0; i < 256; ++i) m->dac[i][0] = m->dac[i][1] = m->dac[i][2] = static_cast<uint8_t>(i / 4);
+  const std::vector<uint8_t> png = host::EncodeSlotPicture(host::MakeThumbnail(*m), {"play", 3, 1230, 1});
+  for (int64_t i = 0; i < state.range(0); ++i)
+    if (const auto slot = host::SaveStateSlot(host::StatesDirectory(), text, &why))
+      host::WriteFileBytes(host::SlotPictureFile(slot->file.string()), png);
   size_t listed = 0;
   for (auto _ : state) {
     const std::vector<host::CheckedSlot> slots = host::CheckedStateSlots();
     listed = slots.size();
     if (!slots.empty() && !slots.front().refused.empty()) state.SkipWithError(slots.front().refused.c_str());
+    for (const host::CheckedSlot& c : slots)
+      if (!host::ReadSlotPicture(host::SlotPictureFile(c.slot.file.string())).picture)
+        state.SkipWithError("a slot's picture did not read back");
   }
   state.counters["slots"] = static_cast<double>(listed);
   std::filesystem::remove_all(dir);

@@ -8,6 +8,8 @@
 #include "host/machine.h"
 #include "machine_hash.h"
 #include "platform/run.h"
+#include "platform/session/slot_picture.h"
+#include "program_holds.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ std::shared_ptr<const host::ProgramCopy> SaveProgram() {
 int RunProgramLoop() {
   host::SetProgramSaver(&SaveProgram);
   host::SetMachineHasher(static_cast<uint64_t (*)()>(&MachineHash));
+  host::SetSlotDescriber(&ProgramHolds);
   std::shared_ptr<const host::Checkpoint> from;
   while (true) {
     gfx::InitGraphics();

@@ -9,7 +9,6 @@
 #include <optional>
 #include <utility>
 
-#include "game/score.h"
 #include "machine_hash.h"
 #include "platform/backend.h"
 #include "platform/files.h"
@@ -17,6 +16,7 @@
 #include "platform/live/settings_table.h"
 #include "platform/session/state.h"
 #include "program.h"
+#include "program_holds.h"
 
 namespace {
 
@@ -52,13 +52,6 @@ std::string Hex(uint64_t value) {
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016" PRIx64, value);
   return hex;
-}
-
-// The score the band shows: the frame count and its fixed trailing zero.
-uint64_t ShownScore() {
-  uint64_t count = 0;
-  for (int k = 9; k >= 0; --k) count = count * 10 + game::ScoreDigits[k];
-  return count * 10;
 }
 
 // The game's text console goes to stdout headless; a check prints only its

@@ -17,7 +17,9 @@
 #include "platform/language.h"
 #include "platform/live/screenshot.h"
 #include "platform/session/session.h"
+#include "platform/session/slot_picture.h"
 #include "platform/session/state.h"
+#include "platform/session/timelines.h"
 #include "platform/signals.h"
 #include "platform/testing.h"
 
@@ -93,6 +95,9 @@ uint64_t (*machineHasher)() = nullptr;  // SetMachineHasher
 std::shared_ptr<const Checkpoint> resumeFrom;
 uint64_t lastRestoreStart = 0;
 
+// The timelines left for another (a load's, an undo's): a way back to each.
+Timelines lines;
+
 // A state to run the program again on, from its start.
 struct Restore {
   Script script;     // with its end mark
@@ -100,6 +105,7 @@ struct Restore {
   std::optional<Script> fallback;
   std::string notice;     // shown once the replay has come out (a refusal's, for the old timeline)
   std::string file = "";  // the slot's file, which stderr names; "" for a state from no file
+  std::optional<uint64_t> line = std::nullopt;  // the timeline it goes on on; none: the one under way
 };
 std::optional<Restore> pendingLoad;
 
@@ -109,7 +115,8 @@ struct Replay {
   std::string name;
   std::optional<Script> fallback;  // the timeline to put back when the state is refused
   std::string notice;
-  std::string file = "";  // as Restore's
+  std::string file = "";                        // as Restore's
+  std::optional<uint64_t> line = std::nullopt;  // as Restore's
 };
 std::optional<Replay> replay;
 bool fastForward = false;  // no presenting, no pacing, no live keys until the replay's end
@@ -136,6 +143,7 @@ void ForgetRestores() {
   stopAsked = false;
   cancelAsked = false;
   quitWhenBack.reset();
+  lines.Clear();
 }
 
 // A slot's load that failed in the running game (F9), on stderr in full with
@@ -206,6 +214,8 @@ void FinishReplay() {
       Refuse(std::move(r), why);
     }
   }
+  // Another timeline than the one left: the one left is kept, to go back to.
+  if (r.line && *r.line != lines.Current() && r.fallback) lines.Switch(*r.line, std::move(*r.fallback));
   if (restored && backend) backend->Restored(KeysDown());
   if (!r.notice.empty()) Notice(r.notice);
   if (const std::optional<Ending> how = std::exchange(quitWhenBack, std::nullopt)) RequestQuit(*how);
@@ -555,6 +565,10 @@ void QuickSave() {
   const std::filesystem::path folder = StatesDirectory();
   const std::optional<SavedSlot> slot = SaveStateSlot(folder, CurrentState(), &why);
   if (!slot) std::fprintf(stderr, "quorvane: can't save the state in %s: %s\n", PathText(folder).c_str(), why.c_str());
+  // The slot is whole without its picture: a picture that can't be kept is told on stderr only.
+  if (slot)
+    if (const std::string no = KeepSlotPicture(*slot); !no.empty())
+      std::fprintf(stderr, "quorvane: can't keep the picture of state %d: %s\n", slot->number, no.c_str());
   Notice(slot ? "State " + std::to_string(slot->number) + " saved" : "Can't save the state: " + why);
 }
 
@@ -571,7 +585,7 @@ std::string Load(const std::string& text, const std::string& name, const std::st
   if (const std::string why = CheckState(s, config.dataDir); !why.empty()) return "Can't load " + name + ": " + why;
   const std::string notice =
       s.state->machine ? done : done + ", checked on its picture alone (it keeps no machine hash)";
-  pendingLoad = Restore{std::move(s), name, CurrentTimeline(), notice, file};
+  pendingLoad = Restore{std::move(s), name, CurrentTimeline(), notice, file, lines.Fresh()};
   return "";
 }
 
@@ -630,16 +644,36 @@ std::vector<CheckedSlot> CheckedStateSlots() {
   return out;
 }
 
-void RewindTo(uint64_t tick, uint64_t hash) {
-  if (tick >= Tick()) return;
+void RewindTo(uint64_t tick, uint64_t hash, uint64_t line) {
+  // On the timeline under way, the refresh is one before this; on one left
+  // (before a load), anywhere on it.
+  const bool here = line == lines.Current();
+  const Script* left = here ? nullptr : lines.Find(line);
+  if (here ? tick >= Tick() : !left) return;
   Script s;
-  s.clock = startClock;
-  s.language = MenuLanguage();
-  for (const ScriptAction& a : timeline.events)
-    if (a.tick < tick) s.actions.push_back(a);
+  s.clock = left ? left->clock : startClock;
+  s.language = left ? left->language : MenuLanguage();
+  for (const ScriptAction& a : left ? left->actions : timeline.events)
+    if (a.tick < tick && a.kind != ScriptAction::Shot) s.actions.push_back(a);
   s.endTick = tick;
   s.state = StateMark{ProgramVersion(), Fingerprint(), tick, hash};
-  pendingLoad = Restore{std::move(s), std::string(kRewound), CurrentTimeline(), ""};
+  pendingLoad = Restore{std::move(s), std::string(kRewound), CurrentTimeline(), "", "", line};
+}
+
+uint64_t TimelineLine() { return lines.Current(); }
+
+bool CanRewindInto(uint64_t line) { return line == lines.Current() || lines.Find(line); }
+
+bool CanUndoLoad() { return lines.Undo() && lines.Find(*lines.Undo()); }
+
+std::string UndoLoad() {
+  const Script* back = CanUndoLoad() ? lines.Find(*lines.Undo()) : nullptr;
+  std::string notice = !back ? "No load to undo" : pendingLoad || replay ? "A load is under way" : "";
+  if (notice.empty())
+    pendingLoad = Restore{*back, "the game before the load", CurrentTimeline(), "Load undone", "", *lines.Undo()};
+  else
+    Notice(notice);
+  return notice;
 }
 
 bool RestartPending() { return pendingLoad.has_value(); }
@@ -668,7 +702,7 @@ bool RestartRun() {
   // Those left are all on it: the latest is where the replay starts.
   resumeFrom = checkpoints.Kept().empty() ? nullptr : checkpoints.Kept().back();
   lastRestoreStart = resumeFrom ? resumeFrom->tick : 0;
-  replay = Replay{*config.script.state, r.name, std::move(r.fallback), std::move(r.notice), std::move(r.file)};
+  replay = Replay{*config.script.state, r.name, std::move(r.fallback), std::move(r.notice), std::move(r.file), r.line};
   fastForward = true;
   replayLook = 0;
   ending.reset();

@@ -155,8 +155,20 @@ void LoadStateSlot(const SavedSlot& slot);
 // The rewind let go of (live/live_core.h): the program restarts at the end
 // of this refresh and replays the timeline before refresh `tick` flat out,
 // checked against `hash`, the StateHash kept there; the timeline after it is
-// dropped, and the outputs describe the kept one.
-void RewindTo(uint64_t tick, uint64_t hash);
+// dropped, and the outputs describe the kept one. `line` is the timeline the
+// refresh was on: the one under way, or one a load left (session/timelines.h),
+// which the run then goes on on as a load would, keeping the one under way
+// for an undo. A line no longer kept leaves the run alone.
+void RewindTo(uint64_t tick, uint64_t hash, uint64_t line);
+// The timeline under way, and whether a rewind can go back to `line`.
+uint64_t TimelineLine();
+bool CanRewindInto(uint64_t line);
+// Undo load: back to the timeline the last load replaced, at the refresh it
+// was replaced at, as a load of it (so the outputs describe it again, and
+// the timeline left is kept in turn: an undo undoes an undo). Returns the
+// notice of a refusal at once ("No load to undo"), "" when it goes ahead.
+bool CanUndoLoad();
+std::string UndoLoad();
 // Loads a state from a file or from its text (the page's upload), named in
 // the notices. A state that is refused at once (unreadable, not a state,
 // another version or data set) leaves the run alone; else the program

@@ -50,7 +50,7 @@ class LiveProbe final : public host::Backend {
               host::DeliverKey(key, down, character, repeat);
             },
             [this] { return now; }) {
-    core.OnRewind(host::RewindTo);
+    core.OnRewind(host::RewindTo, host::TimelineLine, host::CanRewindInto);
   }
   bool Live() const override { return true; }
   void Refresh(uint64_t tick) override {

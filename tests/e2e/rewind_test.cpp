@@ -73,6 +73,21 @@ bool SamePicture(const Machine& a, const Machine& b) {
          a.cursorRow == b.cursorRow && a.cursorColumn == b.cursorColumn && a.cursorVisible == b.cursorVisible;
 }
 
+// The recording replayed headless, up to the log's length, gives the log.
+void ExpectRecordingReplays(const InProcess& got, const std::vector<std::string>& log) {
+  support::TempDir replayDir;
+  host::Config replay;
+  replay.script = host::ParseScript(got.record, "record.txt");
+  auto upTo = std::make_unique<Probe>();
+  upTo->atRefresh = [&](uint64_t tick) {
+    if (tick > log.size()) host::RequestQuit();
+  };
+  const InProcess again = RunHere(replay, std::move(upTo), replayDir);
+  const std::vector<std::string> replayed = Lines(again.hashes);
+  ASSERT_GE(replayed.size(), log.size());
+  for (size_t i = 0; i < log.size(); ++i) ASSERT_EQ(log[i], replayed[i]) << "line " << i + 1;
+}
+
 TEST(Rewind, ALetGoRewindIsAReplayOfTheKeptTimelineToTheRefreshShown) {
   struct Case {
     const char* what;
@@ -154,6 +169,52 @@ TEST(Rewind, ALetGoRewindIsAReplayOfTheKeptTimelineToTheRefreshShown) {
     const std::vector<std::string> replayed = Lines(again.hashes);
     ASSERT_GE(replayed.size(), log.size());
     for (size_t i = 0; i < log.size(); ++i) ASSERT_EQ(log[i], replayed[i]) << "line " << i + 1;
+  }
+}
+
+// The menu's rewind has no key held: it runs back until Enter, which lets go
+// at the picture shown as F8's release does, or Esc, which goes back to the
+// newest and restores nothing. Its keys are never the program's.
+TEST(Rewind, TheMenusRewindEndsWithEnterThereOrEscBack) {
+  struct Case {
+    const char* key;
+    bool restored;
+  };
+  for (const Case& c : {Case{"Enter", true}, Case{"Esc", false}}) {
+    SCOPED_TRACE(c.key);
+    support::TempDir dir;
+    Shown shown;
+    auto live = std::make_unique<LiveProbe>(shown);
+    bool started = false, ended = false;
+    uint64_t quitAt = 0;
+    live->atPoll = [&](LiveProbe& p, uint64_t tick) {
+      if (tick == 3000 && !started) {
+        started = true;
+        p.core.StartRewind();
+      }
+      if (ended && quitAt == 0 && !p.core.Rewinding() && !host::RestartPending()) quitAt = tick + 100;
+      if (quitAt != 0 && tick >= quitAt) host::RequestQuit();
+    };
+    live->during = [&](LiveProbe& p) {
+      if (p.core.Rewinding() && shown.at.size() >= 200 && !ended) {
+        ended = true;
+        p.Key(c.key, true);
+        p.Key(c.key, false);
+      }
+    };
+    const InProcess got = RunHere(Demo(), std::move(live), dir);
+    EXPECT_EQ(got.code, 0);
+    ASSERT_TRUE(ended);
+    const std::vector<std::string> log = Lines(got.hashes);
+    // Enter: on from the refresh shown; Esc: on from where the rewind began.
+    const uint64_t from = c.restored ? shown.tick : 3001;
+    ASSERT_EQ(log.size(), from + 100);
+    if (c.restored) EXPECT_EQ(shown.tick, 3001u - 200);
+    // Up to there the demo's own, and for Esc all of it: its Esc never ended the game.
+    const std::vector<std::string> demo =
+        Lines(support::ReadFile(support::SourceDir() / "tests" / "e2e" / "demo.hashes"));
+    for (size_t i = 0; i < (c.restored ? from : log.size()); ++i) ASSERT_EQ(log[i], demo[i]) << "line " << i + 1;
+    ExpectRecordingReplays(got, log);
   }
 }
 

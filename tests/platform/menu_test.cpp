@@ -3,8 +3,10 @@
 // both languages, the core's keys while it is open, and its picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,11 +33,15 @@ Kind PressAll(Menu& menu, std::initializer_list<In> inputs) {
   return last;
 }
 
-// The three slots of the list, newest first, as the backend gives them.
+// The three slots of the list, newest first, as the backend gives them: the
+// newest with its picture, a refused one that still says what it holds, and
+// an old one saved before slots kept pictures.
 std::vector<MenuSlot> ThreeSlots() {
-  return {{12, "/s/state-0012.txt", "2027-01-04 03:30", ""},
-          {7, "/s/state-0007.txt", "2027-01-03 21:05", "saved with another data set"},
-          {1, "/s/state-0001.txt", "2026-12-24 18:00", ""}};
+  static const auto picture =
+      std::make_shared<const Thumbnail>(Thumbnail{2, 1, {255, 0, 0, 0, 0, 255}});  // a red pixel and a blue one
+  return {{12, "/s/state-0012.txt", "2027-01-04 03:30", "", {"play", 3, 1230, 1}, picture},
+          {7, "/s/state-0007.txt", "2027-01-03 21:05", "saved with another data set", {"menu", 0, -1, 0}, picture},
+          {1, "/s/state-0001.txt", "2026-12-24 18:00", "", {}, nullptr}};
 }
 
 Menu OpenMenu(uint8_t language = 1) {
@@ -59,7 +65,14 @@ TEST(Menu, EachItemAsksWhatItSays) {
       {"Esc on the first screen", {In::Back}, Kind::Close, false, Screen::Main, 0},
       {"Save state", {In::Down, In::Enter}, Kind::SaveState, false, Screen::Main, 0},
       {"Load state opens the list on the newest", {In::Down, In::Down, In::Enter}, Kind::None, true, Screen::Slots, 0},
-      {"Screenshot", {In::Up, In::Up, In::Up, In::Up, In::Up, In::Enter}, Kind::Screenshot, false, Screen::Main, 0},
+      {"Screenshot", {In::Up, In::Up, In::Up, In::Up, In::Up, In::Up, In::Enter}, Kind::Screenshot, false, Screen::Main, 0},
+      {"Video", {In::Up, In::Up, In::Up, In::Up, In::Up, In::Enter}, Kind::Video, false, Screen::Main, 0},
+      {"Rewind with nothing kept does nothing",
+       {In::Down, In::Down, In::Down, In::Enter},
+       Kind::None,
+       true,
+       Screen::Main,
+       3},
       {"Settings", {In::Up, In::Up, In::Up, In::Up, In::Enter}, Kind::None, true, Screen::Settings, 0},
       {"Keys", {In::Up, In::Up, In::Up, In::Enter}, Kind::None, true, Screen::Keys, 0},
       {"Esc from the keys goes back to Keys",
@@ -67,11 +80,11 @@ TEST(Menu, EachItemAsksWhatItSays) {
        Kind::None,
        true,
        Screen::Main,
-       5},
+       7},
       {"Help", {In::Up, In::Up, In::Enter}, Kind::None, true, Screen::Help, 13},
       {"Quit asks first, on No", {In::Up, In::Enter}, Kind::None, true, Screen::Quit, 0},
-      {"Quit's No goes back to Quit", {In::Up, In::Enter, In::Enter}, Kind::None, true, Screen::Main, 7},
-      {"Quit's Esc goes back to Quit", {In::Up, In::Enter, In::Back}, Kind::None, true, Screen::Main, 7},
+      {"Quit's No goes back to Quit", {In::Up, In::Enter, In::Enter}, Kind::None, true, Screen::Main, 9},
+      {"Quit's Esc goes back to Quit", {In::Up, In::Enter, In::Back}, Kind::None, true, Screen::Main, 9},
       {"Quit's Yes", {In::Up, In::Enter, In::Down, In::Enter}, Kind::Quit, false, Screen::Main, 0},
       {"the cursor wraps both ways", {In::Up, In::Down, In::Down}, Kind::None, true, Screen::Main, 1},
       {"Left and Right move nothing on the first screen", {In::Right, In::Left}, Kind::None, true, Screen::Main, 0},
@@ -86,7 +99,7 @@ TEST(Menu, EachItemAsksWhatItSays) {
        Kind::None,
        true,
        Screen::Main,
-       4},
+       6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -103,15 +116,65 @@ TEST(Menu, EachItemAsksWhatItSays) {
   }
 }
 
+// Undo load is a row only while there is a load to undo, after Load state;
+// the way back from every screen finds its own row either way.
+TEST(Menu, UndoLoadIsThereOnlyAfterALoad) {
+  for (bool can : {false, true}) {
+    SCOPED_TRACE(can);
+    Menu menu(1);
+    menu.SetCanUndo(can);
+    menu.Open();
+    const std::vector<std::string> rows = menu.Picture().rows;
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "Undo load"), can ? 1 : 0);
+    EXPECT_EQ(rows[2], "Load state");
+    EXPECT_EQ(rows[3], can ? "Undo load" : "Rewind: nothing kept yet");
+    PressAll(menu, {In::Up, In::Up, In::Up, In::Up, In::Enter, In::Back});  // Settings and back
+    EXPECT_EQ(menu.Picture().rows[static_cast<size_t>(menu.Picture().selected)], "Settings");
+    if (!can) continue;
+    EXPECT_EQ(PressAll(menu, {In::Up, In::Up, In::Up, In::Up, In::Enter}), Kind::UndoLoad);
+    EXPECT_FALSE(menu.IsOpen()) << "an undo goes on with the game";
+  }
+}
+
+// The Rewind row says how far back a rewind reaches now, a part of a second
+// counting as one, and asks for the rewind only when there is a way back.
+TEST(Menu, RewindSaysHowFarBackItReaches) {
+  struct Case {
+    double seconds;
+    uint8_t language;
+    const char* row;
+    Kind request;
+  };
+  const Case cases[] = {
+      {30.0, 1, "Rewind: up to 30 s back", Kind::Rewind},
+      {0.2, 1, "Rewind: up to 1 s back", Kind::Rewind},
+      {12.5, 0, "Kelaa taakse: enint\x84\x84n 13 s", Kind::Rewind},
+      {0, 1, "Rewind: nothing kept yet", Kind::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    Menu menu(c.language);
+    menu.SetRewindReach(c.seconds);
+    menu.Open();
+    EXPECT_EQ(menu.Picture().rows[3], c.row);
+    EXPECT_EQ(PressAll(menu, {In::Down, In::Down, In::Down, In::Enter}), c.request);
+    EXPECT_EQ(menu.IsOpen(), c.request == Kind::None);
+  }
+}
+
 TEST(Menu, TheListShowsEverySlotNewestFirstAndARefusedOneWithItsReason) {
   Menu menu = OpenMenu();
   PressAll(menu, {In::Down, In::Down, In::Enter});
   MenuPicture p = menu.Picture();
   ASSERT_EQ(p.rows.size(), 4u);
-  EXPECT_EQ(p.rows[0], "State 12  2027-01-04 03:30");
-  EXPECT_EQ(p.rows[1], "State 7  2027-01-03 21:05  (refused)");
-  EXPECT_EQ(p.rows[2], "State 1  2026-12-24 18:00");
+  EXPECT_EQ(p.rows[0], "State 12  2027-01-04 03:30\nLevel 3, score 1230, English");
+  EXPECT_EQ(p.rows[1], "State 7  2027-01-03 21:05\n(refused) Main menu, Finnish");
+  EXPECT_EQ(p.rows[2], "State 1  2026-12-24 18:00\n(no picture kept)");
   EXPECT_EQ(p.rows[3], "Back");
+  EXPECT_EQ(p.rowLines, 2);
+  const std::vector<std::shared_ptr<const Thumbnail>> pictures = {ThreeSlots()[0].picture, ThreeSlots()[1].picture,
+                                                                  nullptr, nullptr};
+  EXPECT_EQ(p.pictures, pictures) << "each slot beside its own picture, and Back beside none";
   EXPECT_EQ(p.footer, "") << "a good slot needs no word under the list";
   menu.Press(In::Down);
   EXPECT_EQ(menu.Picture().footer, "Can't load: saved with another data set");
@@ -172,14 +235,20 @@ TEST(Menu, AnEmptyListSaysSoAndGoesBack) {
 // takes, so it goes to the file as written; a second toggle undoes the first.
 TEST(Menu, EverySettingTogglesToAValueTheSettingsFileTakes) {
   Menu menu = OpenMenu();
-  menu.SetSettings(
-      {.fullscreen = false, .squarePixels = false, .integerScale = true, .pauseOnFocusLoss = true, .menuHint = true});
+  menu.SetSettings({.fullscreen = false,
+                    .squarePixels = false,
+                    .integerScale = true,
+                    .pauseOnFocusLoss = true,
+                    .menuHint = true,
+                    .scale = 0,
+                    .maxScale = 3,
+                    .dosRate = false,
+                    .language = 0});
   PressAll(menu, {In::Up, In::Up, In::Up, In::Up, In::Enter});
-  const std::vector<std::pair<std::string, std::string>> expected = {{"fullscreen", "yes"},
-                                                                     {"aspect", "none"},
-                                                                     {"integer-scale", "no"},
-                                                                     {"pause-on-focus-loss", "no"},
-                                                                     {"menu-hint", "no"}};
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"fullscreen", "yes"},   {"scale", "1"},          {"aspect", "none"},
+      {"integer-scale", "no"}, {"present", "dos-rate"}, {"pause-on-focus-loss", "no"},
+      {"menu-hint", "no"},     {"language", "en"}};
   for (size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(expected[i].first);
     const MenuRequest on = menu.Press(i % 2 ? In::Right : In::Enter);
@@ -194,14 +263,29 @@ TEST(Menu, EverySettingTogglesToAValueTheSettingsFileTakes) {
     menu.Press(In::Enter);  // on again, for the picture below
     menu.Press(In::Down);
   }
+  const MenuPicture p = menu.Picture();
   EXPECT_TRUE(menu.Settings().fullscreen);
   EXPECT_FALSE(menu.Settings().menuHint);
-  EXPECT_EQ(menu.Picture().rows[1], "Aspect: square");
-  EXPECT_EQ(menu.Picture().rows[4], "F1 hint at start: off");
+  EXPECT_EQ(p.rows[1], "Window scale: 1x");
+  EXPECT_EQ(p.rows[2], "Aspect: square");
+  EXPECT_EQ(p.rows[4], "Pacing: DOS rate, 70 Hz");
+  EXPECT_EQ(p.rows[6], "F1 hint at start: off");
+  EXPECT_EQ(p.rows[7], "Language (next start): English");
   // On Back, Left and Right do nothing; Enter goes back.
   EXPECT_EQ(menu.Press(In::Right).kind, Kind::None);
   menu.Press(In::Enter);
   EXPECT_EQ(menu.CurrentScreen(), Screen::Main);
+}
+
+// The window's scale goes round: auto, 1, 2 ... the largest that fits, auto.
+TEST(Menu, TheWindowScaleGoesRoundThroughWhatFits) {
+  Menu menu = OpenMenu();
+  menu.SetSettings({.scale = 2, .maxScale = 3});
+  PressAll(menu, {In::Up, In::Up, In::Up, In::Up, In::Enter, In::Down});
+  std::vector<std::string> values;
+  for (In in : {In::Right, In::Right, In::Right, In::Left, In::Left, In::Enter}) values.push_back(menu.Press(in).value);
+  EXPECT_EQ(values, (std::vector<std::string>{"3", "auto", "1", "auto", "3", "auto"}));
+  EXPECT_EQ(menu.Picture().rows[1], "Window scale: auto");
 }
 
 // The ROM font draws code page 437: English is plain ASCII, Finnish has its
@@ -226,13 +310,20 @@ TEST(Menu, TheTextsAreCodePage437InBothLanguagesAndFitThePanel) {
       Menu menu = OpenMenu(language);
       for (In in : inputs) menu.Press(in);
       const MenuPicture p = menu.Picture();
-      for (const std::string& row : p.rows) EXPECT_LE(row.size(), 36u) << row;
+      // Beside a slot's picture (two lines high, 28 pixels wide at 320x200,
+      // and a column's gap) each of a row's lines has 31 columns.
+      const size_t fits = p.pictures.empty() ? 36u : 31u;
+      for (const std::string& row : p.rows) {
+        std::istringstream lines(row);
+        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), fits) << row;
+      }
       std::vector<std::string> texts = p.rows;
       texts.push_back(p.title);
       texts.push_back(p.footer);
       for (const std::string& text : texts)
         for (unsigned char c : text) {
           SCOPED_TRACE(text);
+          if (c == '\n' && p.rowLines > 1 && &text != &texts.back()) continue;  // between a row's lines
           EXPECT_GE(c, 0x20);
           if (c < 0x80) continue;
           EXPECT_EQ(language, 0) << "English is ASCII";
@@ -481,6 +572,40 @@ TEST(Menu, PointingMovesTheCursorToAChoosableRowOnly) {
   EXPECT_TRUE(help.Point(back));
   help.Press(In::Enter);
   EXPECT_EQ(help.CurrentScreen(), Screen::Main);
+}
+
+// Each slot's picture beside its lines, in the output's own channel order
+// (a window's ARGB, a canvas's RGBA), and what it holds in the run's language.
+TEST(MenuPicture, EachSlotShowsItsPictureInTheOutputsChannels) {
+  auto machine = std::make_unique<Machine>();
+  machine->mode = 19;
+  const int w = 640, h = 480;  // the font at 2x: lines of 20 pixels, the list's first row at line 3
+  const int top = 3 * 20, left = 2 * 8 * 2;
+  struct Case {
+    PixelFormat format;
+    uint32_t red, blue;
+  };
+  for (const Case& c : {Case{kArgb8888, 0xFF0000u, 0x0000FFu}, Case{kAbgr8888, 0x0000FFu, 0xFF0000u}}) {
+    std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+    FrameRenderer frame(c.format);
+    Menu menu = OpenMenu();
+    PressAll(menu, {In::Down, In::Down, In::Enter});
+    const MenuPicture p = menu.Picture();
+    frame.Render(*machine, false, true, out.data(), w, w, h, {}, {}, nullptr, &p);
+    auto at = [&](int x, int y) {
+      return out[static_cast<size_t>(y + frame.Layout().picture.y) * w + x + frame.Layout().picture.x] & 0xFFFFFFu;
+    };
+    // Two lines high less a pixel of the font above and below: 36 x 57 pixels.
+    EXPECT_EQ(at(left + 1, top), c.red) << "the picture's left half";
+    EXPECT_EQ(at(left + 55, top + 30), c.blue) << "its right half";
+    EXPECT_EQ(at(left + 1, top + 2 * 20 - 4), 0x505050u) << "the bar between one picture and the next";
+    EXPECT_EQ(at(left + 1, top + 2 * 20 + 6), c.red);
+    EXPECT_NE(at(left + 1, top + 4 * 20 + 6), c.red) << "the old slot has none";
+  }
+  Menu fi = OpenMenu(0);
+  PressAll(fi, {In::Down, In::Down, In::Enter});
+  EXPECT_EQ(fi.Picture().rows[0], "Tila 12  2027-01-04 03:30\nTaso 3, pisteet 1230, englanti");
+  EXPECT_EQ(fi.Picture().rows[2], "Tila 1  2026-12-24 18:00\n(ei kuvaa)");
 }
 
 }  // namespace

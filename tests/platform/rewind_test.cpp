@@ -175,6 +175,57 @@ TEST(FrameRing, WhatItFoundChangedShowsAWindowWhatComparingThePageWould) {
   m->display[64000 - 1] = 1;  // the page's last byte
   ring.Keep(5001, *m);
   take("the last byte", 5001, true);
+  // A load that goes on on another timeline: the ring goes on, its ticks anywhere.
+  std::memset(m->display + 320 * 50, 3, 320 * 10);
+  ring.Keep(7, *m, 1);
+  take("a load on another line", 7, true);
+  m->display[320 * 199] ^= 1;
+  ring.Keep(8, *m, 1);
+  take("after it", 8, true);
+}
+
+// Across the run's timelines: a load goes on on another line and the ring
+// goes on with it, its pictures and marks whole; on one line a jump still
+// starts it afresh; and a rewind stops before a line the run can no longer
+// go back to, its reach saying so.
+TEST(FrameRing, GoesOnAcrossALoadAndStopsWhereALineIsForgotten) {
+  FrameRing ring(1000);
+  auto m = std::make_unique<Machine>();
+  std::vector<std::unique_ptr<Machine>> kept;
+  auto keep = [&](uint64_t tick, uint64_t line) {
+    Mixed(*m, tick * 3 + line);
+    ring.Keep(tick, *m, line);
+    kept.push_back(std::make_unique<Machine>(*m));
+  };
+  for (uint64_t t = 100; t <= 150; ++t) keep(t, 0);
+  for (uint64_t t = 20; t <= 40; ++t) keep(t, 1);    // a state of tick 20 loaded at 150
+  for (uint64_t t = 150; t <= 160; ++t) keep(t, 0);  // that load undone: back at 150
+  ASSERT_EQ(ring.Frames(), kept.size());
+  // Back through all of it, every picture as it was, each with its tick and line.
+  ring.BeginShow();
+  for (size_t i = kept.size() - 1; i-- > 0;) {
+    ASSERT_TRUE(ring.StepBack());
+    ASSERT_TRUE(SamePicture(ring.Shown(), *kept[i])) << "frame " << i;
+    EXPECT_EQ(ring.ShownBack(), kept.size() - 1 - i);
+  }
+  EXPECT_EQ(ring.ShownTick(), 100u);
+  EXPECT_EQ(ring.ShownLine(), 0u);
+  ring.EndShow(false);
+  EXPECT_EQ(ring.Reach(), kept.size() - 1);
+
+  // Line 1 forgotten: the rewind stops at the undo's first picture, and so does its reach.
+  auto onlyZero = [](uint64_t line) { return line == 0; };
+  EXPECT_EQ(ring.Reach(onlyZero), 10u);
+  ring.BeginShow();
+  int steps = 0;
+  while (ring.StepBack(onlyZero)) ++steps;
+  EXPECT_EQ(steps, 10);
+  EXPECT_EQ(ring.ShownTick(), 150u);
+  ring.EndShow(false);
+
+  // A jump on the same line is no load: the ring starts afresh.
+  keep(500, 0);
+  EXPECT_EQ(ring.Frames(), 1u);
 }
 
 }  // namespace

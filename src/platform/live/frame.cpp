@@ -441,10 +441,12 @@ void FrameRenderer::Render(const Machine& m, bool cursorOn, bool paused, uint32_
     FillRows(pixels, pitch, 0, p.y, p.x, p.h, format_.opaque);
     FillRows(pixels, pitch, p.x + p.w, p.y, width - p.x - p.w, p.h, format_.opaque);
     Draw(pixels, pitch, 0, p.h - 1, 0, p.w - 1);
-    if (menuShown)
-      DrawMenuPanel(pixels + static_cast<size_t>(p.y) * pitch + p.x, p.w, p.h, pitch, format_.opaque, *menu);
-    else if (paused)
+    if (menuShown) {
+      const uint8_t shifts[3] = {format_.redShift, format_.greenShift, format_.blueShift};
+      DrawMenuPanel(pixels + static_cast<size_t>(p.y) * pitch + p.x, p.w, p.h, pitch, format_.opaque, *menu, shifts);
+    } else if (paused) {
       DrawPauseSign(pixels + static_cast<size_t>(p.y) * pitch + p.x, p.w, p.h, pitch, format_.opaque);
+    }
     if (!overlay.empty()) drawOverlay();
     rects.push_back(Rect{0, 0, width, height});
     return;

@@ -115,8 +115,9 @@ struct Span {
 };
 std::vector<Rect> CoalesceSpans(const std::vector<Span>& spans);
 
-// A picture of the page as some earlier pass over it found it: its refresh,
-// in one stretch of a timeline (see rewind.h).
+// A picture of the page as some earlier pass over it found it: its place
+// among the pictures that pass kept (`tick`: the rewind ring's count of its
+// frames), in one stretch of them (see rewind.h).
 struct PageMark {
   uint64_t stretch = 0, tick = 0;
   bool operator==(const PageMark&) const = default;

@@ -59,6 +59,13 @@ KeyAction LiveCore::OnKey(const LiveKey& e) {
   // Alt is the platform's Alt, or a key the player wired to one (the
   // platform's modifiers know nothing of the wiring).
   const bool alt = e.alt || physicalDown_.count(keys::LAlt) || physicalDown_.count(keys::RAlt);
+  // The menu's rewind: Enter lets go at the picture shown, Esc goes back to the newest.
+  if (rewindLatched_ && e.down && !e.repeat && (e.key == keys::Enter || e.key == keys::KpEnter || e.key == keys::Esc)) {
+    swallowed_.insert(e.key);
+    rewindCancelled_ = e.key == keys::Esc;
+    rewindLatched_ = rewinding_ = false;
+    return KeyAction::Taken;
+  }
   Hotkey hotkey = HotkeyOf(e.key, alt);
   if (hotkey == Hotkey::Menu && !options_.menu) hotkey = Hotkey::None;
   if (menu_.IsOpen()) {
@@ -85,7 +92,10 @@ KeyAction LiveCore::OnKey(const LiveKey& e) {
     }
   }
   // Held while there is something to go back to.
-  if (hotkey == Hotkey::Rewind && (!e.down || !e.repeat)) rewinding_ = e.down && !ring_.Empty() && !replaying_;
+  if (hotkey == Hotkey::Rewind && (!e.down || !e.repeat)) {
+    rewinding_ = e.down && !ring_.Empty() && !replaying_;
+    rewindLatched_ = false;
+  }
   // The load under way is given up; the key is never the program's.
   if (replaying_ && e.down && !e.repeat && e.key == keys::Esc && !swallowed_.count(e.key)) {
     swallowed_.insert(e.key);
@@ -142,12 +152,18 @@ void LiveCore::ReleaseLifted() {
   for (KeyCode key : released) Deliver(key, false, -1, false);
 }
 
+void LiveCore::StartRewind() {
+  if (menu_.IsOpen() || ring_.Empty() || replaying_) return;
+  rewinding_ = rewindLatched_ = true;
+  rewindCancelled_ = false;
+}
+
 void LiveCore::ToggleMenu() {
   const uint8_t was = pause_.Reasons();
   if (menu_.IsOpen()) {
     menu_.Close();
   } else {
-    rewinding_ = false;
+    rewinding_ = rewindLatched_ = false;
     menu_.Open();
   }
   pause_.Hold(PauseState::kMenu, menu_.IsOpen());
@@ -241,7 +257,7 @@ void LiveCore::SetFocus(bool focused) {
   focusLost_ = !focused;
   if (!focused) {
     physicalDown_.clear();
-    rewinding_ = false;  // its release will not be seen
+    rewinding_ = rewindLatched_ = false;  // its release will not be seen
   }
   HoldFocus();
   if (!focused && !Paused()) ReleaseLifted();

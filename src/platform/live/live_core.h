@@ -38,9 +38,12 @@
 //   closed menu costs a flag's test per key.
 // - Rewind (F8, held): the machine holds still as in the pause while the window
 //   shows the kept refreshes backwards at the VGA's rate (rewind.h), stopping at
-//   the oldest; on release the run is restored to the refresh shown (OnRewind,
-//   host::RewindTo). Only a backend whose hooks can show a kept picture
-//   (ShowFrame) keeps them; elsewhere the key does nothing.
+//   the oldest (back past a load too, while the run keeps the timeline the
+//   load left); on release the run is restored to the refresh shown (OnRewind,
+//   host::RewindTo). The menu's Rewind (StartRewind) runs the same way without
+//   a key held: Enter lets go, Esc goes back to the newest and restores
+//   nothing. Only a backend whose hooks can show a kept picture (ShowFrame)
+//   keeps them; elsewhere the key does nothing.
 // - On resume every key the program has down that is not physically down at
 //   that moment is let go for it. A key pressed during the pause was never the
 //   program's: it and its repeats stay swallowed until it is released. A key
@@ -67,6 +70,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "host/keys.h"
@@ -149,6 +153,11 @@ class LiveCore {
   // goes there, and with `choose` the row is chosen as by Enter.
   void PointMenu(int row, bool choose);
   void SetPauseOnFocusLoss(bool on);
+  // The menu's Pacing: when a picture is due from now on.
+  void SetPacing(FramePacing pacing) {
+    options_.pacing = pacing;
+    pacer_.Restart();
+  }
 
   KeyAction OnKey(const LiveKey& key);
   void TogglePause();
@@ -158,9 +167,26 @@ class LiveCore {
   bool Paused() const { return pause_.Paused(); }
   uint8_t PauseReasons() const { return pause_.Reasons(); }
   // Where a rewind let go of at an earlier refresh goes: the run restored to
-  // the start of refresh `tick`, whose StateHash was `hash`.
-  void OnRewind(std::function<void(uint64_t tick, uint64_t hash)> restore) { restore_ = std::move(restore); }
+  // the start of refresh `tick` of timeline `line`, whose StateHash was
+  // `hash`. `line` gives the run's timeline under way, which each kept
+  // picture is marked with, and `reachable` whether the run can still go
+  // back to a timeline it left (host::TimelineLine, host::CanRewindInto): so
+  // a rewind reaches back past a load. Without them every picture is on one
+  // timeline, and a load starts the kept pictures afresh.
+  using RewindRestore = std::function<void(uint64_t tick, uint64_t hash, uint64_t line)>;
+  void OnRewind(RewindRestore restore, std::function<uint64_t()> line = {},
+                std::function<bool(uint64_t)> reachable = {}) {
+    restore_ = std::move(restore);
+    line_ = std::move(line);
+    reachable_ = std::move(reachable);
+  }
   bool Rewinding() const { return rewinding_; }
+  // How far back a rewind can go now, in seconds of play.
+  double RewindReach() const { return static_cast<double>(ring_.Reach(reachable_)) / kRefreshesPerSecond; }
+  // The menu's Rewind: as F8 held, until Enter lets go at the picture shown
+  // (the run restored there) or Esc goes back to the newest, restoring nothing.
+  void StartRewind();
+  bool RewindLatched() const { return rewindLatched_; }
   // A restore's replay is under way (Backend::Replaying): until Restored, the
   // platform's keys are held for the program and Esc cancels the load.
   void Replaying() {
@@ -203,7 +229,7 @@ class LiveCore {
     // flat out): pacing starts afresh from it.
     if (tick != lastTick_ + 1) pacer_.Restart();
     lastTick_ = tick;
-    if constexpr (ShowsKeptFrames<Hooks>) ring_.Keep(tick, GetMachine());
+    if constexpr (ShowsKeptFrames<Hooks>) ring_.Keep(tick, GetMachine(), line_ ? line_() : 0);
     // The picture goes out first, so that a present that waits for the
     // display's vertical blank waits in place of the sleep below.
     if (!Hold(hooks) && FrameDue(now_())) Present(hooks, false);
@@ -256,16 +282,15 @@ class LiveCore {
     while (rewinding_ && !hooks.Stopping()) {
       const double now = now_();
       if (now >= next) {
-        ring_.StepBack();
-        hooks.ShowFrame(ring_.Shown(), ring_.ShownTick(),
-                        static_cast<double>(lastTick_ - ring_.ShownTick()) / kRefreshesPerSecond);
+        ring_.StepBack(reachable_);
+        hooks.ShowFrame(ring_.Shown(), ring_.ShownTick(), static_cast<double>(ring_.ShownBack()) / kRefreshesPerSecond);
         next = std::max(next + period, now);
       }
       hooks.Wait(std::max(0.0, std::min(options_.holdPollSeconds, next - now_())));
     }
-    const bool back = ring_.ShownTick() != lastTick_ && !rewinding_ && restore_;
+    const bool back = ring_.ShownBack() != 0 && !rewinding_ && restore_ && !std::exchange(rewindCancelled_, false);
     if (back)
-      restore_(ring_.ShownTick(), ring_.ShownHash());
+      restore_(ring_.ShownTick(), ring_.ShownHash(), ring_.ShownLine());
     else if (!rewinding_ && !Paused())
       ReleaseLifted();
     ring_.EndShow(back);
@@ -290,11 +315,14 @@ class LiveCore {
   PadMapping padMapping_ = DefaultPadMapping();
   std::set<std::pair<int, PadInput>> padMenu_;  // pad buttons down that were the menu's
   std::optional<KeyCode> captured_;             // the physical key the Keys screen took, until its release
-  std::function<void(uint64_t, uint64_t)> restore_;
+  RewindRestore restore_;
+  std::function<uint64_t()> line_;
+  std::function<bool(uint64_t)> reachable_;
   FrameRing ring_;
-  bool rewinding_ = false;  // the rewind key is held
-  bool restoring_ = false;  // restored; the keys are settled at the next EndOfEvents
-  bool replaying_ = false;  // a restore replays: nothing reaches the program
+  bool rewinding_ = false;                                // the rewind key is held
+  bool rewindLatched_ = false, rewindCancelled_ = false;  // the menu's rewind, and its Esc
+  bool restoring_ = false;                                // restored; the keys are settled at the next EndOfEvents
+  bool replaying_ = false;                                // a restore replays: nothing reaches the program
   PauseState pause_;
   bool focusLost_ = false, minimized_ = false;
   PadKeys pad_;

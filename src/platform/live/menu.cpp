@@ -1,6 +1,7 @@
 #include "platform/live/menu.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <utility>
 
@@ -52,6 +53,31 @@ enum TextId : uint8_t {
   kHelpF12,
   kKeys,
   kHelpRebind,
+  kNoPicture,
+  kScreenStart,
+  kScreenTitle,
+  kScreenMenu,
+  kScreenOptions,
+  kScreenCode,
+  kScreenIntro,
+  kScreenPlay,
+  kScreenEnd,
+  kScreenResults,
+  kScreenCredits,
+  kScore,
+  kFinnish,
+  kEnglish,
+  kUndoLoad,
+  kRewind,
+  kRewindNone,
+  kVideo,
+  kRewindKeys,
+  kScaleRow,
+  kScaleAuto,
+  kPacingRow,
+  kPacingDisplay,
+  kPacingDos,
+  kLanguageRow,
   kTexts
 };
 
@@ -104,33 +130,104 @@ constexpr Pair kText[kTexts] = {
     {"F12          screenshot", "F12          kuvakaappaus"},
     {"Keys", "N\x84pp\x84imet"},
     {"F1, Keys     rebind the game's keys", "F1, N\x84pp\x84imet vaihda pelin n\x84pp\x84imet"},
+    {"(no picture kept)", "(ei kuvaa)"},
+    {"Starting", "K\x84ynnistys"},
+    {"Title", "Alkukuva"},
+    {"Main menu", "P\x84\x84valikko"},
+    {"Options", "Asetukset"},
+    {"Level code", "Tasokoodi"},
+    {"Level %d intro", "Tason %d alku"},
+    {"Level %d", "Taso %d"},
+    {"Game over", "Peli ohi"},
+    {"Results", "Tulokset"},
+    {"Credits", "Tekij\x84t"},
+    {"score", "pisteet"},
+    {"Finnish", "suomi"},
+    {"English", "englanti"},
+    {"Undo load", "Peru lataus"},
+    {"Rewind: up to %d s back", "Kelaa taakse: enint\x84\x84n %d s"},
+    {"Rewind: nothing kept yet", "Kelaa taakse: ei viel\x84 mit\x84\x84n"},
+    {"Video of this session", "Video t\x84st\x84 istunnosta"},
+    {"Enter goes on from here, Esc goes back", "Enter jatkaa t\x84st\x84, Esc palaa"},
+    {"Window scale", "Ikkunan koko"},
+    {"auto", "automaattinen"},
+    {"Pacing", "Tahdistus"},
+    {"display refresh", "n\x84yt\x94n tahti"},
+    {"DOS rate, 70 Hz", "DOS, 70 Hz"},
+    {"Language (next start)", "Kieli (seuraava k\x84ynnistys)"},
 };
 
-// The main screen's rows, in order.
-constexpr TextId kMainRows[] = {kResume, kSave, kLoad, kShot, kSettings, kKeys, kHelp, kQuit};
-constexpr int kMainCount = static_cast<int>(std::size(kMainRows));
-constexpr int kSettingCount = 5;  // and Back
-// The main screen's row a screen was opened from, for the way back.
-int MainRowOf(Menu::Screen screen) {
-  TextId row = kResume;
+// The settings screen's rows, in the settings table's order, and Back.
+enum SettingRowId : uint8_t {
+  kSetFull,
+  kSetScale,
+  kSetAspect,
+  kSetInteger,
+  kSetPacing,
+  kSetFocus,
+  kSetHint,
+  kSetLanguage
+};
+
+// A slot's screen word (thumbnail.h SlotHolds) and its text.
+constexpr std::pair<const char*, TextId> kScreens[] = {
+    {"start", kScreenStart},     {"title", kScreenTitle},    {"menu", kScreenMenu}, {"options", kScreenOptions},
+    {"code", kScreenCode},       {"intro", kScreenIntro},    {"play", kScreenPlay}, {"end", kScreenEnd},
+    {"results", kScreenResults}, {"credits", kScreenCredits}};
+
+// The main screen's rows, in order; Undo load only while there is a load to undo.
+constexpr TextId kMainRows[] = {kResume, kSave,     kLoad, kUndoLoad, kRewind, kShot,
+                                kVideo,  kSettings, kKeys, kHelp,     kQuit};
+constexpr int kSettingCount = 8;  // and Back
+// The main screen's row each screen is opened from, for the way back.
+TextId MainItemOf(Menu::Screen screen) {
   switch (screen) {
-    case Menu::Screen::Slots: row = kLoad; break;
-    case Menu::Screen::Settings: row = kSettings; break;
-    case Menu::Screen::Keys: row = kKeys; break;
-    case Menu::Screen::Help: row = kHelp; break;
-    case Menu::Screen::Quit: row = kQuit; break;
-    default: break;
+    case Menu::Screen::Slots: return kLoad;
+    case Menu::Screen::Settings: return kSettings;
+    case Menu::Screen::Keys: return kKeys;
+    case Menu::Screen::Help: return kHelp;
+    case Menu::Screen::Quit: return kQuit;
+    default: return kResume;
   }
-  return static_cast<int>(std::find(std::begin(kMainRows), std::end(kMainRows), row) - std::begin(kMainRows));
 }
 constexpr TextId kHelpRows[] = {kHelpGame,   kHelpTurn,  kHelpMenus, kHelpEnter, kHelpEsc, kHelpWindow, kHelpF1,
                                 kHelpRebind, kHelpPause, kHelpF5F9,  kHelpF8,    kHelpF11, kHelpF12};
 
 }  // namespace
 
+const char* RewindHint(uint8_t language) { return language == 1 ? kText[kRewindKeys].en : kText[kRewindKeys].fi; }
+
 const char* MenuHint(uint8_t language) { return language == 1 ? "F1: menu" : "F1: valikko"; }
 
 const char* Menu::Text(int id) const { return language_ == 1 ? kText[id].en : kText[id].fi; }
+
+std::string Menu::Holds(const MenuSlot& s) const {
+  const SlotHolds& h = s.holds;
+  std::string line;
+  for (const auto& [word, id] : kScreens)
+    if (h.screen == word) {
+      std::string text = Text(id);
+      if (const size_t at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(h.level));
+      line = text;
+    }
+  if (h.score >= 0) line += (line.empty() ? "" : ", ") + std::string(Text(kScore)) + " " + std::to_string(h.score);
+  if (h.language == 0 || h.language == 1)
+    line += (line.empty() ? "" : ", ") + std::string(Text(h.language == 1 ? kEnglish : kFinnish));
+  if (!s.picture) line += (line.empty() ? "" : "  ") + std::string(Text(kNoPicture));
+  return line;
+}
+
+std::vector<int> Menu::MainRows() const {
+  std::vector<int> rows;
+  for (TextId id : kMainRows)
+    if (id != kUndoLoad || canUndo_) rows.push_back(id);
+  return rows;
+}
+
+int Menu::MainRowOf(Screen screen) const {
+  const std::vector<int> rows = MainRows();
+  return static_cast<int>(std::find(rows.begin(), rows.end(), MainItemOf(screen)) - rows.begin());
+}
 
 void Menu::Open() {
   open_ = true;
@@ -151,7 +248,7 @@ void Menu::Go(Screen screen, int cursor) {
 // The rows the cursor moves over.
 int Menu::Rows() const {
   switch (screen_) {
-    case Screen::Main: return kMainCount;
+    case Screen::Main: return static_cast<int>(MainRows().size());
     case Screen::Slots: return static_cast<int>(list_.size()) + 1;  // and Back
     case Screen::Slot: return 3;                                    // Load, Delete, Back
     case Screen::Settings: return kSettingCount + 1;
@@ -181,7 +278,7 @@ MenuRequest Menu::Press(MenuInput input) {
       return {};
     case MenuInput::Left:
     case MenuInput::Right:
-      if (screen_ == Screen::Settings && cursor_ < kSettingCount) return Toggle();
+      if (screen_ == Screen::Settings && cursor_ < kSettingCount) return Toggle(input == MenuInput::Left ? -1 : 1);
       return {};
     case MenuInput::Enter: return Choose();
     case MenuInput::Back:
@@ -206,10 +303,16 @@ bool Menu::Point(int row) {
 MenuRequest Menu::Choose() {
   switch (screen_) {
     case Screen::Main:
-      switch (kMainRows[cursor_]) {
+      switch (MainRows()[static_cast<size_t>(cursor_)]) {
         case kResume: open_ = false; return {MenuRequest::Close};
         case kSave: open_ = false; return {MenuRequest::SaveState};
         case kLoad: Go(Screen::Slots); return {};
+        case kUndoLoad: open_ = false; return {MenuRequest::UndoLoad};
+        case kRewind:
+          if (rewindSeconds_ <= 0) return {};  // nothing to go back to
+          open_ = false;
+          return {MenuRequest::Rewind};
+        case kVideo: open_ = false; return {MenuRequest::Video};
         case kShot: open_ = false; return {MenuRequest::Screenshot};
         case kSettings: Go(Screen::Settings); return {};
         case kKeys: Go(Screen::Keys); return {};
@@ -252,7 +355,7 @@ MenuRequest Menu::Choose() {
       return {};
     }
     case Screen::Settings:
-      if (cursor_ < kSettingCount) return Toggle();
+      if (cursor_ < kSettingCount) return Toggle(1);
       Go(Screen::Main, MainRowOf(screen_));
       return {};
     case Screen::Keys: {
@@ -280,19 +383,33 @@ MenuRequest Menu::Choose() {
   return {};
 }
 
-MenuRequest Menu::Toggle() {
+MenuRequest Menu::Toggle(int step) {
   MenuSettings& s = settings_;
   auto yesNo = [](bool on) { return std::string(on ? "yes" : "no"); };
   switch (cursor_) {
-    case 0: s.fullscreen = !s.fullscreen; return {MenuRequest::Setting, {}, "fullscreen", yesNo(s.fullscreen)};
-    case 1:
+    case kSetFull: s.fullscreen = !s.fullscreen; return {MenuRequest::Setting, {}, "fullscreen", yesNo(s.fullscreen)};
+    case kSetScale: {
+      // auto, 1, 2 ... the largest that fits, and round again.
+      const int choices = std::max(1, s.maxScale) + 1;
+      s.scale = ((s.scale + step) % choices + choices) % choices;
+      return {MenuRequest::Setting, {}, "scale", s.scale == 0 ? "auto" : std::to_string(s.scale)};
+    }
+    case kSetAspect:
       s.squarePixels = !s.squarePixels;
       return {MenuRequest::Setting, {}, "aspect", s.squarePixels ? "none" : "4:3"};
-    case 2: s.integerScale = !s.integerScale; return {MenuRequest::Setting, {}, "integer-scale", yesNo(s.integerScale)};
-    case 3:
+    case kSetInteger:
+      s.integerScale = !s.integerScale;
+      return {MenuRequest::Setting, {}, "integer-scale", yesNo(s.integerScale)};
+    case kSetPacing:
+      s.dosRate = !s.dosRate;
+      return {MenuRequest::Setting, {}, "present", s.dosRate ? "dos-rate" : "vsync"};
+    case kSetFocus:
       s.pauseOnFocusLoss = !s.pauseOnFocusLoss;
       return {MenuRequest::Setting, {}, "pause-on-focus-loss", yesNo(s.pauseOnFocusLoss)};
-    case 4: s.menuHint = !s.menuHint; return {MenuRequest::Setting, {}, "menu-hint", yesNo(s.menuHint)};
+    case kSetHint: s.menuHint = !s.menuHint; return {MenuRequest::Setting, {}, "menu-hint", yesNo(s.menuHint)};
+    case kSetLanguage:
+      s.language = s.language == 1 ? 0 : 1;
+      return {MenuRequest::Setting, {}, "language", s.language == 1 ? "en" : "fi"};
     default: return {};
   }
 }
@@ -302,21 +419,43 @@ MenuPicture Menu::Picture() const {
   if (!open_) return p;
   p.selected = cursor_;
   auto onOff = [&](const char* name, bool on) { return std::string(name) + ": " + Text(on ? kOn : kOff); };
-  auto slotRow = [&](const MenuSlot& s) {
+  auto slotTitle = [&](const MenuSlot& s) {
     std::string row = std::string(Text(kState)) + " " + std::to_string(s.number) + "  " + s.saved;
     if (!s.refused.empty()) row += std::string("  ") + Text(kRefusedMark);
     return row;
   };
+  // In the list the mark goes first on the second line, where it has room.
+  auto slotLines = [&](const MenuSlot& s) {
+    const std::string holds = Holds(s);
+    return std::string(Text(kState)) + " " + std::to_string(s.number) + "  " + s.saved + "\n" +
+           (s.refused.empty() ? holds : std::string(Text(kRefusedMark)) + (holds.empty() ? "" : " " + holds));
+  };
   switch (screen_) {
     case Screen::Main:
       p.title = Text(kTitle);
-      for (TextId id : kMainRows) p.rows.push_back(Text(id));
+      for (int id : MainRows()) {
+        if (id != kRewind) {
+          p.rows.push_back(Text(id));
+          continue;
+        }
+        // How far back it reaches now, in whole seconds (a part of one counts as one).
+        std::string row = Text(rewindSeconds_ > 0 ? kRewind : kRewindNone);
+        if (const size_t at = row.find("%d"); at != std::string::npos)
+          row.replace(at, 2, std::to_string(static_cast<int>(std::ceil(rewindSeconds_))));
+        p.rows.push_back(row);
+      }
       p.footer = Text(kMenuKeys);
       break;
     case Screen::Slots:
       p.title = Text(kLoad);
-      for (const MenuSlot& s : list_) p.rows.push_back(slotRow(s));
+      // Each slot on two lines beside its picture: its number and time, then what it holds.
+      p.rowLines = 2;
+      for (const MenuSlot& s : list_) {
+        p.rows.push_back(slotLines(s));
+        p.pictures.push_back(s.picture);
+      }
       p.rows.push_back(Text(kBack));
+      p.pictures.push_back(nullptr);
       if (list_.empty())
         p.footer = Text(kNoSlots);
       else if (cursor_ < static_cast<int>(list_.size()) && !list_[static_cast<size_t>(cursor_)].refused.empty())
@@ -324,7 +463,7 @@ MenuPicture Menu::Picture() const {
       break;
     case Screen::Slot: {
       const MenuSlot& s = list_[static_cast<size_t>(slot_)];
-      p.title = slotRow(s);
+      p.title = slotTitle(s);
       p.rows = {Text(kLoadIt), Text(deleteArmed_ ? kDeleteAgain : kDelete), Text(kBack)};
       if (!s.refused.empty()) p.footer = Text(kRefusedWhy) + s.refused;
       break;
@@ -332,10 +471,14 @@ MenuPicture Menu::Picture() const {
     case Screen::Settings:
       p.title = Text(kSettings);
       p.rows = {onOff(Text(kFullscreen), settings_.fullscreen),
+                std::string(Text(kScaleRow)) + ": " +
+                    (settings_.scale == 0 ? std::string(Text(kScaleAuto)) : std::to_string(settings_.scale) + "x"),
                 std::string(Text(kAspect)) + ": " + Text(settings_.squarePixels ? kAspectSquare : kAspect43),
                 onOff(Text(kIntegerScale), settings_.integerScale),
+                std::string(Text(kPacingRow)) + ": " + Text(settings_.dosRate ? kPacingDos : kPacingDisplay),
                 onOff(Text(kFocusPause), settings_.pauseOnFocusLoss),
                 onOff(Text(kHintRow), settings_.menuHint),
+                std::string(Text(kLanguageRow)) + ": " + (settings_.language == 1 ? "English" : "suomi"),
                 Text(kBack)};
       break;
     case Screen::Help:

@@ -10,24 +10,27 @@
 // Picture() is what to draw: a title, the rows with the cursor on one, and a
 // footer (the chosen slot's reason for a refusal, a screen's hint).
 //
-// Screens: the main one (Resume, Save state, Load state, Screenshot, Settings,
-// Keys, Help, Quit); the saved slots, newest first; one slot (Load, Delete,
-// which a second Enter confirms); the settings, each toggled by Enter, Left or
-// Right; the keys (menu_keys.h), where the core hands the next key or button
-// pressed to CaptureKey / CapturePad while Capturing(); the help; and the
-// question before quitting. Esc goes back a screen (or gives up the wait for a
-// key), and closes the menu from the main one. The texts are in the run's language, in
+// Screens: the main one (Resume, Save state, Load state, Undo load while there
+// is a load to undo, Rewind with how far back it reaches, Screenshot, Video of
+// this session, Settings, Keys, Help, Quit); the saved slots, newest first; one
+// slot (Load, Delete, which a second Enter confirms); the settings, each
+// toggled by Enter, Left or Right; the keys (menu_keys.h), where the core hands
+// the next key or button pressed to CaptureKey / CapturePad while Capturing();
+// the help; and the question before quitting. Esc goes back a screen (or gives
+// up the wait for a key), and closes the menu from the main one. The texts are in the run's language, in
 // code page 437 as the ROM font draws them.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/live/menu_keys.h"
+#include "platform/live/thumbnail.h"
 
 namespace host {
 
@@ -37,8 +40,10 @@ enum class MenuInput : uint8_t { Up, Down, Left, Right, Enter, Back };
 struct MenuSlot {
   int number = 0;
   std::filesystem::path file;
-  std::string saved;    // when it was saved, "2027-01-04 03:30"
-  std::string refused;  // why the program would not load it; "" when it would
+  std::string saved;                         // when it was saved, "2027-01-04 03:30"
+  std::string refused;                       // why the program would not load it; "" when it would
+  SlotHolds holds;                           // what it holds, as its picture's file says
+  std::shared_ptr<const Thumbnail> picture;  // nullptr: none kept beside it
 };
 
 // The settings the menu shows and toggles, as they are in effect.
@@ -48,12 +53,30 @@ struct MenuSettings {
   bool integerScale = false;
   bool pauseOnFocusLoss = true;
   bool menuHint = true;
+  int scale = 0;         // the window's: 0 auto, else N times 320 x 240 (or 200)
+  int maxScale = 4;      // the largest that fits the desktop
+  bool dosRate = false;  // present = dos-rate: a picture at every 70 Hz refresh
+  uint8_t language = 0;  // the settings file's: the next start's (0 fi, 1 en)
 };
 
 // What a choice asks of the backend. The menu has closed itself before any
 // request that goes on with the game (save, load, screenshot, quit).
 struct MenuRequest {
-  enum Kind : uint8_t { None, Opened, Close, SaveState, LoadSlot, DeleteSlot, Screenshot, Setting, Quit, Keys };
+  enum Kind : uint8_t {
+    None,
+    Opened,
+    Close,
+    SaveState,
+    LoadSlot,
+    DeleteSlot,
+    UndoLoad,
+    Rewind,  // as F8 held, let go by Enter (LiveCore::StartRewind)
+    Screenshot,
+    Video,  // a video of the session so far
+    Setting,
+    Quit,
+    Keys
+  };
   MenuRequest() = default;
   MenuRequest(Kind k, MenuSlot s = {}, std::string settingKey = {}, std::string settingValue = {})
       : kind(k), slot(std::move(s)), key(std::move(settingKey)), value(std::move(settingValue)) {}
@@ -67,12 +90,16 @@ struct MenuRequest {
   }
 };
 
-// What the panel shows.
+// What the panel shows. A row of `rowLines` lines has them apart at '\n';
+// `pictures`, when not empty, has one for each row (nullptr: none), drawn at
+// the row's left as high as its lines.
 struct MenuPicture {
   std::string title;
   std::vector<std::string> rows;
   int selected = -1;
   std::string footer;
+  int rowLines = 1;
+  std::vector<std::shared_ptr<const Thumbnail>> pictures;
   bool operator==(const MenuPicture&) const = default;
 };
 
@@ -89,6 +116,11 @@ class Menu {
   void SetSlots(SlotSource source) { slots_ = std::move(source); }
   void SetSettings(const MenuSettings& settings) { settings_ = settings; }
   const MenuSettings& Settings() const { return settings_; }
+  // Whether the run has a load to undo: the main screen then has Undo load
+  // after Load state. Given as the menu opens.
+  void SetCanUndo(bool can) { canUndo_ = can; }
+  // How far back a rewind reaches now, for the Rewind row; 0: nothing kept.
+  void SetRewindReach(double seconds) { rewindSeconds_ = seconds; }
 
   bool IsOpen() const { return open_; }
   void Open();
@@ -110,10 +142,13 @@ class Menu {
 
  private:
   int Rows() const;
+  std::vector<int> MainRows() const;  // the main screen's items
+  int MainRowOf(Screen screen) const;
   void Go(Screen screen, int cursor = 0);
   MenuRequest Choose();
-  MenuRequest Toggle();
+  MenuRequest Toggle(int step);  // Right and Enter +1, Left -1
   const char* Text(int id) const;
+  std::string Holds(const MenuSlot& slot) const;
 
   uint8_t language_;
   SlotSource slots_;
@@ -125,9 +160,13 @@ class Menu {
   int slot_ = 0;                // the slot of the Slot screen, in list_
   bool deleteArmed_ = false;    // Delete chosen once: the next Enter deletes
   KeysScreen keys_;
+  bool canUndo_ = false;
+  double rewindSeconds_ = 0;
 };
 
 // The notice at each start when the hint is on: "F1: menu".
 const char* MenuHint(uint8_t language);
+// The notice while the menu's rewind runs: which keys end it.
+const char* RewindHint(uint8_t language);
 
 }  // namespace host

@@ -95,7 +95,8 @@ OverlayBand DrawOverlayLine(uint32_t* pixels, int width, int height, int pitch, 
   return o.band;
 }
 
-void DrawMenuPanel(uint32_t* pixels, int width, int height, int pitch, uint32_t opaque, const MenuPicture& menu) {
+void DrawMenuPanel(uint32_t* pixels, int width, int height, int pitch, uint32_t opaque, const MenuPicture& menu,
+                   const uint8_t shifts[3]) {
   if (!pixels || width <= 0 || height <= 0) return;
   Dim(pixels, width, 0, height, pitch, opaque);
   Dim(pixels, width, 0, height, pitch, opaque);
@@ -104,22 +105,49 @@ void DrawMenuPanel(uint32_t* pixels, int width, int height, int pitch, uint32_t 
   const int columns = width / scale / 8, lines = height / scale / 10;
   const int line = 10 * scale, left = 2 * 8 * scale;
   const size_t fits = static_cast<size_t>(std::max(1, columns - 4));
-  auto cut = [&](std::string_view text) { return text.substr(0, std::min(text.size(), fits)); };
-  Write(pixels, width, height, pitch, cut(menu.title), left, line, scale);
+  auto cut = [&](std::string_view text, size_t most) { return text.substr(0, std::min(text.size(), most)); };
+  Write(pixels, width, height, pitch, cut(menu.title, fits), left, line, scale);
   const std::vector<std::string_view> footer = Wrap(menu.footer, fits, static_cast<size_t>(std::max(0, lines / 4)));
   // The rows between the title and the footer, the stretch around the chosen one.
-  const int shown = std::max(1, lines - 4 - static_cast<int>(footer.size()) - (footer.empty() ? 0 : 1));
+  const int per = std::max(1, menu.rowLines);
+  const int free = std::max(1, lines - 4 - static_cast<int>(footer.size()) - (footer.empty() ? 0 : 1));
+  const int shown = std::max(1, free / per);
   const int rows = static_cast<int>(menu.rows.size());
   const int first = std::clamp(menu.selected - shown / 2, 0, std::max(0, rows - shown));
+  // A picture as high as its row's lines, in the game's proportions (16:10), the text beside it.
+  const bool pictures = !menu.pictures.empty();
+  const int pictureHeight = per * line - 2 * scale, pictureWidth = pictureHeight * 16 / 10;
+  const int textLeft = pictures ? left + pictureWidth + 8 * scale : left;
+  const size_t textFits = pictures ? static_cast<size_t>(std::max(1, (width - textLeft) / (8 * scale) - 2)) : fits;
   constexpr uint32_t kRow = 0xFFC0C0C0u, kBar = 0xFF505050u;
   for (int i = first; i < std::min(rows, first + shown); ++i) {
-    const int top = (3 + i - first) * line;
+    const int top = (3 + (i - first) * per) * line;
     if (i == menu.selected)
-      for (int y = top - scale; y < std::min(height, top + 9 * scale); ++y)
+      for (int y = top - scale; y < std::min(height, top + (per * 10 - 1) * scale); ++y)
         std::fill_n(pixels + static_cast<size_t>(y) * pitch + left - 4 * scale,
                     std::max(0, width - 2 * left + 8 * scale), kBar | opaque);
-    Write(pixels, width, height, pitch, cut(menu.rows[static_cast<size_t>(i)]), left, top, scale,
-          i == menu.selected ? 0xFFFFFFFFu : kRow | opaque);
+    const uint32_t colour = i == menu.selected ? 0xFFFFFFFFu : kRow | opaque;
+    std::string_view text = menu.rows[static_cast<size_t>(i)];
+    for (int l = 0; l < per && !text.empty(); ++l) {
+      const size_t end = l + 1 < per ? text.find('\n') : std::string_view::npos;
+      Write(pixels, width, height, pitch, cut(text.substr(0, end), textFits), textLeft, top + l * line, scale, colour);
+      text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    }
+    const Thumbnail* t = pictures && static_cast<size_t>(i) < menu.pictures.size()
+                             ? menu.pictures[static_cast<size_t>(i)].get()
+                             : nullptr;
+    if (!t || t->width <= 0 || t->height <= 0 || t->rgb.size() < static_cast<size_t>(t->width) * t->height * 3)
+      continue;
+    // Scaled by picking the nearest of its pixels.
+    const int y0 = top - scale;
+    for (int y = 0; y < pictureHeight && y0 + y < height; ++y) {
+      const uint8_t* in = t->rgb.data() + static_cast<size_t>(y * t->height / pictureHeight) * t->width * 3;
+      uint32_t* out = pixels + static_cast<size_t>(y0 + y) * pitch + left;
+      for (int x = 0; x < pictureWidth && left + x < width; ++x) {
+        const uint8_t* px = in + static_cast<size_t>(x * t->width / pictureWidth) * 3;
+        out[x] = opaque | uint32_t{px[0]} << shifts[0] | uint32_t{px[1]} << shifts[1] | uint32_t{px[2]} << shifts[2];
+      }
+    }
   }
   for (size_t i = 0; i < footer.size(); ++i)
     Write(pixels, width, height, pitch, footer[i], left,

@@ -61,8 +61,12 @@ OverlayBand OverlayBandOf(int width, int height, std::string_view text);
 // the title, the rows with the chosen one on a grey bar, and the footer
 // wrapped at the bottom, in the ROM's 8x8 font scaled by whole steps (at
 // least 40 columns and 20 lines fit). A list longer than the panel shows the
-// stretch around the chosen row.
-void DrawMenuPanel(uint32_t* pixels, int width, int height, int pitch, uint32_t opaque, const MenuPicture& menu);
+// stretch around the chosen row. A row of several lines takes as many; its
+// picture, when it has one, is drawn at its left as high as its lines, in
+// the output's channels (`shifts`: red, green and blue's bit positions).
+inline constexpr uint8_t kArgbShifts[3] = {16, 8, 0};
+void DrawMenuPanel(uint32_t* pixels, int width, int height, int pitch, uint32_t opaque, const MenuPicture& menu,
+                   const uint8_t shifts[3] = kArgbShifts);
 // The row of `menu` drawn by DrawMenuPanel at (x, y) of the same width x
 // height: the line of its bar, across the bar's width. -1 elsewhere.
 int MenuRowAt(int width, int height, const MenuPicture& menu, int x, int y);

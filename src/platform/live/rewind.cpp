@@ -108,15 +108,18 @@ void FrameRing::Clear() {
   ++stretch_;
 }
 
-void FrameRing::Keep(uint64_t tick, const Machine& m) {
+void FrameRing::Keep(uint64_t tick, const Machine& m, uint64_t line) {
   if (showing_) EndShow(false);
-  if (!frames_.empty() && tick == NewestTick()) {
+  const bool sameLine = !frames_.empty() && line == frames_.back().line;
+  if (sameLine && tick == NewestTick()) {
     ++stretch_;
     return;
   }
-  if (!frames_.empty() && tick != NewestTick() + 1) Clear();
+  if (sameLine && tick != NewestTick() + 1) Clear();
   Frame f;
   f.tick = tick;
+  f.line = line;
+  f.serial = ++serial_;
   f.mode = m.mode;
   f.cursorRow = static_cast<uint8_t>(m.cursorRow);
   f.cursorColumn = static_cast<uint8_t>(m.cursorColumn);
@@ -162,10 +165,12 @@ void FrameRing::Evict() {
 }
 
 bool FrameRing::ChangedSince(const PageMark& since, std::vector<Span>& rows) const {
-  if (frames_.empty() || since.stretch != stretch_ || since.tick < OldestTick() || since.tick > NewestTick())
+  // A mark's tick is the frame's serial number, which counts on across lines.
+  if (frames_.empty() || since.stretch != stretch_ || since.tick < frames_.front().serial ||
+      since.tick > frames_.back().serial)
     return false;
   rows.assign(kPageRows, Span{});
-  for (size_t i = static_cast<size_t>(since.tick - OldestTick()) + 1; i < frames_.size(); ++i) {
+  for (size_t i = static_cast<size_t>(since.tick - frames_.front().serial) + 1; i < frames_.size(); ++i) {
     const std::vector<uint8_t>& u = frames_[i].undo;
     const uint8_t* p = u.data();
     const uint8_t* end = p + u.size();
@@ -234,8 +239,18 @@ void FrameRing::BeginShow() {
   showing_ = true;
 }
 
-bool FrameRing::StepBack() {
+size_t FrameRing::Reach(const std::function<bool(uint64_t line)>& reachable) const {
+  size_t back = 0;
+  for (size_t i = frames_.size(); i-- > 1;) {
+    if (reachable && frames_[i - 1].line != frames_[i].line && !reachable(frames_[i - 1].line)) break;
+    ++back;
+  }
+  return back;
+}
+
+bool FrameRing::StepBack(const std::function<bool(uint64_t line)>& reachable) {
   if (!showing_ || at_ == 0) return false;
+  if (reachable && frames_[at_ - 1].line != frames_[at_].line && !reachable(frames_[at_ - 1].line)) return false;
   Undo(at_, *shown_);
   --at_;
   return true;

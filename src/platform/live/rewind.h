@@ -29,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,18 +47,22 @@ inline constexpr size_t kRewindFrames = static_cast<size_t>(kRewindSeconds * kRe
 // keeps fewer frames rather than more memory.
 inline constexpr size_t kRewindBudgetBytes = size_t{64} << 20;
 
-// Its marks' stretch changes whenever the ring starts afresh or goes back (a
-// state loaded, a rewind let go), where ticks alone no longer tell two
-// pictures apart.
+// Each frame is on one of the run's timelines (its `line`): a load, an undo
+// of one or a rewind into an older timeline goes on on another, and the ring
+// goes on across it, so that a rewind reaches back past a load; on one line
+// the ticks follow one another. Its marks' stretch changes whenever the ring
+// starts afresh or goes back, where frames alone no longer tell two pictures
+// apart.
 class FrameRing final : public PageChanges {
  public:
   explicit FrameRing(size_t frames = kRewindFrames, size_t budgetBytes = kRewindBudgetBytes);
 
-  // The picture at the start of refresh `tick`. A tick that does not follow
-  // the newest (a state loaded) starts the ring afresh; one that comes again
-  // (the same refresh) keeps nothing, but it may not show the same picture
-  // (a restore put the machine there), so Newest() changes its stretch.
-  void Keep(uint64_t tick, const Machine& machine);
+  // The picture at the start of refresh `tick` on timeline `line`. A tick of
+  // the newest's line that does not follow it starts the ring afresh; one
+  // that comes again (the same refresh) keeps nothing, but it may not show
+  // the same picture (a restore put the machine there), so Newest() changes
+  // its stretch. A frame of another line goes on from the newest.
+  void Keep(uint64_t tick, const Machine& machine, uint64_t line = 0);
   void Clear();
 
   size_t Frames() const { return frames_.size(); }
@@ -69,16 +74,23 @@ class FrameRing final : public PageChanges {
 
   // PageChanges: the changes of the frames kept after `since`; nothing is
   // known of a picture the ring no longer holds.
-  PageMark Newest() const override { return {stretch_, frames_.empty() ? 0 : NewestTick()}; }
+  PageMark Newest() const override { return {stretch_, frames_.empty() ? 0 : frames_.back().serial}; }
   bool ChangedSince(const PageMark& since, std::vector<Span>& rows) const override;
 
   // Showing: Shown() starts at the newest; StepBack goes one refresh back
-  // (false at the oldest). EndShow(true) drops every frame after the shown
-  // one, which becomes the newest; EndShow(false) goes back to the newest.
+  // (false at the oldest, or where `reachable` says the frame before is on a
+  // line the run can no longer go back to). EndShow(true) drops every frame
+  // after the shown one, which becomes the newest; EndShow(false) goes back
+  // to the newest.
   void BeginShow();
-  bool StepBack();
+  bool StepBack(const std::function<bool(uint64_t line)>& reachable = {});
   const Machine& Shown() const { return *shown_; }
   uint64_t ShownTick() const { return frames_[at_].tick; }
+  uint64_t ShownLine() const { return frames_[at_].line; }
+  // Refreshes of play from the shown frame to the newest, across lines.
+  size_t ShownBack() const { return frames_.size() - 1 - at_; }
+  // How many refreshes back the oldest frame that can be gone back to is.
+  size_t Reach(const std::function<bool(uint64_t line)>& reachable = {}) const;
   // While showing: the StateHash of the picture on show, which a restore to
   // ShownTick() checks. Taken only here, not at every Keep.
   uint64_t ShownHash() const;
@@ -87,7 +99,8 @@ class FrameRing final : public PageChanges {
 
  private:
   struct Frame {
-    uint64_t tick = 0;
+    uint64_t tick = 0, line = 0;
+    uint64_t serial = 0;  // counts every frame kept: a mark's place
     uint8_t mode = 3;
     uint8_t cursorRow = 0, cursorColumn = 0;
     bool cursorVisible = true;
@@ -108,6 +121,7 @@ class FrameRing final : public PageChanges {
   size_t at_ = 0;
   bool showing_ = false;
   uint64_t stretch_ = 0;
+  uint64_t serial_ = 0;
 };
 
 }  // namespace host

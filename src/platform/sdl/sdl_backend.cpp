@@ -30,10 +30,12 @@
 #include "platform/sdl/key_input.h"
 #include "platform/sdl/present.h"
 #include "platform/sdl/screenshots.h"
+#include "platform/sdl/session_video.h"
 #include "platform/sdl/video_driver.h"
 #include "platform/sdl/window.h"
 #include "platform/sdl/window_manager.h"
 #include "platform/sdl/x11_present.h"
+#include "platform/session/slot_picture.h"
 
 namespace host {
 namespace {
@@ -96,6 +98,11 @@ constexpr double kReplayShowSeconds = 0.2;
 // may end the process because the display went away.
 std::atomic<bool> displayOpen = false;
 
+// The window's scales (below): the largest that fits comfortably, and the one
+// asked for or the largest that fits, said on stderr unless `tell` is false.
+int DefaultScale(int baseWidth, int baseHeight);
+int FittingScale(int asked, int baseWidth, int baseHeight, bool tell = true);
+
 // The wiring of the window's parts: SDL's events go to the window, the
 // keyboard, the controllers and the live core; the core says when to present,
 // sleep and hold.
@@ -117,7 +124,7 @@ class SdlBackend final : public Backend {
         controllers_(std::make_unique<sdl::Controllers>(core_)),
         wait_(std::make_unique<sdl::EventWait>(window)) {
     core_.SetPadMapping(settings.pad);
-    core_.OnRewind(RewindTo);
+    core_.OnRewind(RewindTo, TimelineLine, CanRewindInto);
     UpdateDisplayRate();
     core_.OnPauseChange([this](uint8_t) {
       if (core_.Paused())
@@ -135,6 +142,9 @@ class SdlBackend final : public Backend {
     });
     pauseOnFocusLoss_ = settings.pauseOnFocusLoss;
     menuHint_ = settings.menuHint;
+    scale_ = settings.scale;
+    dosRate_ = !settings.vsync;
+    languageSetting_ = settings.language;
     // As long as any notice: gone before play has begun.
     if (menuHint_) window_->Notice(MenuHint(language));
     SDL_StartTextInput();
@@ -159,6 +169,7 @@ class SdlBackend final : public Backend {
     TakeEvents(look);
     keys_.EndOfEvents();
     core_.EndOfEvents();
+    if (video_.Running()) PollVideo();
   }
 
   void Refresh(uint64_t tick) override {
@@ -215,22 +226,36 @@ class SdlBackend final : public Backend {
     void Sleep(double until) { backend.wait_->Until(until, sdl::EventWait::Mode::Deadline); }
     void Wait(double seconds) {
       // A rewind shows its next picture at the deadline, whatever comes.
-      const bool looks = !backend.wait_->Waits() || backend.controllers_->Any() || backend.core_.Rewinding();
+      // A video being made is looked at too, for its notice when it is done.
+      const bool looks = !backend.wait_->Waits() || backend.controllers_->Any() || backend.core_.Rewinding() ||
+                         backend.video_.Running();
       const double until = looks ? Seconds() + seconds : std::numeric_limits<double>::infinity();
       backend.wait_->Until(until, sdl::EventWait::Mode::FirstEvent, seconds);
       backend.TakeEvents(true);
+      if (backend.video_.Running()) backend.PollVideo();
       const bool paused = backend.core_.Paused();
       backend.window_->UpdatePointer(paused, Seconds());
       if (paused && !backend.core_.Rewinding() && backend.window_->RedrawWanted()) backend.window_->Present(tick, true);
     }
     bool Stopping() const { return backend.closed_ || QuitRequested() || RestartPending(); }
     void ShowFrame(const Machine& picture, uint64_t shownTick, double secondsBack) {
-      char line[48];
+      char line[96];
       std::snprintf(line, sizeof line, "Rewind: %.1f s back", secondsBack);
+      // The menu's rewind has no key held: the notice says how it ends.
+      if (backend.core_.RewindLatched())
+        std::snprintf(line, sizeof line, "Rewind: %.1f s back. %s", secondsBack, RewindHint(MenuLanguage()));
       backend.window_->Notice(line);
       backend.window_->Present(shownTick, false, &picture);
     }
   };
+
+  // The menu's video, when its run has ended: the notice says how.
+  void PollVideo() {
+    if (const std::string done = video_.Poll(); !done.empty()) {
+      window_->Notice(done, 6);
+      window_->Redraw();
+    }
+  }
 
   // `look`: SDL looks for new events first; else only its queue is taken.
   void TakeEvents(bool look) {
@@ -260,20 +285,30 @@ class SdlBackend final : public Backend {
     Menu& menu = core_.GetMenu();
     if (r.kind == MenuRequest::Opened) {
       menu.SetLanguage(MenuLanguage());
-      menu.SetSettings({window_->Fullscreen(), window_->Layout().aspect == Aspect::Square,
-                        window_->Layout().integerScale, pauseOnFocusLoss_, menuHint_});
+      menu.SetCanUndo(CanUndoLoad());
+      menu.SetRewindReach(core_.RewindReach());
+      menu.SetSettings({.fullscreen = window_->Fullscreen(),
+                        .squarePixels = window_->Layout().aspect == Aspect::Square,
+                        .integerScale = window_->Layout().integerScale,
+                        .pauseOnFocusLoss = pauseOnFocusLoss_,
+                        .menuHint = menuHint_,
+                        .scale = scale_,
+                        .maxScale = FittingScale(16, 320, 240, false),
+                        .dosRate = dosRate_,
+                        .language = languageSetting_});
     }
     window_->SetMenu(menu.IsOpen() ? menu.Picture() : MenuPicture{});
     switch (r.kind) {
       case MenuRequest::SaveState: QuickSave(); break;
       case MenuRequest::LoadSlot: LoadStateSlot(SavedSlot{r.slot.number, r.slot.file}); break;
+      case MenuRequest::UndoLoad: UndoLoad(); break;
+      case MenuRequest::Rewind: core_.StartRewind(); break;
       case MenuRequest::DeleteSlot: {
-        std::error_code ec;
-        std::filesystem::remove(r.slot.file, ec);
+        const std::string why = DeleteSlot(r.slot.file);
         const std::string name = "state " + std::to_string(r.slot.number);
-        if (ec)
-          std::fprintf(stderr, "quorvane: can't delete %s: %s\n", PathText(r.slot.file).c_str(), ec.message().c_str());
-        window_->Notice(ec ? "Can't delete " + name + ": " + ec.message() : "Deleted " + name);
+        if (!why.empty())
+          std::fprintf(stderr, "quorvane: can't delete %s: %s\n", PathText(r.slot.file).c_str(), why.c_str());
+        window_->Notice(!why.empty() ? "Can't delete " + name + ": " + why : "Deleted " + name);
         break;
       }
       case MenuRequest::Screenshot: {
@@ -283,6 +318,7 @@ class SdlBackend final : public Backend {
         window_->Notice(file.empty() ? notice : "Screenshot saved as " + Escaped(file.string()));
         break;
       }
+      case MenuRequest::Video: window_->Notice(video_.Start(CurrentState()), 6); break;
       case MenuRequest::Setting: ApplySetting(r.key, r.value); break;
       case MenuRequest::Quit:
         closed_ = true;
@@ -308,7 +344,26 @@ class SdlBackend final : public Backend {
       core_.SetPauseOnFocusLoss(on);
     }
     if (key == "menu-hint") menuHint_ = on;
+    if (key == "scale") {
+      // Auto is the size a start with it opens at.
+      scale_ = value == "auto" ? 0 : std::atoi(value.c_str());
+      const int baseHeight = window_->Layout().aspect == Aspect::FourThree ? 240 : 200;
+      const int n = scale_ > 0 ? scale_ : DefaultScale(320, baseHeight);
+      window_->SetWindowedSize(320 * n, baseHeight * n);
+    }
+    if (key == "present") {
+      dosRate_ = value == "dos-rate";
+      core_.SetPacing(dosRate_ ? FramePacing::DosRate : FramePacing::DisplayClock);
+      window_->SetVsync(!dosRate_);
+    }
     window_->KeepSetting(key, value);
+    // The run's language is part of its timeline (a state, a recording keep
+    // it): a change is the next start's, and this run stays the one it was.
+    if (key == "language") {
+      languageSetting_ = value == "en" ? 1 : 0;
+      window_->Notice(languageSetting_ == 1 ? "Language: English from the next start"
+                                            : "Kieli: suomi seuraavasta k\x84ynnistyksest\x84");
+    }
   }
 
   // The saved slots for the menu, each with its time and whether it would load.
@@ -322,7 +377,9 @@ class SdlBackend final : public Backend {
         const std::tm local = LocalTime(std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written)));
         std::strftime(saved, sizeof saved, "%Y-%m-%d %H:%M", &local);
       }
-      slots.push_back(MenuSlot{c.slot.number, c.slot.file, saved, std::move(c.refused)});
+      SlotPicture kept = ReadSlotPicture(SlotPictureFile(PathText(c.slot.file)));
+      slots.push_back(
+          MenuSlot{c.slot.number, c.slot.file, saved, std::move(c.refused), kept.holds, std::move(kept.picture)});
     }
     return slots;
   }
@@ -387,7 +444,11 @@ class SdlBackend final : public Backend {
   sdl::KeyInput keys_;
   std::unique_ptr<sdl::Controllers> controllers_;
   std::unique_ptr<sdl::EventWait> wait_;
+  sdl::SessionVideo video_;                         // the menu's video of the session, while it is made
   bool pauseOnFocusLoss_ = true, menuHint_ = true;  // the settings in effect the window has no other copy of
+  int scale_ = 0;                                   // the window's scale setting: 0 auto
+  bool dosRate_ = false;                            // present = dos-rate
+  uint8_t languageSetting_ = 0;                     // the settings file's language: the next start's
   double pumped_ = 0;                               // when SDL last looked for events at a refresh
   double replayStarted_ = 0, replayLooked_ = 0, replayShown_ = 0;  // the restore replaying (Replaying)
   bool closed_ = false;                                            // the player closed the window
@@ -428,12 +489,12 @@ int DefaultScale(int baseWidth, int baseHeight) {
 // The scale asked for, or the largest whole multiple that fits the desktop's
 // usable area when it doesn't (a window larger than the screen would have its
 // title bar, and so its move and close, out of reach), with a line saying so.
-int FittingScale(int asked, int baseWidth, int baseHeight) {
+int FittingScale(int asked, int baseWidth, int baseHeight, bool tell) {
   SDL_Rect usable{0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return asked;
   int fits = 1;
   while (fits < asked && baseWidth * (fits + 1) <= usable.w && baseHeight * (fits + 1) <= usable.h) ++fits;
-  if (fits < asked)
+  if (fits < asked && tell)
     std::fprintf(stderr, "quorvane: scale %d (%dx%d) is larger than the screen's %dx%d; the window opens at scale %d\n",
                  asked, baseWidth * asked, baseHeight * asked, usable.w, usable.h, fits);
   return fits;

@@ -129,6 +129,19 @@ void Window::SetLayout(const LayoutOptions& layout) {
   ResetDevice();
 }
 
+void Window::SetWindowedSize(int width, int height) {
+  windowed_.w = width, windowed_.h = height;
+  // Covering the display ourselves, the size waits for the way back; SDL's
+  // own fullscreen keeps it for its way back.
+  if (fullscreen_ && !managed_) return;
+  SDL_SetWindowSize(window_, width, height);
+  redraw_ = true;
+}
+
+void Window::SetVsync(bool on) {
+  if (renderer_) SDL_RenderSetVSync(renderer_, on ? 1 : 0);
+}
+
 void Window::ResetDevice() {
   presenter_ = MakePresenter();
   presenter_->SetPaused(paused_);

@@ -52,6 +52,10 @@ class Window {
   // The picture's aspect and scaling, at once.
   void SetLayout(const LayoutOptions& layout);
   const LayoutOptions& Layout() const { return layout_; }
+  // The windowed size, at once when the window is not fullscreen, and for
+  // when it leaves fullscreen; and whether a present waits for the display.
+  void SetWindowedSize(int width, int height);
+  void SetVsync(bool on);
   // The window's menu over the picture; no rows: none.
   void SetMenu(const MenuPicture& menu);
   // A setting the player changed in the window, kept in the settings file for

@@ -356,6 +356,14 @@ bool CloseVideo() {
 
 }  // namespace
 
+std::string NoVideos() {
+#ifdef QUORVANE_HAVE_VIDEO
+  return "";
+#else
+  return "this build makes no videos (it was built without FFmpeg's libavformat and libavcodec)";
+#endif
+}
+
 std::string CheckOutputs(const Config& config, const std::string& input) {
   startDir = config.startDir;
   std::vector<Named> outputs;
@@ -382,8 +390,7 @@ std::string CheckOutputs(const Config& config, const std::string& input) {
     if (!why.empty()) return "can't write --video " + config.video + ": " + why;
     add("--video " + config.video, config.video, false);
 #else
-    return "can't write --video " + config.video +
-           ": this build makes no videos (it was built without FFmpeg's libavformat and libavcodec)";
+    return "can't write --video " + config.video + ": " + NoVideos();
 #endif
   }
   for (const auto& [option, file] : {std::pair{"--hash-log", config.hashLog}, std::pair{"--record", config.record}}) {

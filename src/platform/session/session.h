@@ -35,6 +35,8 @@ namespace host::session {
 
 // `input`: the --input script, which no output may write over.
 std::string CheckOutputs(const Config& config, const std::string& input);
+// Why this build can make no video ("" when it can make them): --video's refusal.
+std::string NoVideos();
 // The outputs closed and their replacements removed: the run did not start.
 void Discard();
 void Begin(const Config& config);

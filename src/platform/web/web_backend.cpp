@@ -208,7 +208,7 @@ class WebBackend final : public Backend {
             Seconds) {
     canvas_.options = settings.layout;
     core_.SetPadMapping(settings.pad);
-    core_.OnRewind(RewindTo);
+    core_.OnRewind(RewindTo, TimelineLine, CanRewindInto);
     // The menu's Keys screen: the page's keys wired anew from the next one on,
     // and the lines kept with the saved settings, as the window keeps them.
     core_.GetMenu().Keys().SetBindings({settings.keys, settings.pad});
