@@ -43,6 +43,7 @@ std::atomic<int> stopCode = 0;      // the code of the stop under way
 // state's end is none a replay of the recording could come to: it has no line.
 std::optional<Ending> ending;
 bool endUnrecorded = false;
+std::optional<ScriptEnd> sessionEnd;  // Finish's, for SessionEnd
 
 // ---- stdout echo of the text console ----
 bool stdoutLineOpen = false;
@@ -86,6 +87,7 @@ Checkpoints checkpoints;
 SaveProgramCopy saveProgram = nullptr;
 uint64_t (*machineHasher)() = nullptr;  // SetMachineHasher
 std::shared_ptr<const Checkpoint> resumeFrom;
+std::shared_ptr<const Checkpoint> resumedFrom;  // TakeResume's, until Resumed has checked it
 uint64_t lastRestoreStart = 0;
 
 // A state to run the program again on, from its start.
@@ -125,6 +127,7 @@ void ForgetRestores() {
   timeline.Clear();
   checkpoints.Clear();
   resumeFrom.reset();
+  resumedFrom.reset();
   lastRestoreStart = 0;
   pendingLoad.reset();
   replay.reset();
@@ -409,6 +412,9 @@ class Run final : public MachineHooks {
     c->tick = Tick();
     c->machine = GetMachine();
     c->program = std::move(program);
+    // Of the run as it is, not of the copies: a restore that puts back
+    // anything else is found out (Resumed).
+    if (machineHasher) c->machineHash = machineHasher();
     c->clock = startClock;
     c->language = MenuLanguage();
     c->events = timeline.events.size();
@@ -477,14 +483,18 @@ void Start(std::unique_ptr<Backend> b) {
 Backend* CurrentBackend() { return backend.get(); }
 
 int Finish(int code) {
+  // The end's machine hash is taken as the program left the machine, before
+  // the key line goes back to the BIOS.
+  sessionEnd.reset();
+  if (running && !endUnrecorded)
+    sessionEnd = ScriptEnd{Tick(), ending.value_or(Ending::Quit),
+                           machineHasher ? std::optional<uint64_t>(machineHasher()) : std::nullopt};
   SetKeyVector(nullptr);
   EndStdoutLine();
   FlushStdout();
   // An output that failed makes an otherwise orderly end a failure; a run-time
   // error keeps its own number.
-  std::optional<ScriptEnd> end;
-  if (running && !endUnrecorded) end = ScriptEnd{Tick(), ending.value_or(Ending::Quit)};
-  if (!session::End(end) && (code == 0 || code == 3)) code = kOutputFailedStatus;
+  if (!session::End(sessionEnd) && (code == 0 || code == 3)) code = kOutputFailedStatus;
   stopCode = code;
   if (backend) {
     backend->Shutdown(code, stopMessage);
@@ -495,6 +505,8 @@ int Finish(int code) {
 }
 
 bool Running() { return running; }
+
+const std::optional<ScriptEnd>& SessionEnd() { return sessionEnd; }
 
 void AbandonRun(int code) {
   if (TryLockStream(stdout)) {
@@ -526,18 +538,22 @@ int StopCode() { return stopCode; }
 void RequestQuit(Ending how) { quitRequested = 1 + static_cast<int>(how); }
 bool QuitRequested() { return quitRequested != 0; }
 
+std::optional<uint64_t> MachineHashAtRefreshStart() {
+  // Once a key of this refresh has come in, the machine is past that point.
+  if (!machineHasher || (!timeline.events.empty() && timeline.events.back().tick >= Tick())) return std::nullopt;
+  return machineHasher();
+}
+
 std::string CurrentState() {
   const Script s = CurrentTimeline();
   std::vector<ScriptAction> events;
   for (const ScriptAction& a : timeline.events)
     if (a.tick < s.state->endTick) events.push_back(a);
   // A load checks the machine as it is at the start of the state's refresh,
-  // before that refresh's keys: once one has come in, the machine is past
-  // that point and the state keeps the picture's hash alone.
-  std::optional<uint64_t> machine;
-  if (machineHasher && (timeline.events.empty() || timeline.events.back().tick < s.state->endTick))
-    machine = machineHasher();
-  return FormatState(startClock, MenuLanguage(), events, s.state->endTick, s.state->hash, Fingerprint(), machine);
+  // before that refresh's keys: once one has come in, the state keeps the
+  // picture's hash alone.
+  return FormatState(startClock, MenuLanguage(), events, s.state->endTick, s.state->hash, Fingerprint(),
+                     MachineHashAtRefreshStart());
 }
 
 void QuickSave() {
@@ -698,7 +714,31 @@ void SetProgramSaver(SaveProgramCopy save) { saveProgram = save; }
 
 void SetMachineHasher(uint64_t (*hasher)()) { machineHasher = hasher; }
 
-std::shared_ptr<const Checkpoint> TakeResume() { return std::exchange(resumeFrom, nullptr); }
+std::shared_ptr<const Checkpoint> TakeResume() {
+  resumedFrom = resumeFrom;
+  return std::exchange(resumeFrom, nullptr);
+}
+
+void Resumed() {
+  const std::shared_ptr<const Checkpoint> c = std::exchange(resumedFrom, nullptr);
+  if (!c || !c->machineHash || !machineHasher || !replay) return;
+  const uint64_t machine = machineHasher();
+  if (machine == *c->machineHash) return;
+  // A copy that does not give back what was kept is dropped, so that the
+  // game put back goes on from an earlier one (or from power-on).
+  std::vector<bool> keep;
+  for (const auto& k : checkpoints.Kept()) keep.push_back(k != c);
+  checkpoints.KeepOnly(keep);
+  char why[128];
+  std::snprintf(why, sizeof why, "the checkpoint at tick %llu comes out as %016llx, not %016llx",
+                static_cast<unsigned long long>(c->tick), static_cast<unsigned long long>(machine),
+                static_cast<unsigned long long>(*c->machineHash));
+  Replay r = std::move(*replay);
+  replay.reset();
+  fastForward = false;
+  if (r.name.empty()) r.name = "the game put back";
+  Refuse(std::move(r), why);
+}
 
 const Checkpoints& KeptCheckpoints() { return checkpoints; }
 

@@ -92,6 +92,9 @@ int Finish(int code);
 
 // True from Start until Finish has shut the backend down.
 bool Running();
+// Once Finish has run: the session's end as the recording's last line gives
+// it (where, how and the machine hash there), or nullopt when it leaves none.
+const std::optional<ScriptEnd>& SessionEnd();
 // The exit code of the stop under way (0 until Finish begins).
 int StopCode();
 // Ends the process at once, from any thread and any state, without unwinding
@@ -140,6 +143,10 @@ struct ProcessRestart {};
 
 // The session as a save state ending at the refresh under way.
 std::string CurrentState();
+// The machine hash as the refresh under way began, before its keys: what a
+// state's or a shared run's check at this refresh compares. nullopt once a
+// key of this refresh has come in, or when the loop gave no hasher.
+std::optional<uint64_t> MachineHashAtRefreshStart();
 // F5: the session into a new slot; the notice says which, or why not.
 void QuickSave();
 // F9: loads the newest slot.
@@ -201,6 +208,12 @@ void SetMachineHasher(uint64_t (*hasher)());
 // put back and then the machine (RestoreMachine); nullptr: from power-on. The
 // run's timeline, script position and outputs already stand as they did there.
 std::shared_ptr<const Checkpoint> TakeResume();
+// Once the program's memory and the machine are back from TakeResume's
+// checkpoint, before the program goes on: the machine hash of what was put
+// back must be the one the checkpoint kept of the run. Else the checkpoint is
+// dropped and the restore refused as one whose end comes out otherwise
+// (ProcessRestart, the old timeline back, or exit status 2 with none).
+void Resumed();
 // For tests and benchmarks: the checkpoints kept, and the refresh the last
 // restore replayed from (a checkpoint's; 0: from power-on).
 const Checkpoints& KeptCheckpoints();

@@ -839,7 +839,7 @@ TEST(SaveStates, ALoadCanBeGivenUpWhileItReplays) {
       EXPECT_LE(hashes.size(), upToLoad.size() + 100) << "the run did not end at the load";
       // Up to its closing wait and end line, which say where and how this one stopped.
       std::string events = record.substr(0, record.rfind("end "));
-      EXPECT_EQ(record.substr(events.size()).substr(record.substr(events.size()).rfind(' ') + 1), "signal\n");
+      EXPECT_TRUE(record.substr(events.size()).find(" signal ") != std::string::npos) << record.substr(events.size());
       if (const size_t wait = events.rfind("wait ");
           wait != std::string::npos && events.find('\n', wait) + 1 == events.size())
         events.resize(wait);

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ struct Checkpoint {
   uint64_t tick = 0;  // the refresh under way
   Machine machine;
   std::shared_ptr<const ProgramCopy> program;
+  // The machine hash of the run as it was kept (nullopt: no hasher): a
+  // restore from it is checked on it before the program goes on.
+  std::optional<uint64_t> machineHash;
   // The timeline it lies on: every key event up to and including its refresh.
   TimeOfDay clock{0, 0, 0, 0};
   uint8_t language = 0;

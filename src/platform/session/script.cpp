@@ -248,11 +248,17 @@ void End(Parser& p, const Line& line) {
   auto [last, ec] = std::from_chars(t.data(), t.data() + t.size(), tick);
   const auto* how =
       std::find_if(std::begin(kEndings), std::end(kEndings), [&](const auto& e) { return e.second == line.fields[1]; });
-  if (line.count != 2 || t.empty() || ec != std::errc{} || last != t.data() + t.size() || how == std::end(kEndings))
-    p.Fail("end wants a tick and window, signal, stdout, quit or input");
+  if (line.count < 2 || line.count > 3 || t.empty() || ec != std::errc{} || last != t.data() + t.size() ||
+      how == std::end(kEndings) || (line.count == 3 && !IsHex(line.fields[2])))
+    p.Fail("end wants a tick and window, signal, stdout, quit or input, and may have 16 hex digits");
   if (tick != p.tick)
     p.Fail("end " + std::to_string(tick) + " is not where the timeline ends (" + std::to_string(p.tick) + ")");
-  p.script.end = ScriptEnd{tick, how->first};
+  p.script.end = ScriptEnd{tick, how->first, std::nullopt};
+  if (line.count == 3) {
+    uint64_t machine = 0;
+    std::from_chars(line.fields[2].data(), line.fields[2].data() + 16, machine, 16);
+    p.script.end->machine = machine;
+  }
   p.sessionEnded = true;
 }
 

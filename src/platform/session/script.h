@@ -14,9 +14,10 @@
 //                       same optional character); it doesn't toggle CapsLock or NumLock
 //   type TEXT           each character pressed and released in turn, one tick each
 //   shot FILE           a PNG of the screen as shown now
-//   end TICK HOW        the session ended at TICK (where the timeline has got
-//                       to), and how: window, signal, stdout, quit or input;
-//                       the last command of a recording
+//   end TICK HOW [HEX]  the session ended at TICK (where the timeline has got
+//                       to), and how: window, signal, stdout, quit or input,
+//                       with the machine hash there; the last command of a
+//                       recording
 // A save state (platform/session/state.h) is such a script with a header and
 // an end mark, which replays as any script does:
 //   state-version V     the program's version that wrote it    } before clock
@@ -75,6 +76,10 @@ inline bool FromOutside(Ending how) { return how == Ending::Window || how == End
 struct ScriptEnd {
   uint64_t tick = 0;
   Ending how = Ending::Quit;
+  // The machine hash there (machine_hash.h) as the session ended: what
+  // `--verify` checks a replay's end against. Recordings made before the end
+  // line carried it have none.
+  std::optional<uint64_t> machine;
   bool operator==(const ScriptEnd&) const = default;
 };
 
