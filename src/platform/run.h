@@ -71,7 +71,8 @@ struct Config {
   std::optional<uint8_t> language;
   // --load-state: the script starts with the state's events, which the run
   // replays flat out (no presenting, no pacing, no live keys) up to the
-  // state's end, where it compares the state hash before going on.
+  // state's end, where it compares the state hash and the machine hash before
+  // going on.
   bool fastForward = false;
   std::string stateName;  // the state's file, for the messages
 };
@@ -128,15 +129,17 @@ bool QuitRequested();
 //
 // The run keeps every key event the machine has been given (the timeline). A
 // save is the timeline up to the refresh under way; a load runs the program
-// again from its start on the state's timeline: the run throws ProcessRestart
-// from inside a refresh, main's loop (program.h) catches it, resets the
-// program's globals and calls RestartRun, and the run replays the state flat
-// out to its end (from the latest checkpoint on its way, below, or from power-on),
-// checks the hash and goes on live. A state whose hash does not
-// come out, or whose replay ends the program early, is refused and the old
-// timeline is replayed the same way, so the game goes on as it was. A script
-// with a state's end mark is checked at that refresh too: on the command line
-// a mismatch ends the run with exit status 2.
+// again on the state's timeline: the run throws ProcessRestart from inside a
+// refresh, the loop that runs the program (program.h) catches it and calls
+// RestartRun, which powers the machine on afresh; the loop then puts the
+// program's memory and the machine back from the latest checkpoint on the
+// state's way (below), or resets the program to run it from power-on, and the
+// run replays the rest flat out to the state's end, checks its hashes and goes
+// on live. A state whose hashes do not come out, a checkpoint that does not
+// give back what it kept, or a replay that ends the program early, is refused
+// and the old timeline is replayed the same way, so the game goes on as it
+// was. A script with a state's end mark is checked at that refresh too: on the
+// command line a mismatch ends the run with exit status 2.
 
 // Thrown from inside a host wait: the program must start again (RestartRun).
 struct ProcessRestart {};
@@ -161,8 +164,9 @@ std::vector<CheckedSlot> CheckedStateSlots();
 void LoadStateSlot(const SavedSlot& slot);
 // The rewind let go of (live/live_core.h): the program restarts at the end
 // of this refresh and replays the timeline before refresh `tick` flat out,
-// checked against `hash`, the StateHash kept there; the timeline after it is
-// dropped, and the outputs describe the kept one.
+// from the latest checkpoint before it (checked on its machine hash, Resumed),
+// to `tick`, checked against `hash`, the StateHash kept there; the timeline
+// after it is dropped, and the outputs describe the kept one.
 void RewindTo(uint64_t tick, uint64_t hash);
 // Loads a state from a file or from its text (the page's upload), named in
 // the notices. A state that is refused at once (unreadable, not a state,
