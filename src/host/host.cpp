@@ -299,6 +299,7 @@ void FreeBlock(void* p) {
 // ---- files ----
 
 std::string DataFile(std::string_view name) {
+  hooks->DataFileNamed(name);
   const std::filesystem::path dir(hooks->DataDirectory());
   return FindIgnoringCase(dir, name).value_or(dir / std::string(name)).string();
 }

@@ -2,6 +2,7 @@
 // session's outputs, the stdout echo of the text console and the stop.
 #include "platform/run.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -74,10 +75,18 @@ struct Timeline {
 };
 Timeline timeline;
 TimeOfDay startClock{0, 0, 0, 0};
-std::string dataFingerprint;  // of the data set, read when a state is first saved or loaded
+// The data files the program has asked for on this timeline, in the order it
+// first did: what a state of it depends on.
+std::vector<std::string> dataFiles;
+// state-data's text for them, read when a state is saved while they are these.
+std::vector<std::string> fingerprinted;
+std::string dataFingerprint;
 
 const std::string& Fingerprint() {
-  if (dataFingerprint.empty()) dataFingerprint = DataFingerprint(config.dataDir);
+  if (dataFingerprint.empty() || fingerprinted != dataFiles) {
+    dataFingerprint = DataLine(config.dataDir, dataFiles);
+    fingerprinted = dataFiles;
+  }
   return dataFingerprint;
 }
 bool stopAsked = false;  // the exit under way is one asked for from outside
@@ -247,7 +256,7 @@ Script CurrentTimeline() {
   s.shotFiles = config.script.shotFiles;
   s.endTick = std::max(now, config.script.endTick);
   s.end = config.script.end;
-  s.state = StateMark{ProgramVersion(), Fingerprint(), now, StateHash()};
+  s.state = StateMark{ProgramVersion(), Fingerprint(), {}, now, StateHash(), std::nullopt};
   return s;
 }
 
@@ -423,6 +432,7 @@ class Run final : public MachineHooks {
     c->stopMessage = stopMessage;
     c->echoBytes = EchoPosition();
     c->echoLineOpen = stdoutLineOpen;
+    c->dataFiles = dataFiles;
     c->outputs = *outputs;
     checkpoints.Add(std::move(c));
   }
@@ -446,6 +456,10 @@ class Run final : public MachineHooks {
   }
 
   std::string DataDirectory() const override { return config.dataDir; }
+
+  void DataFileNamed(std::string_view name) override {
+    if (std::find(dataFiles.begin(), dataFiles.end(), name) == dataFiles.end()) dataFiles.emplace_back(name);
+  }
 };
 
 Run run;
@@ -469,6 +483,7 @@ void Start(std::unique_ptr<Backend> b) {
   echoed.clear();
   echoAt = std::string::npos;
   dataFingerprint.clear();
+  dataFiles.clear();
   if (config.script.state)
     replay = Replay{*config.script.state, config.stateName, std::nullopt,
                     config.fastForward ? "Loaded " + config.stateName : ""};
@@ -649,7 +664,7 @@ void RewindTo(uint64_t tick, uint64_t hash) {
   for (const ScriptAction& a : timeline.events)
     if (a.tick < tick) s.actions.push_back(a);
   s.endTick = tick;
-  s.state = StateMark{ProgramVersion(), Fingerprint(), tick, hash};
+  s.state = StateMark{ProgramVersion(), Fingerprint(), {}, tick, hash, std::nullopt};
   pendingLoad = Restore{std::move(s), std::string(kRewound), CurrentTimeline(), ""};
 }
 
@@ -691,6 +706,7 @@ bool RestartRun() {
   if (!resumeFrom) {
     echoAt = 0;
     stdoutLineOpen = false;
+    dataFiles.clear();
     session::Rewind(startClock, *config.language);
     return true;
   }
@@ -706,6 +722,7 @@ bool RestartRun() {
   stopMessage = c.stopMessage;
   echoAt = c.echoBytes;
   stdoutLineOpen = c.echoLineOpen;
+  dataFiles = c.dataFiles;
   session::RewindTo(c.outputs);
   return true;
 }
@@ -778,6 +795,7 @@ void ResetRun() {
   echoAt = std::string::npos;
   ending.reset();
   endUnrecorded = false;
+  dataFiles.clear();
 }
 
 }  // namespace host

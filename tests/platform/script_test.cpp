@@ -141,6 +141,12 @@ TEST(InputScript, MalformedScriptsAreRefusedWithFileAndLine) {
       {"wait 5\nend 5 quit 0123456789abcdef 0\n",
        "s.txt:2: end wants a tick and window, signal, stdout, quit or input, and may have 16 hex digits"},
       {"wait 5\nend 5 quit\nwait 30\n", "s.txt:3: nothing may follow end"},
+      // A state's data files are plain names in the data directory.
+      {"state-version 1\nstate-data 0123456789abcdef menu.pcx ../../etc/passwd\n",
+       "s.txt:2: state-data names a file that is none of the game's"},
+      {"state-version 1\nstate-data 0123456789abcdef ..\n",
+       "s.txt:2: state-data names a file that is none of the game's"},
+      {"state-version 1\nstate-data menu.pcx\n", "s.txt:2: state-data wants 16 hex digits and the files' names"},
       {"state-version 1\nstate-data 0123456789abcdef\nwait 5\nend 5 quit\n",
        "s.txt:4: a save state ends with state-end, not end"},
   };

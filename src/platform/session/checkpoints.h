@@ -65,6 +65,7 @@ struct Checkpoint {
   std::string stopMessage;
   size_t echoBytes = 0;  // how much of stdout's text the timeline had echoed there
   bool echoLineOpen = false;
+  std::vector<std::string> dataFiles;  // the data files the program had asked for there
   OutputsMark outputs;
 };
 

@@ -210,8 +210,20 @@ void StateVersion(Parser& p, const Line& line) {
 
 void StateData(Parser& p, const Line& line) {
   if (p.timelineStarted || !p.mark || !p.mark->data.empty()) p.Fail("state-data belongs after state-version");
-  if (line.count != 1 || !IsHex(line.fields[0])) p.Fail("state-data wants 16 hex digits");
+  if (line.count < 1 || !IsHex(line.fields[0])) p.Fail("state-data wants 16 hex digits and the files' names");
   p.mark->data = std::string(line.fields[0]);
+  // The names after it: plain file names of the data directory, at most a few dozen.
+  std::string_view rest = line.text.substr(0, line.text.find('#'));
+  NextWord(rest);
+  for (std::string_view name = NextWord(rest); !name.empty(); name = NextWord(rest)) {
+    const bool plain =
+        name.size() <= 64 && name != "." && name != ".." && std::all_of(name.begin(), name.end(), [](char c) {
+          return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+                 c == '-';
+        });
+    if (!plain || p.mark->dataFiles.size() >= 64) p.Fail("state-data names a file that is none of the game's");
+    p.mark->dataFiles.emplace_back(name);
+  }
 }
 
 void StateEnd(Parser& p, const Line& line) {

@@ -21,7 +21,8 @@
 // A save state (platform/session/state.h) is such a script with a header and
 // an end mark, which replays as any script does:
 //   state-version V     the program's version that wrote it    } before clock
-//   state-data HEX      the data set's fingerprint, 16 digits  } and every event
+//   state-data HEX NAME...  the fingerprint, 16 digits, of the } and every event
+//                       data files named (none named: the six of state.h)
 //   state-end TICK HASH the refresh it ends at, which the timeline must have
 //                       reached, and StateHash() there; the last command
 #pragma once
@@ -58,6 +59,9 @@ static_assert(sizeof(ScriptAction) == 16);
 struct StateMark {
   std::string version;  // state-version
   std::string data;     // state-data, 16 lower-case hex digits
+  // The data files it fingerprints, as the program named them; none: the six
+  // of kStateDataFiles (a state of a version that named none).
+  std::vector<std::string> dataFiles;
   uint64_t endTick = 0;
   uint64_t hash = 0;                // the picture's hash at endTick (StateHash)
   std::optional<uint64_t> machine;  // the whole machine's there, when the state keeps it

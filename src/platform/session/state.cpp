@@ -56,14 +56,24 @@ std::filesystem::path SlotFile(const std::filesystem::path& directory, long long
 std::string ProgramVersion() { return QUORVANE_VERSION; }
 
 std::string DataFingerprint(const std::string& dataDir) {
+  return DataFingerprint(dataDir, std::vector<std::string>(std::begin(kStateDataFiles), std::end(kStateDataFiles)));
+}
+
+std::string DataLine(const std::string& dataDir, const std::vector<std::string>& names) {
+  std::string line = DataFingerprint(dataDir, names);
+  for (const std::string& name : names) line += " " + name;
+  return line;
+}
+
+std::string DataFingerprint(const std::string& dataDir, const std::vector<std::string>& names) {
   // FNV-1a over each file's name, its length and its bytes.
   uint64_t h = 1469598103934665603ULL;
   auto mix = [&h](const void* data, size_t n) {
     const auto* p = static_cast<const uint8_t*>(data);
     for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
   };
-  for (const char* name : kStateDataFiles) {
-    mix(name, std::strlen(name) + 1);
+  for (const std::string& name : names) {
+    mix(name.c_str(), name.size() + 1);
     // Only a regular file is read: a FIFO must keep its bytes for the program.
     const std::optional<std::filesystem::path> path = FindIgnoringCase(dataDir, name);
     struct stat st {};
@@ -133,7 +143,9 @@ std::string CheckState(const Script& state, const std::string& dataDir) {
            std::to_string(kMaxStateTicks) + " ticks), longer than any real session";
   if (state.state->version != ProgramVersion())
     return "saved by version " + Escaped(state.state->version) + ", this is " + ProgramVersion();
-  if (state.state->data != DataFingerprint(dataDir)) return "saved with another data set";
+  const std::vector<std::string>& named = state.state->dataFiles;
+  if (state.state->data != (named.empty() ? DataFingerprint(dataDir) : DataFingerprint(dataDir, named)))
+    return "saved with another data set";
   return "";
 }
 

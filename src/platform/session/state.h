@@ -26,13 +26,18 @@
 
 namespace host {
 
-// The version a state records, and the data set's files it fingerprints.
+// The version a state records.
 std::string ProgramVersion();
+// The data files a state of a version that named none fingerprints. A state
+// now names the files its run had the program open (state-data HEX NAME...).
 inline constexpr const char* kStateDataFiles[] = {"QUORVA.INI", "bold.fnt",   "alku2.pcx",
                                                   "menu.pcx",   "zazid2.pcx", "loppu.pcx"};
-// A hash of the contents of the data files (a missing one counts as missing),
-// as 16 hex digits.
+// A hash of the contents of the data files `names` (a missing one counts as
+// missing), as 16 hex digits; without names, of kStateDataFiles.
 std::string DataFingerprint(const std::string& dataDir);
+std::string DataFingerprint(const std::string& dataDir, const std::vector<std::string>& names);
+// state-data's text for the files `names`: the fingerprint, then the names.
+std::string DataLine(const std::string& dataDir, const std::vector<std::string>& names);
 
 // The longest timeline a state may have: a day of refreshes at the VGA's
 // 70.086 Hz (25.175 MHz / (800 x 449)). A state is the key events of a real
@@ -42,7 +47,7 @@ std::string DataFingerprint(const std::string& dataDir);
 // a player may leave the menu on screen for an hour.
 inline constexpr uint64_t kMaxStateTicks = 86400ULL * 25'175'000 / (800 * 449);  // 6 055 456
 
-// The state file: the header, `clock`, `language` unless it is Finnish (0), the
+// The state file: the header (`data` is state-data's text), `clock`, `language` unless it is Finnish (0), the
 // events (key edges only, their ticks below `endTick`) and the end mark: the
 // picture's hash there and, when given, the whole machine's.
 std::string FormatState(TimeOfDay clock, uint8_t language, const std::vector<ScriptAction>& events, uint64_t endTick,
