@@ -28,39 +28,6 @@ inline constexpr uint64_t kNoInputLimitTicks = 42052;  // ten minutes of refresh
 // The name a rewind's restore goes by in the notices.
 constexpr std::string_view kRewound = "the rewound refresh";
 
-Config config;
-std::unique_ptr<Backend> backend;
-
-// ---- script playback and the end of input ----
-size_t nextAction = 0;
-uint64_t lastInputTick = 0;
-// 0, or 1 + the Ending of the stop asked for from outside.
-volatile std::sig_atomic_t quitRequested = 0;
-std::atomic<bool> running = false;  // from Start until Finish is done
-std::atomic<int> stopCode = 0;      // the code of the stop under way
-
-// How the session ended, for the recording's last line: set by the run's own
-// ends (a stop, the input run out); the program's exit otherwise. A refused
-// state's end is none a replay of the recording could come to: it has no line.
-std::optional<Ending> ending;
-bool endUnrecorded = false;
-std::optional<ScriptEnd> sessionEnd;  // Finish's, for SessionEnd
-
-// ---- stdout echo of the text console ----
-bool stdoutLineOpen = false;
-bool stdoutGone = false;      // a write failed: nothing more goes there
-bool stdoutTerminal = false;  // stdout was a terminal when the run began
-std::string stopMessage;      // text written since the last clear, for a message box
-// Everything written to stdout this session. A restore's fast replay goes
-// over text the old timeline has echoed already: while its text is what
-// stands there from `echoAt` on, nothing is written again, so that stdout
-// holds the kept timeline's text once, as a replay of its recording prints it.
-std::string echoed;
-size_t echoAt = std::string::npos;  // npos: not in a restore's replay, or it has parted from what was echoed
-
-size_t EchoPosition() { return echoAt != std::string::npos ? echoAt : echoed.size(); }
-
-// ---- the timeline and save states ----
 // Every key event the machine has been given, in order, with the hash of them
 // all that a checkpoint records (kept as they come, not worked out at every
 // resume point).
@@ -73,31 +40,6 @@ struct Timeline {
   }
   void Clear() { *this = Timeline{}; }
 };
-Timeline timeline;
-TimeOfDay startClock{0, 0, 0, 0};
-// The data files the program has asked for on this timeline, in the order it
-// first did: what a state of it depends on.
-std::vector<std::string> dataFiles;
-// state-data's text for them, read when a state is saved while they are these.
-std::vector<std::string> fingerprinted;
-std::string dataFingerprint;
-
-const std::string& Fingerprint() {
-  if (dataFingerprint.empty() || fingerprinted != dataFiles) {
-    dataFingerprint = DataLine(config.dataDir, dataFiles);
-    fingerprinted = dataFiles;
-  }
-  return dataFingerprint;
-}
-bool stopAsked = false;  // the exit under way is one asked for from outside
-
-// ---- checkpoints ----
-Checkpoints checkpoints;
-SaveProgramCopy saveProgram = nullptr;
-uint64_t (*machineHasher)() = nullptr;  // SetMachineHasher
-std::shared_ptr<const Checkpoint> resumeFrom;
-std::shared_ptr<const Checkpoint> resumedFrom;  // TakeResume's, until Resumed has checked it
-uint64_t lastRestoreStart = 0;
 
 // A state to run the program again on, from its start.
 struct Restore {
@@ -107,7 +49,6 @@ struct Restore {
   std::string notice;     // shown once the replay has come out (a refusal's, for the old timeline)
   std::string file = "";  // the slot's file, which stderr names; "" for a state from no file
 };
-std::optional<Restore> pendingLoad;
 
 // The replay under way of a script with a state's end mark.
 struct Replay {
@@ -117,32 +58,120 @@ struct Replay {
   std::string notice;
   std::string file = "";  // as Restore's
 };
-std::optional<Replay> replay;
-bool fastForward = false;  // no presenting, no pacing, no live keys until the replay's end
+
+// The run's whole state, one value: a run starts from RunState{} (Start keeps
+// only the configuration), and ResetRun is one assignment. What stays outside
+// is what other threads and signal handlers touch (the atomics below) and the
+// hooks the loop that runs the program sets once (SetProgramSaver,
+// SetMachineHasher).
+struct RunState {
+  Config config;
+  std::unique_ptr<Backend> backend;
+
+  // ---- script playback and the end of input ----
+  size_t nextAction = 0;
+  uint64_t lastInputTick = 0;
+  // How the session ended, for the recording's last line: set by the run's own
+  // ends (a stop, the input run out); the program's exit otherwise. A refused
+  // state's end is none a replay of the recording could come to: it has no line.
+  std::optional<Ending> ending;
+  bool endUnrecorded = false;
+  std::optional<ScriptEnd> sessionEnd;  // Finish's, for SessionEnd
+
+  // ---- stdout echo of the text console ----
+  bool stdoutLineOpen = false;
+  bool stdoutGone = false;      // a write failed: nothing more goes there
+  bool stdoutTerminal = false;  // stdout was a terminal when the run began
+  std::string stopMessage;      // text written since the last clear, for a message box
+  // Everything written to stdout this session. A restore's fast replay goes
+  // over text the old timeline has echoed already: while its text is what
+  // stands there from `echoAt` on, nothing is written again, so that stdout
+  // holds the kept timeline's text once, as a replay of its recording prints it.
+  std::string echoed;
+  size_t echoAt = std::string::npos;  // npos: not in a restore's replay, or it has parted from what was echoed
+
+  // ---- the timeline and save states ----
+  Timeline timeline;
+  TimeOfDay startClock{0, 0, 0, 0};
+  // The data files the program has asked for on this timeline, in the order it
+  // first did: what a state of it depends on.
+  std::vector<std::string> dataFiles;
+  // state-data's text for them, read when a state is saved while they are these.
+  std::vector<std::string> fingerprinted;
+  std::string dataFingerprint;
+
+  // ---- load, refusal and restart ----
+  bool stopAsked = false;  // the exit under way is one asked for from outside
+  std::optional<Restore> pendingLoad;
+  std::optional<Replay> replay;
+  bool fastForward = false;            // no presenting, no pacing, no live keys until the replay's end
+  uint64_t replayLook = 0;             // refreshes of the replay since the backend last looked up
+  bool cancelAsked = false;            // CancelLoad: the replay under way is given up at the next refresh
+  std::optional<Ending> quitWhenBack;  // a stop asked for during a load: the run ends once the old game is back
+
+  // ---- checkpoints ----
+  Checkpoints checkpoints;
+  std::shared_ptr<const Checkpoint> resumeFrom;
+  std::shared_ptr<const Checkpoint> resumedFrom;  // TakeResume's, until Resumed has checked it
+  uint64_t lastRestoreStart = 0;
+};
+RunState runState;
+
+// The fields under the names the run's code uses.
+Config& config = runState.config;
+std::unique_ptr<Backend>& backend = runState.backend;
+size_t& nextAction = runState.nextAction;
+uint64_t& lastInputTick = runState.lastInputTick;
+std::optional<Ending>& ending = runState.ending;
+bool& endUnrecorded = runState.endUnrecorded;
+std::optional<ScriptEnd>& sessionEnd = runState.sessionEnd;
+bool& stdoutLineOpen = runState.stdoutLineOpen;
+bool& stdoutGone = runState.stdoutGone;
+bool& stdoutTerminal = runState.stdoutTerminal;
+std::string& stopMessage = runState.stopMessage;
+std::string& echoed = runState.echoed;
+size_t& echoAt = runState.echoAt;
+Timeline& timeline = runState.timeline;
+TimeOfDay& startClock = runState.startClock;
+std::vector<std::string>& dataFiles = runState.dataFiles;
+std::vector<std::string>& fingerprinted = runState.fingerprinted;
+std::string& dataFingerprint = runState.dataFingerprint;
+bool& stopAsked = runState.stopAsked;
+std::optional<Restore>& pendingLoad = runState.pendingLoad;
+std::optional<Replay>& replay = runState.replay;
+bool& fastForward = runState.fastForward;
+uint64_t& replayLook = runState.replayLook;
+bool& cancelAsked = runState.cancelAsked;
+std::optional<Ending>& quitWhenBack = runState.quitWhenBack;
+Checkpoints& checkpoints = runState.checkpoints;
+std::shared_ptr<const Checkpoint>& resumeFrom = runState.resumeFrom;
+std::shared_ptr<const Checkpoint>& resumedFrom = runState.resumedFrom;
+uint64_t& lastRestoreStart = runState.lastRestoreStart;
+
+// 0, or 1 + the Ending of the stop asked for from outside.
+volatile std::sig_atomic_t quitRequested = 0;
+std::atomic<bool> running = false;  // from Start until Finish is done
+std::atomic<int> stopCode = 0;      // the code of the stop under way
 // Refreshes replayed flat out so far, read by the stop's watchdog (AwaitRestore).
 std::atomic<uint64_t> replayedRefreshes{0};
-uint64_t replayLook = 0;             // refreshes of the replay since the backend last looked up
-bool cancelAsked = false;            // CancelLoad: the replay under way is given up at the next refresh
-std::optional<Ending> quitWhenBack;  // a stop asked for during a load: the run ends once the old game is back
+
+SaveProgramCopy saveProgram = nullptr;
+uint64_t (*machineHasher)() = nullptr;  // SetMachineHasher
+
+size_t EchoPosition() { return echoAt != std::string::npos ? echoAt : echoed.size(); }
+
+const std::string& Fingerprint() {
+  if (dataFingerprint.empty() || fingerprinted != dataFiles) {
+    dataFingerprint = DataLine(config.dataDir, dataFiles);
+    fingerprinted = dataFiles;
+  }
+  return dataFingerprint;
+}
 
 bool Headless() { return !backend || !backend->Live(); }
 
 void Notice(const std::string& line) {
   if (backend) backend->Notice(line);
-}
-
-// A run begins with no timeline, no checkpoints and no restore under way.
-void ForgetRestores() {
-  timeline.Clear();
-  checkpoints.Clear();
-  resumeFrom.reset();
-  resumedFrom.reset();
-  lastRestoreStart = 0;
-  pendingLoad.reset();
-  replay.reset();
-  stopAsked = false;
-  cancelAsked = false;
-  quitWhenBack.reset();
 }
 
 // A slot's load that failed in the running game (F9), on stderr in full with
@@ -473,17 +502,14 @@ void Configure(Config c) {
 
 void Start(std::unique_ptr<Backend> b) {
   SetMachineHooks(&run);
+  // A run starts afresh but for its configuration.
+  Config kept = std::move(config);
+  runState = RunState{};
+  config = std::move(kept);
   startClock = config.clock.value_or(TimeOfDay{0, 0, 0, 0});
   SetTimeOfDayAtStart(startClock);
   SetMenuLanguage(config.language.value_or(0));
-  ForgetRestores();
   timeline.events.reserve(config.script.actions.size());
-  ending.reset();
-  endUnrecorded = false;
-  echoed.clear();
-  echoAt = std::string::npos;
-  dataFingerprint.clear();
-  dataFiles.clear();
   if (config.script.state)
     replay = Replay{*config.script.state, config.stateName, std::nullopt,
                     config.fastForward ? "Loaded " + config.stateName : ""};
@@ -783,19 +809,8 @@ bool RestartAfterExit(int& code) {
 }
 
 void ResetRun() {
-  ForgetRestores();
-  fastForward = false;
-  nextAction = 0;
-  lastInputTick = 0;
+  runState = RunState{};
   quitRequested = 0;
-  stdoutLineOpen = false;
-  stdoutGone = false;
-  stopMessage.clear();
-  echoed.clear();
-  echoAt = std::string::npos;
-  ending.reset();
-  endUnrecorded = false;
-  dataFiles.clear();
 }
 
 }  // namespace host
