@@ -16,6 +16,7 @@
 
 #include "platform/files.h"
 #include "platform/live/screenshot.h"
+#include "platform/run_state.h"
 #include "platform/session/session.h"
 #include "platform/session/state.h"
 #include "platform/signals.h"
@@ -25,128 +26,6 @@ namespace host {
 namespace {
 
 inline constexpr uint64_t kNoInputLimitTicks = 42052;  // ten minutes of refreshes
-// The name a rewind's restore goes by in the notices.
-constexpr std::string_view kRewound = "the rewound refresh";
-
-// Every key event the machine has been given, in order, with the hash of them
-// all that a checkpoint records (kept as they come, not worked out at every
-// resume point).
-struct Timeline {
-  std::vector<ScriptAction> events;
-  uint64_t hash = kNoEventsHash;
-  void Add(const ScriptAction& a) {
-    events.push_back(a);
-    hash = MixEvent(hash, a);
-  }
-  void Clear() { *this = Timeline{}; }
-};
-
-// A state to run the program again on, from its start.
-struct Restore {
-  Script script;     // with its end mark
-  std::string name;  // for the notices; "" for the old timeline put back
-  std::optional<Script> fallback;
-  std::string notice;     // shown once the replay has come out (a refusal's, for the old timeline)
-  std::string file = "";  // the slot's file, which stderr names; "" for a state from no file
-};
-
-// The replay under way of a script with a state's end mark.
-struct Replay {
-  StateMark mark;
-  std::string name;
-  std::optional<Script> fallback;  // the timeline to put back when the state is refused
-  std::string notice;
-  std::string file = "";  // as Restore's
-};
-
-// The run's whole state, one value: a run starts from RunState{} (Start keeps
-// only the configuration), and ResetRun is one assignment. What stays outside
-// is what other threads and signal handlers touch (the atomics below) and the
-// hooks the loop that runs the program sets once (SetProgramSaver,
-// SetMachineHasher).
-struct RunState {
-  Config config;
-  std::unique_ptr<Backend> backend;
-
-  // ---- script playback and the end of input ----
-  size_t nextAction = 0;
-  uint64_t lastInputTick = 0;
-  // How the session ended, for the recording's last line: set by the run's own
-  // ends (a stop, the input run out); the program's exit otherwise. A refused
-  // state's end is none a replay of the recording could come to: it has no line.
-  std::optional<Ending> ending;
-  bool endUnrecorded = false;
-  std::optional<ScriptEnd> sessionEnd;  // Finish's, for SessionEnd
-
-  // ---- stdout echo of the text console ----
-  bool stdoutLineOpen = false;
-  bool stdoutGone = false;      // a write failed: nothing more goes there
-  bool stdoutTerminal = false;  // stdout was a terminal when the run began
-  std::string stopMessage;      // text written since the last clear, for a message box
-  // Everything written to stdout this session. A restore's fast replay goes
-  // over text the old timeline has echoed already: while its text is what
-  // stands there from `echoAt` on, nothing is written again, so that stdout
-  // holds the kept timeline's text once, as a replay of its recording prints it.
-  std::string echoed;
-  size_t echoAt = std::string::npos;  // npos: not in a restore's replay, or it has parted from what was echoed
-
-  // ---- the timeline and save states ----
-  Timeline timeline;
-  TimeOfDay startClock{0, 0, 0, 0};
-  // The data files the program has asked for on this timeline, in the order it
-  // first did: what a state of it depends on.
-  std::vector<std::string> dataFiles;
-  // state-data's text for them, read when a state is saved while they are these.
-  std::vector<std::string> fingerprinted;
-  std::string dataFingerprint;
-
-  // ---- load, refusal and restart ----
-  bool stopAsked = false;  // the exit under way is one asked for from outside
-  std::optional<Restore> pendingLoad;
-  std::optional<Replay> replay;
-  bool fastForward = false;            // no presenting, no pacing, no live keys until the replay's end
-  uint64_t replayLook = 0;             // refreshes of the replay since the backend last looked up
-  bool cancelAsked = false;            // CancelLoad: the replay under way is given up at the next refresh
-  std::optional<Ending> quitWhenBack;  // a stop asked for during a load: the run ends once the old game is back
-
-  // ---- checkpoints ----
-  Checkpoints checkpoints;
-  std::shared_ptr<const Checkpoint> resumeFrom;
-  std::shared_ptr<const Checkpoint> resumedFrom;  // TakeResume's, until Resumed has checked it
-  uint64_t lastRestoreStart = 0;
-};
-RunState runState;
-
-// The fields under the names the run's code uses.
-Config& config = runState.config;
-std::unique_ptr<Backend>& backend = runState.backend;
-size_t& nextAction = runState.nextAction;
-uint64_t& lastInputTick = runState.lastInputTick;
-std::optional<Ending>& ending = runState.ending;
-bool& endUnrecorded = runState.endUnrecorded;
-std::optional<ScriptEnd>& sessionEnd = runState.sessionEnd;
-bool& stdoutLineOpen = runState.stdoutLineOpen;
-bool& stdoutGone = runState.stdoutGone;
-bool& stdoutTerminal = runState.stdoutTerminal;
-std::string& stopMessage = runState.stopMessage;
-std::string& echoed = runState.echoed;
-size_t& echoAt = runState.echoAt;
-Timeline& timeline = runState.timeline;
-TimeOfDay& startClock = runState.startClock;
-std::vector<std::string>& dataFiles = runState.dataFiles;
-std::vector<std::string>& fingerprinted = runState.fingerprinted;
-std::string& dataFingerprint = runState.dataFingerprint;
-bool& stopAsked = runState.stopAsked;
-std::optional<Restore>& pendingLoad = runState.pendingLoad;
-std::optional<Replay>& replay = runState.replay;
-bool& fastForward = runState.fastForward;
-uint64_t& replayLook = runState.replayLook;
-bool& cancelAsked = runState.cancelAsked;
-std::optional<Ending>& quitWhenBack = runState.quitWhenBack;
-Checkpoints& checkpoints = runState.checkpoints;
-std::shared_ptr<const Checkpoint>& resumeFrom = runState.resumeFrom;
-std::shared_ptr<const Checkpoint>& resumedFrom = runState.resumedFrom;
-uint64_t& lastRestoreStart = runState.lastRestoreStart;
 
 // 0, or 1 + the Ending of the stop asked for from outside.
 volatile std::sig_atomic_t quitRequested = 0;
@@ -156,9 +35,13 @@ std::atomic<int> stopCode = 0;      // the code of the stop under way
 std::atomic<uint64_t> replayedRefreshes{0};
 
 SaveProgramCopy saveProgram = nullptr;
-uint64_t (*machineHasher)() = nullptr;  // SetMachineHasher
 
-size_t EchoPosition() { return echoAt != std::string::npos ? echoAt : echoed.size(); }
+}  // namespace
+
+namespace run_detail {
+
+RunState runState;
+uint64_t (*machineHasher)() = nullptr;
 
 const std::string& Fingerprint() {
   if (dataFingerprint.empty() || fingerprinted != dataFiles) {
@@ -168,111 +51,10 @@ const std::string& Fingerprint() {
   return dataFingerprint;
 }
 
-bool Headless() { return !backend || !backend->Live(); }
-
 void Notice(const std::string& line) {
   if (backend) backend->Notice(line);
 }
 
-// A slot's load that failed in the running game (F9), on stderr in full with
-// the slot's file, as the notice gives it by the slot's number (`notice` is
-// "Can't load " and the state's name, then the reason). A state from no file
-// (the page's) is told by its notice alone.
-void TellLoadFailed(const std::string& notice, const std::string& name, const std::string& file) {
-  if (file.empty()) return;
-  const std::string head = "Can't load " + name;
-  const std::string reason = notice.starts_with(head) ? notice.substr(head.size()) : ": " + notice;
-  std::fprintf(stderr, "quorvane: can't load %s%s\n", file.c_str(), reason.c_str());
-}
-
-// A state refused after its replay began: the old timeline back, or, with none
-// (the command line), the end of the run with status 2.
-[[noreturn]] void Refuse(Replay r, const std::string& reason) {
-  const std::string line = "Can't load " + r.name + ": " + reason;
-  if (!r.fallback) {
-    std::fprintf(stderr, "quorvane: %s\n", line.c_str());
-    endUnrecorded = true;
-    Exit(2);
-  }
-  TellLoadFailed(line, r.name, r.file);
-  pendingLoad = Restore{std::move(*r.fallback), "", std::nullopt, line};
-  throw ProcessRestart{};
-}
-
-// The keys the machine has down (their last event in the timeline is a
-// down) but those the input script still to play holds on: its next event
-// for them is a repeat or a release.
-std::set<KeyCode> KeysDown() {
-  std::set<KeyCode> down, scripts;
-  for (const ScriptAction& a : timeline.events) {
-    if (a.kind == ScriptAction::KeyDown) down.insert(a.key);
-    if (a.kind == ScriptAction::KeyUp) down.erase(a.key);
-  }
-  for (size_t i = nextAction; i < config.script.actions.size(); ++i) {
-    const ScriptAction& a = config.script.actions[i];
-    if (a.kind != ScriptAction::Shot && scripts.insert(a.key).second && (a.kind == ScriptAction::KeyUp || a.repeat))
-      down.erase(a.key);
-  }
-  return down;
-}
-
-// The replay has reached its state's end: the hash decides.
-void FinishReplay() {
-  Replay r = std::move(*replay);
-  replay.reset();
-  const bool restored = fastForward;
-  fastForward = false;
-  echoAt = std::string::npos;
-  const uint64_t hash = StateHash();
-  if (hash != r.mark.hash) {
-    char why[96];
-    std::snprintf(why, sizeof why, "tick %llu comes out as %016llx, not %016llx",
-                  static_cast<unsigned long long>(r.mark.endTick), static_cast<unsigned long long>(hash),
-                  static_cast<unsigned long long>(r.mark.hash));
-    if (r.name.empty()) r.name = "the input script's state";
-    Refuse(std::move(r), why);
-  }
-  if (r.mark.machine && machineHasher) {
-    if (const uint64_t machine = machineHasher(); machine != *r.mark.machine) {
-      char why[112];
-      std::snprintf(why, sizeof why, "the machine at tick %llu comes out as %016llx, not %016llx",
-                    static_cast<unsigned long long>(r.mark.endTick), static_cast<unsigned long long>(machine),
-                    static_cast<unsigned long long>(*r.mark.machine));
-      if (r.name.empty()) r.name = "the input script's state";
-      Refuse(std::move(r), why);
-    }
-  }
-  if (restored && backend) backend->Restored(KeysDown());
-  if (!r.notice.empty()) Notice(r.notice);
-  if (const std::optional<Ending> how = std::exchange(quitWhenBack, std::nullopt)) RequestQuit(*how);
-}
-
-// A load that can be given up (one with a game to put back) under way.
-bool Cancellable() { return replay && replay->fallback && fastForward; }
-
-// The line that says how far the replay under way has got.
-std::string ReplayProgress(uint64_t done, uint64_t total) {
-  const uint64_t percent = total ? std::min(done, total) * 100 / total : 100;
-  std::string line = replay->name.empty()       ? "Putting the game back"
-                     : replay->name == kRewound ? "Rewinding"
-                                                : "Loading " + replay->name;
-  line += ": " + std::to_string(percent) + "%";
-  if (Cancellable()) line += " (Esc cancels)";
-  return line;
-}
-
-// The load under way given up: the old timeline back, as for a refusal.
-[[noreturn]] void GiveUpReplay() {
-  Replay r = std::move(*replay);
-  replay.reset();
-  cancelAsked = false;
-  const std::string line = r.name == kRewound ? "Rewind cancelled" : "Load of " + r.name + " cancelled";
-  pendingLoad = Restore{std::move(*r.fallback), "", std::nullopt, line};
-  throw ProcessRestart{};
-}
-
-// The session as it stands, to go back to if a load is refused: the timeline
-// before this refresh, the input script's events from it on.
 Script CurrentTimeline() {
   Script s;
   s.clock = startClock;
@@ -288,6 +70,16 @@ Script CurrentTimeline() {
   s.state = StateMark{ProgramVersion(), Fingerprint(), {}, now, StateHash(), std::nullopt};
   return s;
 }
+
+}  // namespace run_detail
+
+using namespace run_detail;
+
+namespace {
+
+size_t EchoPosition() { return echoAt != std::string::npos ? echoAt : echoed.size(); }
+
+bool Headless() { return !backend || !backend->Live(); }
 
 // The script is over once its last action has run and its last tick has come.
 bool ScriptExhausted() { return nextAction >= config.script.actions.size() && Tick() >= config.script.endTick; }
@@ -495,6 +287,8 @@ Run run;
 
 }  // namespace
 
+MachineHooks& run_detail::RunHooks() { return run; }
+
 void Configure(Config c) {
   config = std::move(c);
   SetMachineHooks(&run);
@@ -610,203 +404,9 @@ void QuickSave() {
   Notice(slot ? "State " + std::to_string(slot->number) + " saved" : "Can't save the state: " + why);
 }
 
-namespace {
-
-std::string Load(const std::string& text, const std::string& name, const std::string& done,
-                 const std::string& file = "") {
-  Script s;
-  try {
-    s = ParseScript(text, name);
-  } catch (const ScriptError& e) {
-    return "Can't load " + std::string(e.what());
-  }
-  if (const std::string why = CheckState(s, config.dataDir); !why.empty()) return "Can't load " + name + ": " + why;
-  const std::string notice =
-      s.state->machine ? done : done + ", checked on its picture alone (it keeps no machine hash)";
-  pendingLoad = Restore{std::move(s), name, CurrentTimeline(), notice, file};
-  return "";
-}
-
-}  // namespace
-
-std::string LoadStateText(const std::string& text, const std::string& name) {
-  std::string notice = Load(text, name, "Loaded " + name);
-  if (!notice.empty()) Notice(notice);
-  return notice;
-}
-
-std::string LoadStateFile(const std::string& path) {
-  const std::string name = PathText(PathOf(path).filename());
-  std::string text, why;
-  std::string notice = (why = ReadScriptFile(path, &text, true)).empty() ? Load(text, name, "Loaded " + name)
-                                                                         : "Can't load " + name + ": " + why;
-  if (!notice.empty()) Notice(notice);
-  return notice;
-}
-
-void QuickLoad() {
-  const std::filesystem::path folder = StatesDirectory();
-  const std::optional<SavedSlot> slot = NewestStateSlot(folder);
-  if (!slot) {
-    std::fprintf(stderr, "quorvane: no saved state to load in %s\n", PathText(folder).c_str());
-    Notice("No saved state to load");
-    return;
-  }
-  LoadStateSlot(*slot);
-}
-
-void LoadStateSlot(const SavedSlot& slot) {
-  const std::string name = "state " + std::to_string(slot.number);
-  std::string text, why;
-  std::string notice = (why = ReadScriptFile(PathText(slot.file), &text, true)).empty()
-                           ? Load(text, name, "State " + std::to_string(slot.number) + " loaded", PathText(slot.file))
-                           : "Can't load " + name + ": " + why;
-  if (notice.empty()) return;
-  TellLoadFailed(notice, name, PathText(slot.file));
-  Notice(notice);
-}
-
-std::vector<CheckedSlot> CheckedStateSlots() {
-  std::vector<CheckedSlot> out;
-  for (SavedSlot& slot : StateSlots(StatesDirectory())) {
-    std::string text, why;
-    if ((why = ReadScriptFile(PathText(slot.file), &text, true)).empty()) {
-      try {
-        why = CheckState(ParseScript(text, PathText(slot.file.filename())), config.dataDir);
-      } catch (const ScriptError& e) {
-        why = e.what();
-      }
-    }
-    out.push_back(CheckedSlot{std::move(slot), std::move(why)});
-  }
-  return out;
-}
-
-void RewindTo(uint64_t tick, uint64_t hash) {
-  if (tick >= Tick()) return;
-  Script s;
-  s.clock = startClock;
-  s.language = MenuLanguage();
-  for (const ScriptAction& a : timeline.events)
-    if (a.tick < tick) s.actions.push_back(a);
-  s.endTick = tick;
-  s.state = StateMark{ProgramVersion(), Fingerprint(), {}, tick, hash, std::nullopt};
-  pendingLoad = Restore{std::move(s), std::string(kRewound), CurrentTimeline(), ""};
-}
-
-bool RestartPending() { return pendingLoad.has_value(); }
-
-void CancelLoad() { cancelAsked = Cancellable(); }
-
-bool RestartRun() {
-  if (!pendingLoad) return false;
-  Restore r = std::move(*pendingLoad);
-  pendingLoad.reset();
-  config.script = std::move(r.script);
-  startClock = config.script.clock.value_or(TimeOfDay{0, 0, 0, 0});
-  config.clock = startClock;
-  // A state names its language when it isn't the original Finnish.
-  config.language = config.script.language.value_or(0);
-  nextAction = 0;
-  lastInputTick = 0;
-  timeline.Clear();
-  // The replay gives the timeline every event of the script: room for them at once.
-  timeline.events.reserve(config.script.actions.size());
-  // Only the checkpoints on the new timeline stay: the outputs are cut back to
-  // the latest of them, so those after it would put them back to bytes that
-  // are gone. The checkpoints kept are thus always on the timeline under way.
-  const uint64_t endTick = config.script.state->endTick;
-  checkpoints.KeepOnly(checkpoints.OnTimeline(startClock, *config.language, config.script.actions, endTick));
-  // Those left are all on it: the latest is where the replay starts.
-  resumeFrom = checkpoints.Kept().empty() ? nullptr : checkpoints.Kept().back();
-  lastRestoreStart = resumeFrom ? resumeFrom->tick : 0;
-  replay = Replay{*config.script.state, r.name, std::move(r.fallback), std::move(r.notice), std::move(r.file)};
-  fastForward = true;
-  replayLook = 0;
-  ending.reset();
-  PowerCycle();
-  // The machine powered on afresh has forgotten what it was set to.
-  SetMachineHooks(&run);
-  SetTimeOfDayAtStart(startClock);
-  SetMenuLanguage(*config.language);
-  if (!resumeFrom) {
-    echoAt = 0;
-    stdoutLineOpen = false;
-    dataFiles.clear();
-    session::Rewind(startClock, *config.language);
-    return true;
-  }
-  // Going on from the checkpoint: the events up to its refresh are the
-  // machine's already.
-  const Checkpoint& c = *resumeFrom;
-  while (nextAction < config.script.actions.size() && config.script.actions[nextAction].tick <= c.tick) {
-    const ScriptAction& a = config.script.actions[nextAction++];
-    if (a.kind == ScriptAction::Shot) continue;
-    timeline.Add(a);
-  }
-  lastInputTick = c.lastInputTick;
-  stopMessage = c.stopMessage;
-  echoAt = c.echoBytes;
-  stdoutLineOpen = c.echoLineOpen;
-  dataFiles = c.dataFiles;
-  session::RewindTo(c.outputs);
-  return true;
-}
-
 void SetProgramSaver(SaveProgramCopy save) { saveProgram = save; }
 
 void SetMachineHasher(uint64_t (*hasher)()) { machineHasher = hasher; }
-
-std::shared_ptr<const Checkpoint> TakeResume() {
-  resumedFrom = resumeFrom;
-  return std::exchange(resumeFrom, nullptr);
-}
-
-void Resumed() {
-  const std::shared_ptr<const Checkpoint> c = std::exchange(resumedFrom, nullptr);
-  if (!c || !c->machineHash || !machineHasher || !replay) return;
-  const uint64_t machine = machineHasher();
-  if (machine == *c->machineHash) return;
-  // A copy that does not give back what was kept is dropped, so that the
-  // game put back goes on from an earlier one (or from power-on).
-  std::vector<bool> keep;
-  for (const auto& k : checkpoints.Kept()) keep.push_back(k != c);
-  checkpoints.KeepOnly(keep);
-  char why[128];
-  std::snprintf(why, sizeof why, "the checkpoint at tick %llu comes out as %016llx, not %016llx",
-                static_cast<unsigned long long>(c->tick), static_cast<unsigned long long>(machine),
-                static_cast<unsigned long long>(*c->machineHash));
-  Replay r = std::move(*replay);
-  replay.reset();
-  fastForward = false;
-  if (r.name.empty()) r.name = "the game put back";
-  Refuse(std::move(r), why);
-}
-
-const Checkpoints& KeptCheckpoints() { return checkpoints; }
-
-uint64_t LastRestoreStart() { return lastRestoreStart; }
-
-bool RestartAfterExit(int& code) {
-  // A load whose replay ended the program before its end is refused; the
-  // program's own exit stands otherwise.
-  if (!replay || stopAsked || !fastForward) return false;
-  Replay r = std::move(*replay);
-  replay.reset();
-  fastForward = false;
-  if (r.name.empty()) r.name = "the state";
-  const std::string line =
-      "Can't load " + r.name + ": the program ends at tick " + std::to_string(Tick()) + ", before the state's end";
-  if (!r.fallback) {
-    std::fprintf(stderr, "quorvane: %s\n", line.c_str());
-    endUnrecorded = true;
-    code = 2;
-    return false;
-  }
-  TellLoadFailed(line, r.name, r.file);
-  pendingLoad = Restore{std::move(*r.fallback), "", std::nullopt, line};
-  return RestartRun();
-}
 
 void ResetRun() {
   runState = RunState{};
