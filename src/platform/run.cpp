@@ -1,5 +1,7 @@
 // The run around the machine: the backend, the input script's playback, the
-// session's outputs, the stdout echo of the text console and the stop.
+// session's outputs, the stdout echo of the text console, the stop, saving
+// states and keeping checkpoints. Loads and rewinds are restore.cpp's; the
+// run's state, one value for both, is run_state.h's.
 #include "platform/run.h"
 
 #include <algorithm>
