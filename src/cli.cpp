@@ -61,7 +61,7 @@ constexpr OptionRow kOptionRows[] = {
      [](Options& o, const std::string& v) { o.loadState = v; }},
     {"--verify", 0, "FILE", "a file name",
      "replay a state or a recording headless and print one line: its end tick, the\n"
-     "machine hash there, the score, and whether a state matched (status 0, else 1)",
+     "machine hash there, the score, and whether it matched its end (status 0, else 1)",
      [](Options& o, const std::string& v) { o.verify = v; }},
     {"--data-dir", 0, "DIR", "a directory", "read the game's data files from DIR",
      [](Options& o, const std::string& v) { o.dataDir = v; }},
@@ -271,8 +271,8 @@ std::string UsageText() {
       "\n"
       "Exit status: 0 on an orderly end (quitting, a closed window, a stop signal),\n"
       "1 when no display can be opened or the connection to it is lost (for --verify:\n"
-      "a state that comes out otherwise), 2 for a bad command line, input script or\n"
-      "output file, 3 when the input script ran out,\n"
+      "a state or recording that comes out otherwise), 2 for a bad command line,\n"
+      "input script or output file, 3 when the input script ran out,\n"
       "66 when a data file is missing or unreadable, 74 when an output failed to be\n"
       "written or a stop came while its write was held up, 100/106/203/215 after a\n"
       "runtime error of that number.\n";

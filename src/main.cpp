@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
         }
         for (std::string& file : input.shotFiles) config.script.shotFiles.push_back(std::move(file));
         config.script.endTick = from + input.endTick;
-        if (input.end) config.script.end = host::ScriptEnd{from + input.end->tick, input.end->how};
+        if (input.end) config.script.end = host::ScriptEnd{from + input.end->tick, input.end->how, input.end->machine};
       }
     }
   } catch (const host::ScriptError& e) {

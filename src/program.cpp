@@ -31,6 +31,10 @@ std::shared_ptr<const host::ProgramCopy> SaveProgram() {
 
 }  // namespace
 
+game::ProgramMemory& KeptProgramMemory(const host::Checkpoint& kept) {
+  return const_cast<KeptProgram&>(static_cast<const KeptProgram&>(*kept.program)).memory;
+}
+
 int RunProgramLoop() {
   host::SetProgramSaver(&SaveProgram);
   host::SetMachineHasher(static_cast<uint64_t (*)()>(&MachineHash));
@@ -44,6 +48,7 @@ int RunProgramLoop() {
         host::RestoreMachine(from->machine);
         const host::ResumePoint where = from->where;
         from.reset();
+        host::Resumed();
         game::ResumeProgram(where);
       }
       game::RunProgram();

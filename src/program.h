@@ -10,5 +10,16 @@
 // the program at that resume point.
 #pragma once
 
+namespace game {
+struct ProgramMemory;
+}
+namespace host {
+struct Checkpoint;
+}
+
 // The program's exit code.
 int RunProgramLoop();
+
+// For tests: the program's memory a kept checkpoint holds (one this loop
+// made), to spoil on purpose.
+game::ProgramMemory& KeptProgramMemory(const host::Checkpoint& kept);

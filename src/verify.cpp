@@ -88,12 +88,22 @@ int Verify(const std::string& file, host::Script script, const std::string& data
   // The state is checked here rather than by the run, which would refuse a
   // state that comes out otherwise instead of saying how it came out.
   const std::optional<host::StateMark> mark = std::exchange(script.state, std::nullopt);
+  // A recording with an end line ends where its session did, by the run's own
+  // rules; it is watched one refresh past that, where it has ended or differs.
+  const std::optional<host::ScriptEnd> ended = script.end;
+  if (!mark && script.endTick > host::kMaxStateTicks) {
+    std::fprintf(stderr,
+                 "quorvane: can't verify %s: it ends at tick %" PRIu64 ", past a day of play (%" PRIu64
+                 " ticks), longer than any real session\n",
+                 shown.c_str(), script.endTick, host::kMaxStateTicks);
+    return 2;
+  }
   host::Config config;
   config.dataDir = dataDir;
   config.clock = script.clock;
   // A script that names no language plays in Finnish, as on the command line.
   config.language = script.language.value_or(0);
-  const uint64_t end = mark ? mark->endTick : script.endTick;
+  const uint64_t end = mark ? mark->endTick : ended ? ended->tick + 1 : script.endTick;
   config.script = std::move(script);
   Found check;
   int code;
@@ -105,6 +115,10 @@ int Verify(const std::string& file, host::Script script, const std::string& data
     if (!check.reached) check.Take();
     code = host::Finish(code);
   }
+  // Where and how the replay ended, and the machine hash there, as its own
+  // recording's end line would say.
+  const std::optional<host::ScriptEnd> replayEnd = host::SessionEnd();
+  if (ended && !check.reached && replayEnd && replayEnd->machine) check.machine = *replayEnd->machine;
   std::string verdict = "replayed";
   int status = 0;
   if (mark && !check.reached) {
@@ -122,6 +136,22 @@ int Verify(const std::string& file, host::Script script, const std::string& data
     status = 1;
   } else if (mark) {
     verdict = mark->machine ? "matched" : "matched on its picture alone (it keeps no machine hash)";
+  } else if (ended) {
+    auto said = [](uint64_t tick, host::Ending how) {
+      return "tick " + std::to_string(tick) + " (" + std::string(host::EndingName(how)) + ")";
+    };
+    status = 1;
+    if (check.reached || !replayEnd) {
+      verdict = "differs: the session ended at " + said(ended->tick, ended->how) + ", the replay goes on past it";
+    } else if (replayEnd->tick != ended->tick || replayEnd->how != ended->how) {
+      verdict = "differs: the session ended at " + said(ended->tick, ended->how) + ", the replay at " +
+                said(replayEnd->tick, replayEnd->how);
+    } else if (ended->machine && check.machine != *ended->machine) {
+      verdict = "differs: the machine comes out as " + Hex(check.machine) + ", not " + Hex(*ended->machine);
+    } else {
+      status = 0;
+      verdict = ended->machine ? "matched" : "matched on its end's tick alone (it keeps no machine hash)";
+    }
   } else if (!check.reached && code != 0) {
     // A recording's game that stopped on its own with a failure (a data file
     // missing, a runtime error) did not replay what was recorded.

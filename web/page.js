@@ -114,8 +114,8 @@
     exited(code) {
       finish(code);
     },
-    tickReached(tick, hash) {
-      sharedRunChecked(tick, hash);
+    tickReached(tick, hash, machine) {
+      sharedRunChecked(tick, hash, machine);
     },
     // A line of the run's: a state loaded, or why not.
     notice(line) {
@@ -696,10 +696,13 @@
     pageArgs.push('--data-dir', '/own-data');
     $('free-data').hidden = false;
   }
-  // ---- Runs shared as links: index.html#run=DATA&t=TICK&h=HASH ----------------------
+  // ---- Runs shared as links: index.html#run=DATA&t=TICK&h=HASH&m=MACHINE -----------
   // DATA is the run's recording, deflated and in URL-safe base64, cut to end at
-  // refresh TICK, where the machine's state hash was HASH. Opening the link
-  // replays the run, live, and says at TICK whether it came out the same.
+  // refresh TICK, where the picture's state hash was HASH and the machine hash
+  // (the whole machine and the game's memory) MACHINE. Opening the link replays
+  // the run, live, and says at TICK whether it came out the same. A link
+  // without MACHINE (an older page's, or one made once a key of its refresh
+  // had come in) is checked on its picture alone, and the note says so.
   const kMaxLinkChars = 200000;       // beyond this, links break in the apps that pass them on
   const kMaxRunBytes = 4 * 1024 * 1024;
   // The longest timeline a run may claim: a day of refreshes, as for a save
@@ -763,10 +766,12 @@
     if (!recorded) throw new Error('this session keeps no recording');
     const tick = quorvane.tick();
     const hash = cString(Module._quorvane_state_hash());
+    const machine = cString(Module._quorvane_machine_hash());
     const rest = tick - endTick(recorded);
     const text = recorded + (rest > 0 ? `wait ${rest}\n` : '');
     const data = toBase64Url(await pipe(new TextEncoder().encode(text), new CompressionStream('deflate-raw')));
-    const link = `${location.origin}${location.pathname}#run=${data}&t=${tick}&h=${hash}`;
+    const link = `${location.origin}${location.pathname}#run=${data}&t=${tick}&h=${hash}` +
+                 (machine ? `&m=${machine}` : '');
     if (link.length > kMaxLinkChars) {
       throw new Error(`this run is too long for a link (${Math.round(link.length / 1024)} KiB); ` +
                       'save the recording instead');
@@ -793,10 +798,11 @@
   async function sharedRun() {
     const fields = new URLSearchParams(location.hash.slice(1));
     if (!fields.has('run')) return;
-    const check = { tick: Number(fields.get('t')), hash: fields.get('h') || '' };
+    const check = { tick: Number(fields.get('t')), hash: fields.get('h') || '', machine: fields.get('m') };
     try {
       if (location.hash.length > kMaxLinkChars) throw new Error('it is longer than any run the page makes');
-      if (!Number.isSafeInteger(check.tick) || check.tick < 0 || !/^[0-9a-f]{16}$/.test(check.hash)) {
+      if (!Number.isSafeInteger(check.tick) || check.tick < 0 || !/^[0-9a-f]{16}$/.test(check.hash) ||
+          (check.machine !== null && !/^[0-9a-f]{16}$/.test(check.machine))) {
         throw new Error('its tick or hash is missing or malformed');
       }
       const tooLong = 'its run claims more than a day of play, longer than any real session';
@@ -822,14 +828,25 @@
   function watchSharedRun() {
     if (shared) Module._quorvane_watch_tick(shared.tick);
   }
-  function sharedRunChecked(tick, got) {
+  // `machine` is "" when the replay's refresh had a key in before the check.
+  function sharedRunChecked(tick, got, machine) {
     if (!shared || tick !== shared.tick) return;
-    quorvane.sharedCheck = { tick, want: shared.hash, got, same: got === shared.hash };
-    if (got === shared.hash) {
-      flash(`The shared run replayed exactly: refresh ${tick}, hash ${got}`);
-    } else {
+    const want = shared.machine;
+    const sameMachine = want === null || machine === want;
+    quorvane.sharedCheck = { tick, want: shared.hash, got, wantMachine: want, gotMachine: machine,
+                             same: got === shared.hash && sameMachine };
+    const otherwise = '(another data set or version?).';
+    if (got !== shared.hash) {
       showProblem(`The shared run did not replay as it was made: at refresh ${tick} the hash is ${got}, ` +
-                  `not ${shared.hash} (another data set or version?).`);
+                  `not ${shared.hash} ${otherwise}`);
+    } else if (!sameMachine) {
+      showProblem(`The shared run did not replay as it was made: at refresh ${tick} the picture is the same, ` +
+                  `but the machine hash is ${machine || 'not to be had'}, not ${want} ${otherwise}`);
+    } else if (want === null) {
+      flash(`The shared run replayed to the same picture: refresh ${tick}, hash ${got}, ` +
+            'checked on its picture alone (the link keeps no machine hash)');
+    } else {
+      flash(`The shared run replayed exactly: refresh ${tick}, machine hash ${machine}`);
     }
     shared.done = true;
   }

@@ -300,7 +300,11 @@ void FreeBlock(void* p) {
 
 std::string DataFile(std::string_view name) {
   const std::filesystem::path dir(hooks->DataDirectory());
-  return FindDataFile(dir, name, machine.menuLanguage).value_or(dir / std::string(name)).string();
+  const std::optional<std::filesystem::path> found = FindDataFile(dir, name, machine.menuLanguage);
+  // The file as found (an English run's alku2.en.pcx, a folder's MENU.PCX):
+  // what a state of this run depends on.
+  hooks->DataFileNamed(found ? found->filename().string() : std::string(name));
+  return found.value_or(dir / std::string(name)).string();
 }
 
 // ---- exit ----

@@ -79,6 +79,7 @@ class MachineHooks {
   virtual void ConsoleWrite(std::string_view utf8) {}        // text written at the cursor, as UTF-8
   virtual void ConsoleNewLine() {}                           // the cursor went to a new line
   virtual std::string DataDirectory() const { return "."; }  // where DataFile looks
+  virtual void DataFileNamed(std::string_view name) {}       // DataFile opens `name` (as found) in the data directory
   virtual void AtResumePoint(ResumePoint where) {}           // the program is at a resume point (host.h)
 };
 // The hooks the machine calls from now on (nullptr: none).

@@ -1,7 +1,10 @@
 // The run around the machine: the backend, the input script's playback, the
-// session's outputs, the stdout echo of the text console and the stop.
+// session's outputs, the stdout echo of the text console, the stop, saving
+// states and keeping checkpoints. Loads and rewinds are restore.cpp's; the
+// run's state, one value for both, is run_state.h's.
 #include "platform/run.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -14,12 +17,11 @@
 #include <utility>
 
 #include "platform/files.h"
-#include "platform/language.h"
 #include "platform/live/screenshot.h"
+#include "platform/run_state.h"
 #include "platform/session/session.h"
 #include "platform/session/slot_picture.h"
 #include "platform/session/state.h"
-#include "platform/session/timelines.h"
 #include "platform/signals.h"
 #include "platform/testing.h"
 
@@ -27,226 +29,35 @@ namespace host {
 namespace {
 
 inline constexpr uint64_t kNoInputLimitTicks = 42052;  // ten minutes of refreshes
-// The name a rewind's restore goes by in the notices.
-constexpr std::string_view kRewound = "the rewound refresh";
 
-Config config;
-std::unique_ptr<Backend> backend;
-
-// ---- script playback and the end of input ----
-size_t nextAction = 0;
-uint64_t lastInputTick = 0;
 // 0, or 1 + the Ending of the stop asked for from outside.
 volatile std::sig_atomic_t quitRequested = 0;
 std::atomic<bool> running = false;  // from Start until Finish is done
 std::atomic<int> stopCode = 0;      // the code of the stop under way
-
-// How the session ended, for the recording's last line: set by the run's own
-// ends (a stop, the input run out); the program's exit otherwise. A refused
-// state's end is none a replay of the recording could come to: it has no line.
-std::optional<Ending> ending;
-bool endUnrecorded = false;
-
-// ---- stdout echo of the text console ----
-bool stdoutLineOpen = false;
-bool stdoutGone = false;      // a write failed: nothing more goes there
-bool stdoutTerminal = false;  // stdout was a terminal when the run began
-std::string stopMessage;      // text written since the last clear, for a message box
-// Everything written to stdout this session. A restore's fast replay goes
-// over text the old timeline has echoed already: while its text is what
-// stands there from `echoAt` on, nothing is written again, so that stdout
-// holds the kept timeline's text once, as a replay of its recording prints it.
-std::string echoed;
-size_t echoAt = std::string::npos;  // npos: not in a restore's replay, or it has parted from what was echoed
-
-size_t EchoPosition() { return echoAt != std::string::npos ? echoAt : echoed.size(); }
-
-// ---- the timeline and save states ----
-// Every key event the machine has been given, in order, with the hash of them
-// all that a checkpoint records (kept as they come, not worked out at every
-// resume point).
-struct Timeline {
-  std::vector<ScriptAction> events;
-  uint64_t hash = kNoEventsHash;
-  void Add(const ScriptAction& a) {
-    events.push_back(a);
-    hash = MixEvent(hash, a);
-  }
-  void Clear() { *this = Timeline{}; }
-};
-Timeline timeline;
-TimeOfDay startClock{0, 0, 0, 0};
-// The data set's fingerprint as the run's language reads it, one for each
-// language, each read when a state of it is first saved or loaded.
-std::string dataFingerprints[std::size(kLanguageNames)];
-
-const std::string& Fingerprint() {
-  const uint8_t language = MenuLanguage() < std::size(dataFingerprints) ? MenuLanguage() : 0;
-  std::string& fingerprint = dataFingerprints[language];
-  if (fingerprint.empty()) fingerprint = DataFingerprint(config.dataDir, language);
-  return fingerprint;
-}
-bool stopAsked = false;  // the exit under way is one asked for from outside
-
-// ---- checkpoints ----
-Checkpoints checkpoints;
-SaveProgramCopy saveProgram = nullptr;
-uint64_t (*machineHasher)() = nullptr;  // SetMachineHasher
-std::shared_ptr<const Checkpoint> resumeFrom;
-uint64_t lastRestoreStart = 0;
-
-// The timelines left for another (a load's, an undo's): a way back to each.
-Timelines lines;
-
-// A state to run the program again on, from its start.
-struct Restore {
-  Script script;     // with its end mark
-  std::string name;  // for the notices; "" for the old timeline put back
-  std::optional<Script> fallback;
-  std::string notice;     // shown once the replay has come out (a refusal's, for the old timeline)
-  std::string file = "";  // the slot's file, which stderr names; "" for a state from no file
-  std::optional<uint64_t> line = std::nullopt;  // the timeline it goes on on; none: the one under way
-};
-std::optional<Restore> pendingLoad;
-
-// The replay under way of a script with a state's end mark.
-struct Replay {
-  StateMark mark;
-  std::string name;
-  std::optional<Script> fallback;  // the timeline to put back when the state is refused
-  std::string notice;
-  std::string file = "";                        // as Restore's
-  std::optional<uint64_t> line = std::nullopt;  // as Restore's
-};
-std::optional<Replay> replay;
-bool fastForward = false;  // no presenting, no pacing, no live keys until the replay's end
 // Refreshes replayed flat out so far, read by the stop's watchdog (AwaitRestore).
 std::atomic<uint64_t> replayedRefreshes{0};
-uint64_t replayLook = 0;             // refreshes of the replay since the backend last looked up
-bool cancelAsked = false;            // CancelLoad: the replay under way is given up at the next refresh
-std::optional<Ending> quitWhenBack;  // a stop asked for during a load: the run ends once the old game is back
 
-bool Headless() { return !backend || !backend->Live(); }
+SaveProgramCopy saveProgram = nullptr;
+
+}  // namespace
+
+namespace run_detail {
+
+RunState runState;
+uint64_t (*machineHasher)() = nullptr;
+
+const std::string& Fingerprint() {
+  if (dataFingerprint.empty() || fingerprinted != dataFiles) {
+    dataFingerprint = DataLine(config.dataDir, dataFiles);
+    fingerprinted = dataFiles;
+  }
+  return dataFingerprint;
+}
 
 void Notice(const std::string& line) {
   if (backend) backend->Notice(line);
 }
 
-// A run begins with no timeline, no checkpoints and no restore under way.
-void ForgetRestores() {
-  timeline.Clear();
-  checkpoints.Clear();
-  resumeFrom.reset();
-  lastRestoreStart = 0;
-  pendingLoad.reset();
-  replay.reset();
-  stopAsked = false;
-  cancelAsked = false;
-  quitWhenBack.reset();
-  lines.Clear();
-}
-
-// A slot's load that failed in the running game (F9), on stderr in full with
-// the slot's file, as the notice gives it by the slot's number (`notice` is
-// "Can't load " and the state's name, then the reason). A state from no file
-// (the page's) is told by its notice alone.
-void TellLoadFailed(const std::string& notice, const std::string& name, const std::string& file) {
-  if (file.empty()) return;
-  const std::string head = "Can't load " + name;
-  const std::string reason = notice.starts_with(head) ? notice.substr(head.size()) : ": " + notice;
-  std::fprintf(stderr, "quorvane: can't load %s%s\n", file.c_str(), reason.c_str());
-}
-
-// A state refused after its replay began: the old timeline back, or, with none
-// (the command line), the end of the run with status 2.
-[[noreturn]] void Refuse(Replay r, const std::string& reason) {
-  const std::string line = "Can't load " + r.name + ": " + reason;
-  if (!r.fallback) {
-    std::fprintf(stderr, "quorvane: %s\n", line.c_str());
-    endUnrecorded = true;
-    Exit(2);
-  }
-  TellLoadFailed(line, r.name, r.file);
-  pendingLoad = Restore{std::move(*r.fallback), "", std::nullopt, line};
-  throw ProcessRestart{};
-}
-
-// The keys the machine has down (their last event in the timeline is a
-// down) but those the input script still to play holds on: its next event
-// for them is a repeat or a release.
-std::set<KeyCode> KeysDown() {
-  std::set<KeyCode> down, scripts;
-  for (const ScriptAction& a : timeline.events) {
-    if (a.kind == ScriptAction::KeyDown) down.insert(a.key);
-    if (a.kind == ScriptAction::KeyUp) down.erase(a.key);
-  }
-  for (size_t i = nextAction; i < config.script.actions.size(); ++i) {
-    const ScriptAction& a = config.script.actions[i];
-    if (a.kind != ScriptAction::Shot && scripts.insert(a.key).second && (a.kind == ScriptAction::KeyUp || a.repeat))
-      down.erase(a.key);
-  }
-  return down;
-}
-
-// The replay has reached its state's end: the hash decides.
-void FinishReplay() {
-  Replay r = std::move(*replay);
-  replay.reset();
-  const bool restored = fastForward;
-  fastForward = false;
-  echoAt = std::string::npos;
-  const uint64_t hash = StateHash();
-  if (hash != r.mark.hash) {
-    char why[96];
-    std::snprintf(why, sizeof why, "tick %llu comes out as %016llx, not %016llx",
-                  static_cast<unsigned long long>(r.mark.endTick), static_cast<unsigned long long>(hash),
-                  static_cast<unsigned long long>(r.mark.hash));
-    if (r.name.empty()) r.name = "the input script's state";
-    Refuse(std::move(r), why);
-  }
-  if (r.mark.machine && machineHasher) {
-    if (const uint64_t machine = machineHasher(); machine != *r.mark.machine) {
-      char why[112];
-      std::snprintf(why, sizeof why, "the machine at tick %llu comes out as %016llx, not %016llx",
-                    static_cast<unsigned long long>(r.mark.endTick), static_cast<unsigned long long>(machine),
-                    static_cast<unsigned long long>(*r.mark.machine));
-      if (r.name.empty()) r.name = "the input script's state";
-      Refuse(std::move(r), why);
-    }
-  }
-  // Another timeline than the one left: the one left is kept, to go back to.
-  if (r.line && *r.line != lines.Current() && r.fallback) lines.Switch(*r.line, std::move(*r.fallback));
-  if (restored && backend) backend->Restored(KeysDown());
-  if (!r.notice.empty()) Notice(r.notice);
-  if (const std::optional<Ending> how = std::exchange(quitWhenBack, std::nullopt)) RequestQuit(*how);
-}
-
-// A load that can be given up (one with a game to put back) under way.
-bool Cancellable() { return replay && replay->fallback && fastForward; }
-
-// The line that says how far the replay under way has got.
-std::string ReplayProgress(uint64_t done, uint64_t total) {
-  const uint64_t percent = total ? std::min(done, total) * 100 / total : 100;
-  std::string line = replay->name.empty()       ? "Putting the game back"
-                     : replay->name == kRewound ? "Rewinding"
-                                                : "Loading " + replay->name;
-  line += ": " + std::to_string(percent) + "%";
-  if (Cancellable()) line += " (Esc cancels)";
-  return line;
-}
-
-// The load under way given up: the old timeline back, as for a refusal.
-[[noreturn]] void GiveUpReplay() {
-  Replay r = std::move(*replay);
-  replay.reset();
-  cancelAsked = false;
-  const std::string line = r.name == kRewound ? "Rewind cancelled" : "Load of " + r.name + " cancelled";
-  pendingLoad = Restore{std::move(*r.fallback), "", std::nullopt, line};
-  throw ProcessRestart{};
-}
-
-// The session as it stands, to go back to if a load is refused: the timeline
-// before this refresh, the input script's events from it on.
 Script CurrentTimeline() {
   Script s;
   s.clock = startClock;
@@ -259,9 +70,19 @@ Script CurrentTimeline() {
   s.shotFiles = config.script.shotFiles;
   s.endTick = std::max(now, config.script.endTick);
   s.end = config.script.end;
-  s.state = StateMark{ProgramVersion(), Fingerprint(), now, StateHash()};
+  s.state = StateMark{ProgramVersion(), Fingerprint(), {}, now, StateHash(), std::nullopt};
   return s;
 }
+
+}  // namespace run_detail
+
+using namespace run_detail;
+
+namespace {
+
+size_t EchoPosition() { return echoAt != std::string::npos ? echoAt : echoed.size(); }
+
+bool Headless() { return !backend || !backend->Live(); }
 
 // The script is over once its last action has run and its last tick has come.
 bool ScriptExhausted() { return nextAction >= config.script.actions.size() && Tick() >= config.script.endTick; }
@@ -424,6 +245,9 @@ class Run final : public MachineHooks {
     c->tick = Tick();
     c->machine = GetMachine();
     c->program = std::move(program);
+    // Of the run as it is, not of the copies: a restore that puts back
+    // anything else is found out (Resumed).
+    if (machineHasher) c->machineHash = machineHasher();
     c->clock = startClock;
     c->language = MenuLanguage();
     c->events = timeline.events.size();
@@ -432,6 +256,7 @@ class Run final : public MachineHooks {
     c->stopMessage = stopMessage;
     c->echoBytes = EchoPosition();
     c->echoLineOpen = stdoutLineOpen;
+    c->dataFiles = dataFiles;
     c->outputs = *outputs;
     checkpoints.Add(std::move(c));
   }
@@ -455,11 +280,17 @@ class Run final : public MachineHooks {
   }
 
   std::string DataDirectory() const override { return config.dataDir; }
+
+  void DataFileNamed(std::string_view name) override {
+    if (std::find(dataFiles.begin(), dataFiles.end(), name) == dataFiles.end()) dataFiles.emplace_back(name);
+  }
 };
 
 Run run;
 
 }  // namespace
+
+MachineHooks& run_detail::RunHooks() { return run; }
 
 void Configure(Config c) {
   config = std::move(c);
@@ -468,16 +299,14 @@ void Configure(Config c) {
 
 void Start(std::unique_ptr<Backend> b) {
   SetMachineHooks(&run);
+  // A run starts afresh but for its configuration.
+  Config kept = std::move(config);
+  runState = RunState{};
+  config = std::move(kept);
   startClock = config.clock.value_or(TimeOfDay{0, 0, 0, 0});
   SetTimeOfDayAtStart(startClock);
   SetMenuLanguage(config.language.value_or(0));
-  ForgetRestores();
   timeline.events.reserve(config.script.actions.size());
-  ending.reset();
-  endUnrecorded = false;
-  echoed.clear();
-  echoAt = std::string::npos;
-  for (std::string& fingerprint : dataFingerprints) fingerprint.clear();
   if (config.script.state)
     replay = Replay{*config.script.state, config.stateName, std::nullopt,
                     config.fastForward ? "Loaded " + config.stateName : ""};
@@ -492,14 +321,18 @@ void Start(std::unique_ptr<Backend> b) {
 Backend* CurrentBackend() { return backend.get(); }
 
 int Finish(int code) {
+  // The end's machine hash is taken as the program left the machine, before
+  // the key line goes back to the BIOS.
+  sessionEnd.reset();
+  if (running && !endUnrecorded)
+    sessionEnd = ScriptEnd{Tick(), ending.value_or(Ending::Quit),
+                           machineHasher ? std::optional<uint64_t>(machineHasher()) : std::nullopt};
   SetKeyVector(nullptr);
   EndStdoutLine();
   FlushStdout();
   // An output that failed makes an otherwise orderly end a failure; a run-time
   // error keeps its own number.
-  std::optional<ScriptEnd> end;
-  if (running && !endUnrecorded) end = ScriptEnd{Tick(), ending.value_or(Ending::Quit)};
-  if (!session::End(end) && (code == 0 || code == 3)) code = kOutputFailedStatus;
+  if (!session::End(sessionEnd) && (code == 0 || code == 3)) code = kOutputFailedStatus;
   stopCode = code;
   if (backend) {
     backend->Shutdown(code, stopMessage);
@@ -510,6 +343,8 @@ int Finish(int code) {
 }
 
 bool Running() { return running; }
+
+const std::optional<ScriptEnd>& SessionEnd() { return sessionEnd; }
 
 void AbandonRun(int code) {
   if (TryLockStream(stdout)) {
@@ -541,18 +376,22 @@ int StopCode() { return stopCode; }
 void RequestQuit(Ending how) { quitRequested = 1 + static_cast<int>(how); }
 bool QuitRequested() { return quitRequested != 0; }
 
+std::optional<uint64_t> MachineHashAtRefreshStart() {
+  // Once a key of this refresh has come in, the machine is past that point.
+  if (!machineHasher || (!timeline.events.empty() && timeline.events.back().tick >= Tick())) return std::nullopt;
+  return machineHasher();
+}
+
 std::string CurrentState() {
   const Script s = CurrentTimeline();
   std::vector<ScriptAction> events;
   for (const ScriptAction& a : timeline.events)
     if (a.tick < s.state->endTick) events.push_back(a);
   // A load checks the machine as it is at the start of the state's refresh,
-  // before that refresh's keys: once one has come in, the machine is past
-  // that point and the state keeps the picture's hash alone.
-  std::optional<uint64_t> machine;
-  if (machineHasher && (timeline.events.empty() || timeline.events.back().tick < s.state->endTick))
-    machine = machineHasher();
-  return FormatState(startClock, MenuLanguage(), events, s.state->endTick, s.state->hash, Fingerprint(), machine);
+  // before that refresh's keys: once one has come in, the state keeps the
+  // picture's hash alone.
+  return FormatState(startClock, MenuLanguage(), events, s.state->endTick, s.state->hash, Fingerprint(),
+                     MachineHashAtRefreshStart());
 }
 
 void QuickSave() {
@@ -572,211 +411,13 @@ void QuickSave() {
   Notice(slot ? "State " + std::to_string(slot->number) + " saved" : "Can't save the state: " + why);
 }
 
-namespace {
-
-std::string Load(const std::string& text, const std::string& name, const std::string& done,
-                 const std::string& file = "") {
-  Script s;
-  try {
-    s = ParseScript(text, name);
-  } catch (const ScriptError& e) {
-    return "Can't load " + std::string(e.what());
-  }
-  if (const std::string why = CheckState(s, config.dataDir); !why.empty()) return "Can't load " + name + ": " + why;
-  const std::string notice =
-      s.state->machine ? done : done + ", checked on its picture alone (it keeps no machine hash)";
-  pendingLoad = Restore{std::move(s), name, CurrentTimeline(), notice, file, lines.Fresh()};
-  return "";
-}
-
-}  // namespace
-
-std::string LoadStateText(const std::string& text, const std::string& name) {
-  std::string notice = Load(text, name, "Loaded " + name);
-  if (!notice.empty()) Notice(notice);
-  return notice;
-}
-
-std::string LoadStateFile(const std::string& path) {
-  const std::string name = PathText(PathOf(path).filename());
-  std::string text, why;
-  std::string notice = (why = ReadScriptFile(path, &text, true)).empty() ? Load(text, name, "Loaded " + name)
-                                                                         : "Can't load " + name + ": " + why;
-  if (!notice.empty()) Notice(notice);
-  return notice;
-}
-
-void QuickLoad() {
-  const std::filesystem::path folder = StatesDirectory();
-  const std::optional<SavedSlot> slot = NewestStateSlot(folder);
-  if (!slot) {
-    std::fprintf(stderr, "quorvane: no saved state to load in %s\n", PathText(folder).c_str());
-    Notice("No saved state to load");
-    return;
-  }
-  LoadStateSlot(*slot);
-}
-
-void LoadStateSlot(const SavedSlot& slot) {
-  const std::string name = "state " + std::to_string(slot.number);
-  std::string text, why;
-  std::string notice = (why = ReadScriptFile(PathText(slot.file), &text, true)).empty()
-                           ? Load(text, name, "State " + std::to_string(slot.number) + " loaded", PathText(slot.file))
-                           : "Can't load " + name + ": " + why;
-  if (notice.empty()) return;
-  TellLoadFailed(notice, name, PathText(slot.file));
-  Notice(notice);
-}
-
-std::vector<CheckedSlot> CheckedStateSlots() {
-  std::vector<CheckedSlot> out;
-  for (SavedSlot& slot : StateSlots(StatesDirectory())) {
-    std::string text, why;
-    if ((why = ReadScriptFile(PathText(slot.file), &text, true)).empty()) {
-      try {
-        why = CheckState(ParseScript(text, PathText(slot.file.filename())), config.dataDir);
-      } catch (const ScriptError& e) {
-        why = e.what();
-      }
-    }
-    out.push_back(CheckedSlot{std::move(slot), std::move(why)});
-  }
-  return out;
-}
-
-void RewindTo(uint64_t tick, uint64_t hash, uint64_t line) {
-  // On the timeline under way, the refresh is one before this; on one left
-  // (before a load), anywhere on it.
-  const bool here = line == lines.Current();
-  const Script* left = here ? nullptr : lines.Find(line);
-  if (here ? tick >= Tick() : !left) return;
-  Script s;
-  s.clock = left ? left->clock : startClock;
-  s.language = left ? left->language : MenuLanguage();
-  for (const ScriptAction& a : left ? left->actions : timeline.events)
-    if (a.tick < tick && a.kind != ScriptAction::Shot) s.actions.push_back(a);
-  s.endTick = tick;
-  s.state = StateMark{ProgramVersion(), Fingerprint(), tick, hash};
-  pendingLoad = Restore{std::move(s), std::string(kRewound), CurrentTimeline(), "", "", line};
-}
-
-uint64_t TimelineLine() { return lines.Current(); }
-
-bool CanRewindInto(uint64_t line) { return line == lines.Current() || lines.Find(line); }
-
-bool CanUndoLoad() { return lines.Undo() && lines.Find(*lines.Undo()); }
-
-std::string UndoLoad() {
-  const Script* back = CanUndoLoad() ? lines.Find(*lines.Undo()) : nullptr;
-  std::string notice = !back ? "No load to undo" : pendingLoad || replay ? "A load is under way" : "";
-  if (notice.empty())
-    pendingLoad = Restore{*back, "the game before the load", CurrentTimeline(), "Load undone", "", *lines.Undo()};
-  else
-    Notice(notice);
-  return notice;
-}
-
-bool RestartPending() { return pendingLoad.has_value(); }
-
-void CancelLoad() { cancelAsked = Cancellable(); }
-
-bool RestartRun() {
-  if (!pendingLoad) return false;
-  Restore r = std::move(*pendingLoad);
-  pendingLoad.reset();
-  config.script = std::move(r.script);
-  startClock = config.script.clock.value_or(TimeOfDay{0, 0, 0, 0});
-  config.clock = startClock;
-  // A state names its language when it isn't the original Finnish.
-  config.language = config.script.language.value_or(0);
-  nextAction = 0;
-  lastInputTick = 0;
-  timeline.Clear();
-  // The replay gives the timeline every event of the script: room for them at once.
-  timeline.events.reserve(config.script.actions.size());
-  // Only the checkpoints on the new timeline stay: the outputs are cut back to
-  // the latest of them, so those after it would put them back to bytes that
-  // are gone. The checkpoints kept are thus always on the timeline under way.
-  const uint64_t endTick = config.script.state->endTick;
-  checkpoints.KeepOnly(checkpoints.OnTimeline(startClock, *config.language, config.script.actions, endTick));
-  // Those left are all on it: the latest is where the replay starts.
-  resumeFrom = checkpoints.Kept().empty() ? nullptr : checkpoints.Kept().back();
-  lastRestoreStart = resumeFrom ? resumeFrom->tick : 0;
-  replay = Replay{*config.script.state, r.name, std::move(r.fallback), std::move(r.notice), std::move(r.file), r.line};
-  fastForward = true;
-  replayLook = 0;
-  ending.reset();
-  PowerCycle();
-  // The machine powered on afresh has forgotten what it was set to.
-  SetMachineHooks(&run);
-  SetTimeOfDayAtStart(startClock);
-  SetMenuLanguage(*config.language);
-  if (!resumeFrom) {
-    echoAt = 0;
-    stdoutLineOpen = false;
-    session::Rewind(startClock, *config.language);
-    return true;
-  }
-  // Going on from the checkpoint: the events up to its refresh are the
-  // machine's already.
-  const Checkpoint& c = *resumeFrom;
-  while (nextAction < config.script.actions.size() && config.script.actions[nextAction].tick <= c.tick) {
-    const ScriptAction& a = config.script.actions[nextAction++];
-    if (a.kind == ScriptAction::Shot) continue;
-    timeline.Add(a);
-  }
-  lastInputTick = c.lastInputTick;
-  stopMessage = c.stopMessage;
-  echoAt = c.echoBytes;
-  stdoutLineOpen = c.echoLineOpen;
-  session::RewindTo(c.outputs);
-  return true;
-}
-
 void SetProgramSaver(SaveProgramCopy save) { saveProgram = save; }
 
 void SetMachineHasher(uint64_t (*hasher)()) { machineHasher = hasher; }
 
-std::shared_ptr<const Checkpoint> TakeResume() { return std::exchange(resumeFrom, nullptr); }
-
-const Checkpoints& KeptCheckpoints() { return checkpoints; }
-
-uint64_t LastRestoreStart() { return lastRestoreStart; }
-
-bool RestartAfterExit(int& code) {
-  // A load whose replay ended the program before its end is refused; the
-  // program's own exit stands otherwise.
-  if (!replay || stopAsked || !fastForward) return false;
-  Replay r = std::move(*replay);
-  replay.reset();
-  fastForward = false;
-  if (r.name.empty()) r.name = "the state";
-  const std::string line =
-      "Can't load " + r.name + ": the program ends at tick " + std::to_string(Tick()) + ", before the state's end";
-  if (!r.fallback) {
-    std::fprintf(stderr, "quorvane: %s\n", line.c_str());
-    endUnrecorded = true;
-    code = 2;
-    return false;
-  }
-  TellLoadFailed(line, r.name, r.file);
-  pendingLoad = Restore{std::move(*r.fallback), "", std::nullopt, line};
-  return RestartRun();
-}
-
 void ResetRun() {
-  ForgetRestores();
-  fastForward = false;
-  nextAction = 0;
-  lastInputTick = 0;
+  runState = RunState{};
   quitRequested = 0;
-  stdoutLineOpen = false;
-  stdoutGone = false;
-  stopMessage.clear();
-  echoed.clear();
-  echoAt = std::string::npos;
-  ending.reset();
-  endUnrecorded = false;
 }
 
 }  // namespace host

@@ -71,7 +71,8 @@ struct Config {
   std::optional<uint8_t> language;
   // --load-state: the script starts with the state's events, which the run
   // replays flat out (no presenting, no pacing, no live keys) up to the
-  // state's end, where it compares the state hash before going on.
+  // state's end, where it compares the state hash and the machine hash before
+  // going on.
   bool fastForward = false;
   std::string stateName;  // the state's file, for the messages
 };
@@ -92,6 +93,9 @@ int Finish(int code);
 
 // True from Start until Finish has shut the backend down.
 bool Running();
+// Once Finish has run: the session's end as the recording's last line gives
+// it (where, how and the machine hash there), or nullopt when it leaves none.
+const std::optional<ScriptEnd>& SessionEnd();
 // The exit code of the stop under way (0 until Finish begins).
 int StopCode();
 // Ends the process at once, from any thread and any state, without unwinding
@@ -125,21 +129,27 @@ bool QuitRequested();
 //
 // The run keeps every key event the machine has been given (the timeline). A
 // save is the timeline up to the refresh under way; a load runs the program
-// again from its start on the state's timeline: the run throws ProcessRestart
-// from inside a refresh, main's loop (program.h) catches it, resets the
-// program's globals and calls RestartRun, and the run replays the state flat
-// out to its end (from the latest checkpoint on its way, below, or from power-on),
-// checks the hash and goes on live. A state whose hash does not
-// come out, or whose replay ends the program early, is refused and the old
-// timeline is replayed the same way, so the game goes on as it was. A script
-// with a state's end mark is checked at that refresh too: on the command line
-// a mismatch ends the run with exit status 2.
+// again on the state's timeline: the run throws ProcessRestart from inside a
+// refresh, the loop that runs the program (program.h) catches it and calls
+// RestartRun, which powers the machine on afresh; the loop then puts the
+// program's memory and the machine back from the latest checkpoint on the
+// state's way (below), or resets the program to run it from power-on, and the
+// run replays the rest flat out to the state's end, checks its hashes and goes
+// on live. A state whose hashes do not come out, a checkpoint that does not
+// give back what it kept, or a replay that ends the program early, is refused
+// and the old timeline is replayed the same way, so the game goes on as it
+// was. A script with a state's end mark is checked at that refresh too: on the
+// command line a mismatch ends the run with exit status 2.
 
 // Thrown from inside a host wait: the program must start again (RestartRun).
 struct ProcessRestart {};
 
 // The session as a save state ending at the refresh under way.
 std::string CurrentState();
+// The machine hash as the refresh under way began, before its keys: what a
+// state's or a shared run's check at this refresh compares. nullopt once a
+// key of this refresh has come in, or when the loop gave no hasher.
+std::optional<uint64_t> MachineHashAtRefreshStart();
 // F5: the session into a new slot; the notice says which, or why not.
 void QuickSave();
 // F9: loads the newest slot.
@@ -154,11 +164,13 @@ std::vector<CheckedSlot> CheckedStateSlots();
 void LoadStateSlot(const SavedSlot& slot);
 // The rewind let go of (live/live_core.h): the program restarts at the end
 // of this refresh and replays the timeline before refresh `tick` flat out,
-// checked against `hash`, the StateHash kept there; the timeline after it is
-// dropped, and the outputs describe the kept one. `line` is the timeline the
-// refresh was on: the one under way, or one a load left (session/timelines.h),
-// which the run then goes on on as a load would, keeping the one under way
-// for an undo. A line no longer kept leaves the run alone.
+// from the latest checkpoint before it (checked on its machine hash, Resumed),
+// to `tick`, checked against `hash`, the StateHash kept there; the timeline
+// after it is dropped, and the outputs describe the kept one. `line` is the
+// timeline the refresh was on: the one under way, or one a load left
+// (session/timelines.h), which the run then goes on on as a load would,
+// keeping the one under way for an undo. A line no longer kept leaves the run
+// alone.
 void RewindTo(uint64_t tick, uint64_t hash, uint64_t line);
 // The timeline under way, and whether a rewind can go back to `line`.
 uint64_t TimelineLine();
@@ -213,6 +225,12 @@ void SetMachineHasher(uint64_t (*hasher)());
 // put back and then the machine (RestoreMachine); nullptr: from power-on. The
 // run's timeline, script position and outputs already stand as they did there.
 std::shared_ptr<const Checkpoint> TakeResume();
+// Once the program's memory and the machine are back from TakeResume's
+// checkpoint, before the program goes on: the machine hash of what was put
+// back must be the one the checkpoint kept of the run. Else the checkpoint is
+// dropped and the restore refused as one whose end comes out otherwise
+// (ProcessRestart, the old timeline back, or exit status 2 with none).
+void Resumed();
 // For tests and benchmarks: the checkpoints kept, and the refresh the last
 // restore replayed from (a checkpoint's; 0: from power-on).
 const Checkpoints& KeptCheckpoints();

@@ -7,8 +7,8 @@
 
 namespace host {
 
-// The run back to before its first Start: the script's next action, the last
-// input's tick, a stop asked for, the stdout echo and the stop's message.
+// The run back to before its first Start: its whole state made afresh
+// (run_state.h, RunState) and no stop asked for.
 void ResetRun();
 
 }  // namespace host

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -223,8 +224,11 @@ TEST(Recording, EachWayASessionEndsIsKeptAndReplaysToTheSameEnd) {
     const std::string recording = support::ReadFile(live.path / "live.rec");
     const std::string hashes = support::ReadFile(live.path / "live.hash");
     ASSERT_FALSE(hashes.empty());
-    const std::string end = "end " + LastTick(hashes) + " " + c.how + "\n";
-    EXPECT_TRUE(recording.ends_with(end)) << "not " << end << recording.substr(recording.size() - 60);
+    // The end line, with the machine hash there.
+    const std::string end = "end " + LastTick(hashes) + " " + c.how + " ";
+    const size_t at = recording.rfind("\nend ") + 1;
+    EXPECT_TRUE(std::regex_match(recording.substr(at), std::regex(end + "[0-9a-f]{16}\n")))
+        << "not " << end << "HASH: " << recording.substr(recording.size() - 60);
 
     support::RunOptions replay;
     replay.extraArgs = {"--hash-log", "replay.hash"};

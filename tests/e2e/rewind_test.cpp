@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 
 #include "e2e/in_process.h"
@@ -20,6 +21,7 @@
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/live/live_core.h"
+#include "program.h"
 #include "support/harness.h"
 
 namespace {
@@ -216,6 +218,58 @@ TEST(Rewind, TheMenusRewindEndsWithEnterThereOrEscBack) {
     for (size_t i = 0; i < (c.restored ? from : log.size()); ++i) ASSERT_EQ(log[i], demo[i]) << "line " << i + 1;
     ExpectRecordingReplays(got, log);
   }
+}
+
+// A rewind goes on from the latest checkpoint before the refresh shown; one
+// whose copy of the program's memory has gone wrong (a byte of the font block,
+// which no picture of the stretch shows) does not give back the machine the
+// run had there. The release is refused as one whose picture came out
+// otherwise would be, the bad checkpoint dropped, and the game put back from
+// an earlier one goes on exactly as the demo.
+TEST(Rewind, ARewindFromACheckpointThatComesOutOtherwiseIsRefusedAndTheGameGoesOnAsItWas) {
+  const uint64_t pressAt = 3000;
+  const int frames = 500;
+  const uint64_t shownTick = pressAt + 1 - frames;
+  support::TempDir dir;
+  Shown shown;
+  auto live = std::make_unique<LiveProbe>(shown);
+  bool pressed = false;
+  uint64_t spoiled = 0, quitAt = 0;
+  live->atPoll = [&](LiveProbe& p, uint64_t tick) {
+    if (tick == pressAt && !pressed) {
+      pressed = true;
+      for (const auto& kept : host::KeptCheckpoints().Kept())
+        if (kept->tick < shownTick) spoiled = kept->tick;
+      for (const auto& kept : host::KeptCheckpoints().Kept())
+        if (kept->tick == spoiled) {
+          uint8_t& byte = KeptProgramMemory(*kept).gfx.FontData.bytes[sizeof kept->machine.display % 4096];
+          byte = static_cast<uint8_t>(~byte);
+        }
+      p.Key("F8", true);
+    }
+    if (!shown.notices.empty() && quitAt == 0) quitAt = tick + 300;
+    if (quitAt != 0 && tick >= quitAt) host::RequestQuit();
+  };
+  live->during = [&](LiveProbe& p) {
+    if (p.core.Rewinding() && shown.at.size() >= static_cast<size_t>(frames)) p.Key("F8", false);
+  };
+  const InProcess got = RunHere(Demo(), std::move(live), dir);
+  EXPECT_EQ(got.code, 0);
+  ASSERT_GT(spoiled, 0u);
+  ASSERT_EQ(shown.tick, shownTick);
+  ASSERT_EQ(shown.notices.size(), 1u);
+  EXPECT_TRUE(std::regex_match(
+      shown.notices[0], std::regex("Can't load the rewound refresh: the checkpoint at tick " + std::to_string(spoiled) +
+                                   " comes out as [0-9a-f]{16}, not [0-9a-f]{16}")))
+      << shown.notices[0];
+  EXPECT_LT(host::LastRestoreStart(), spoiled) << "the game was put back from the spoiled checkpoint";
+  // The game as it was: the demo's log, line for line, to where the run stopped.
+  const std::vector<std::string> demo =
+      Lines(support::ReadFile(support::SourceDir() / "tests" / "e2e" / "demo.hashes"));
+  const std::vector<std::string> log = Lines(got.hashes);
+  ASSERT_GT(log.size(), pressAt);
+  ASSERT_LE(log.size(), demo.size());
+  for (size_t i = 0; i < log.size(); ++i) ASSERT_EQ(log[i], demo[i]) << "line " << i + 1;
 }
 
 }  // namespace

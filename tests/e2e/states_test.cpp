@@ -275,6 +275,7 @@ TEST(SaveStates, ARestoreOnEveryScreenPutsBackTheWholeMemoryOfAStraightReplay) {
     struct Kept {
       std::unique_ptr<host::Machine> machine;
       std::unique_ptr<game::ProgramMemory> program;
+      std::string state;  // saved there again: the run's own view of it (its data files among it)
     };
     auto keeper = [at](Kept& kept, const bool& armed) {
       auto probe = std::make_unique<Probe>();
@@ -282,6 +283,7 @@ TEST(SaveStates, ARestoreOnEveryScreenPutsBackTheWholeMemoryOfAStraightReplay) {
         if (!armed || t != at || kept.machine) return;
         kept.machine = std::make_unique<host::Machine>(host::GetMachine());
         kept.program = std::make_unique<game::ProgramMemory>(game::SaveProgram());
+        kept.state = host::CurrentState();
         host::RequestQuit();
       };
       return probe;
@@ -316,6 +318,11 @@ TEST(SaveStates, ARestoreOnEveryScreenPutsBackTheWholeMemoryOfAStraightReplay) {
     EXPECT_TRUE(got.program->game == want.program->game) << "game::memory differs at refresh " << at;
     EXPECT_TRUE(got.program->gfx == want.program->gfx) << "gfx::memory differs at refresh " << at;
     EXPECT_TRUE(got.program->keyboard == want.program->keyboard) << "keyboard::memory differs at refresh " << at;
+    // Saved again there, the state is the same (its machine hash aside, which
+    // a state saved once a key of its refresh had come in leaves out).
+    const auto upToPicture = [](const std::string& s) { return s.substr(0, PictureHashAt(s) + 16); };
+    EXPECT_TRUE(upToPicture(want.state) == upToPicture(state)) << "the straight replay saves another state at " << at;
+    EXPECT_TRUE(upToPicture(got.state) == upToPicture(state)) << "the restored run saves another state at " << at;
   }
 }
 
@@ -571,6 +578,47 @@ TEST(SaveStates, ABadStateIsRefusedWithItsReasonOnTheCommandLine) {
     EXPECT_EQ(run.exitCode, 3) << run.err;  // nothing more to play: the input ran out
     EXPECT_NE(support::ReadFile(dir.path / "h.txt").find("700 " + state.substr(PictureHashAt(state), 16)),
               std::string::npos);
+  }
+}
+
+// A state depends on the data files its run had the program open by its
+// refresh, which its state-data line names: another copy of a file the game
+// had not opened yet (the results' picture, at the menu) leaves it loadable,
+// one of a file it had opened does not. A state that names none (an older
+// version's) is checked on the six files it always was.
+TEST(SaveStates, AStateNamesTheDataFilesItsRunOpenedAndIsCheckedOnThoseAlone) {
+  const std::string atMenu = DemoStateAt(200), later = DemoStateAt(3000);
+  auto named = [](const std::string& state) {
+    const size_t at = state.find("state-data ") + 11 + 17;
+    return state.substr(at, state.find('\n', at) - at);
+  };
+  EXPECT_EQ(named(atMenu), "QUORVA.INI alku2.pcx menu.pcx bold.fnt");
+  EXPECT_EQ(named(later), "QUORVA.INI alku2.pcx menu.pcx bold.fnt zazid2.pcx loppu.pcx");
+  const std::string older =
+      ReplaceLine(atMenu, "state-data ", "state-data " + host::DataFingerprint(support::DataSetDir().string()));
+  const struct {
+    const char* what;
+    const std::string& state;
+    const char* file;  // replaced in the data set
+    int status;        // of --verify
+  } cases[] = {
+      {"at the menu, another picture of the results", atMenu, "loppu.pcx", 0},
+      {"at the menu, another picture of play", atMenu, "zazid2.pcx", 0},
+      {"at the menu, another menu picture", atMenu, "menu.pcx", 2},
+      {"past the results, another picture of the results", later, "loppu.pcx", 2},
+      {"at the menu, naming no files, another picture of the results", older, "loppu.pcx", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::TempDir dir;
+    support::RunOptions options;
+    options.replace[c.file] = "another picture";
+    support::PutDataSet(options, dir);
+    { std::ofstream(dir.path / "state.txt", std::ios::binary) << c.state; }
+    const support::Run run = support::RunCommandLine({"--verify", "state.txt", "--data-dir", "."}, dir);
+    EXPECT_EQ(run.exitCode, c.status) << run.out << run.err;
+    if (c.status == 2) EXPECT_NE(run.err.find("saved with another data set"), std::string::npos) << run.err;
+    if (c.status == 0) EXPECT_NE(run.out.find(", matched\n"), std::string::npos) << run.out;
   }
 }
 
@@ -873,7 +921,7 @@ TEST(SaveStates, ALoadCanBeGivenUpWhileItReplays) {
       EXPECT_LE(hashes.size(), upToLoad.size() + 100) << "the run did not end at the load";
       // Up to its closing wait and end line, which say where and how this one stopped.
       std::string events = record.substr(0, record.rfind("end "));
-      EXPECT_EQ(record.substr(events.size()).substr(record.substr(events.size()).rfind(' ') + 1), "signal\n");
+      EXPECT_TRUE(record.substr(events.size()).find(" signal ") != std::string::npos) << record.substr(events.size());
       if (const size_t wait = events.rfind("wait ");
           wait != std::string::npos && events.find('\n', wait) + 1 == events.size())
         events.resize(wait);

@@ -166,6 +166,29 @@ std::string Swapped(std::string state, const std::string& from, const std::strin
   return out.append(rest, state.cend());
 }
 
+// The recording of a session of `script`, stopped by a signal as refresh
+// `stopAt` begins (0: run to its own end).
+std::string RecordingOf(const std::string& script, uint64_t stopAt) {
+  support::TempDir dir;
+  auto probe = std::make_unique<Probe>();
+  probe->atRefresh = [stopAt](uint64_t t) {
+    if (stopAt != 0 && t == stopAt) host::RequestQuit(host::Ending::Signal);
+  };
+  host::Config config;
+  config.script = host::ParseScript(script, "script.txt");
+  config.dataDir = support::DataSetDir().string();
+  config.startDir = dir.path.string();
+  config.record = (dir.path / "record.txt").string();
+  RunFromPowerOn(config, std::move(probe));
+  return support::ReadFile(dir.path / "record.txt");
+}
+
+// `text` with the `from` of its last line replaced by `to`.
+std::string EndEdited(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from, text.rfind("\nend ") + 1);
+  return at == std::string::npos ? "" : text.replace(at, from.size(), to);
+}
+
 TEST(Verify, SaysWhereAFileEndsItsMachineHashThereAndWhetherAStateMatched) {
   // At the menu after the first games: the steering is behind it.
   const Cut cut = DemoCutAtTheMenu(2500);
@@ -184,6 +207,19 @@ TEST(Verify, SaysWhereAFileEndsItsMachineHashThereAndWhetherAStateMatched) {
   const size_t data = otherData.find("state-data ") + 11;
   otherData[data] = otherData[data] == '0' ? '1' : '0';
   const std::string line = "'file.txt': tick " + tick + ", machine ";
+  // A session that played level 1, died and went back to the menu, stopped
+  // there by a signal; and one whose input ran out at the menu.
+  const std::string died =
+      "wait 30\npress Space\nwait 160\npress Enter\nwait 40\npress Enter\nwait 600\npress Space\n"
+      "wait 100\npress Enter\nwait 300\n";
+  const std::string signalled = RecordingOf(died, 1000), ranOut = RecordingOf("wait 30\npress Space\nwait 200\n", 0);
+  const std::regex endLine("\nend ([0-9]+) [a-z]+ ([0-9a-f]{16})\n$");
+  std::smatch signalEnd, inputEnd;
+  ASSERT_TRUE(std::regex_search(signalled, signalEnd, endLine)) << signalled;
+  ASSERT_TRUE(std::regex_search(ranOut, inputEnd, endLine)) << ranOut;
+  const std::string signalHash = signalEnd.str(2), inputTick = inputEnd.str(1);
+  EXPECT_EQ(signalEnd.str(1), "1000");
+  const std::string recorded = "'file.txt': tick 1000, machine ";
   const struct {
     const char* what;
     std::string text;  // empty: no file
@@ -210,6 +246,19 @@ TEST(Verify, SaysWhereAFileEndsItsMachineHashThereAndWhetherAStateMatched) {
       {"a state of an older version, without the machine hash", older, 0,
        line + hash + ", score [0-9]+, matched on its picture alone \\(it keeps no machine hash\\)\n"},
       {"a state of another data set", otherData, 2, "quorvane: can't verify 'file.txt': saved with another data set\n"},
+      {"a recording of a session stopped by a signal", signalled, 0, recorded + signalHash + ", score 2840, matched\n"},
+      {"the recording with its end's machine hash edited", EndEdited(signalled, signalHash, "0123456789abcdef"), 1,
+       recorded + signalHash + ", score 2840, differs: the machine comes out as " + signalHash +
+           ", not 0123456789abcdef\n"},
+      {"the recording of an older version, whose end keeps no machine hash", EndEdited(signalled, " " + signalHash, ""),
+       0, recorded + signalHash + ", score 2840, matched on its end's tick alone \\(it keeps no machine hash\\)\n"},
+      {"a recording whose input ran out", ranOut, 0,
+       "'file.txt': tick " + inputTick + ", machine " + inputEnd.str(2) + ", score 0, matched\n"},
+      {"the recording saying its game quit there", EndEdited(ranOut, " input ", " quit "), 1,
+       "'file.txt': tick " + inputTick + ", machine [0-9a-f]{16}, score 0, differs: the session ended at tick " +
+           inputTick + " \\(quit\\), the replay at tick " + inputTick + " \\(input\\)\n"},
+      {"a recording past a day of play", "wait 6055457\nend 6055457 window\n", 2,
+       "quorvane: can't verify 'file.txt': it ends at tick 6055457, past a day of play .*\n"},
       {"no file", "", 2, "file.txt:0: can't read the file: .*\n"},
   };
   auto verify = [](const std::string& text, const std::vector<std::string>& remove = {}) {
@@ -226,7 +275,8 @@ TEST(Verify, SaysWhereAFileEndsItsMachineHashThereAndWhetherAStateMatched) {
     EXPECT_EQ(run.exitCode, c.status) << run.err;
     EXPECT_TRUE(std::regex_match(c.status == 2 ? run.err : run.out, std::regex(c.line)))
         << "stdout: " << run.out << "stderr: " << run.err;
-    if (c.status == 0) EXPECT_EQ(run.err, "");
+    // A run whose input ran out says so, as on the command line.
+    if (c.status == 0 && c.text != ranOut) EXPECT_EQ(run.err, "");
   }
 }
 

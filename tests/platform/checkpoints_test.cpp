@@ -109,8 +109,6 @@ TEST(Checkpoints, ARestoreGoesOnOnlyFromOneItsTimelinePassesThrough) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::shared_ptr<const Checkpoint> from = kept.Find(c.clock, c.language, c.actions, c.endTick);
-    EXPECT_EQ(from ? from->tick : 0, c.from);
     // What a restore keeps is what it could go on from, the latest of them its start.
     Checkpoints copy = kept;
     copy.KeepOnly(copy.OnTimeline(c.clock, c.language, c.actions, c.endTick));

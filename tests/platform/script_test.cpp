@@ -130,10 +130,23 @@ TEST(InputScript, MalformedScriptsAreRefusedWithFileAndLine) {
       {"language en\nclock 00:00:00.00\n", "s.txt:2: clock must be the first command"},
       // A recording's end is where its timeline has got to, says how, and is the last line.
       {"wait 5\nend 6 window\n", "s.txt:2: end 6 is not where the timeline ends (5)"},
-      {"wait 5\nend 5 crash\n", "s.txt:2: end wants a tick and window, signal, stdout, quit or input"},
-      {"wait 5\nend 5\n", "s.txt:2: end wants a tick and window, signal, stdout, quit or input"},
-      {"wait 5\nend -5 quit\n", "s.txt:2: end wants a tick and window, signal, stdout, quit or input"},
+      {"wait 5\nend 5 crash\n",
+       "s.txt:2: end wants a tick and window, signal, stdout, quit or input, and may have 16 hex digits"},
+      {"wait 5\nend 5\n",
+       "s.txt:2: end wants a tick and window, signal, stdout, quit or input, and may have 16 hex digits"},
+      {"wait 5\nend -5 quit\n",
+       "s.txt:2: end wants a tick and window, signal, stdout, quit or input, and may have 16 hex digits"},
+      {"wait 5\nend 5 quit 0123\n",
+       "s.txt:2: end wants a tick and window, signal, stdout, quit or input, and may have 16 hex digits"},
+      {"wait 5\nend 5 quit 0123456789abcdef 0\n",
+       "s.txt:2: end wants a tick and window, signal, stdout, quit or input, and may have 16 hex digits"},
       {"wait 5\nend 5 quit\nwait 30\n", "s.txt:3: nothing may follow end"},
+      // A state's data files are plain names in the data directory.
+      {"state-version 1\nstate-data 0123456789abcdef menu.pcx ../../etc/passwd\n",
+       "s.txt:2: state-data names a file that is none of the game's"},
+      {"state-version 1\nstate-data 0123456789abcdef ..\n",
+       "s.txt:2: state-data names a file that is none of the game's"},
+      {"state-version 1\nstate-data menu.pcx\n", "s.txt:2: state-data wants 16 hex digits and the files' names"},
       {"state-version 1\nstate-data 0123456789abcdef\nwait 5\nend 5 quit\n",
        "s.txt:4: a save state ends with state-end, not end"},
   };
@@ -152,12 +165,14 @@ TEST(InputScript, ARecordingsEndLineGivesTheTickAndHowTheSessionEnded) {
     const char* text;
     std::optional<host::ScriptEnd> end;
   } cases[] = {
-      {"clock 10:00:00.00\nwait 5\npress Space\nwait 414\nend 420 window\n",
-       host::ScriptEnd{420, host::Ending::Window}},
-      {"wait 3\nend 3 signal  # asked by the terminal\n", host::ScriptEnd{3, host::Ending::Signal}},
-      {"end 0 stdout\n", host::ScriptEnd{0, host::Ending::Stdout}},
-      {"wait 9\nend 9 quit\n\n# trailing comments and blank lines\n", host::ScriptEnd{9, host::Ending::Quit}},
-      {"wait 255\nend 255 input\n", host::ScriptEnd{255, host::Ending::Input}},
+      {"clock 10:00:00.00\nwait 5\npress Space\nwait 414\nend 420 window 0123456789abcdef\n",
+       host::ScriptEnd{420, host::Ending::Window, 0x0123456789abcdefULL}},
+      {"wait 3\nend 3 signal 00000000000000ff  # asked by the terminal\n",
+       host::ScriptEnd{3, host::Ending::Signal, 0xff}},
+      {"end 0 stdout\n", host::ScriptEnd{0, host::Ending::Stdout, std::nullopt}},  // an end without the machine's
+      {"wait 9\nend 9 quit\n\n# trailing comments and blank lines\n",
+       host::ScriptEnd{9, host::Ending::Quit, std::nullopt}},
+      {"wait 255\nend 255 input\n", host::ScriptEnd{255, host::Ending::Input, std::nullopt}},
       {"wait 5\npress Space\n", std::nullopt},  // a recording from before the end line
   };
   for (const auto& c : cases) {

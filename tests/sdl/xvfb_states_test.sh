@@ -81,7 +81,7 @@ for stop in Escape SIGTERM; do
   else
     stop_game
     # The session's events, then where and how it stopped: its closing wait and end line.
-    tail -n1 "$game_dir/run.rec" | grep -qx 'end [0-9]* signal' || fail "the recording does not end with the stop"
+    tail -n1 "$game_dir/run.rec" | grep -qx 'end [0-9]* signal [0-9a-f]\{16\}' || fail "the recording does not end with the stop"
     [ "$(sed '$d' "$game_dir/run.rec" | sed '${/^wait /d}')" = "$session" ] ||
       fail "the recording is not the session's: $(head -c 300 "$game_dir/run.rec")"
   fi

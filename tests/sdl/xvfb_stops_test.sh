@@ -96,7 +96,7 @@ await_end "$(now_ms)" "SIGTERM after the storm"
 [ "$status" -eq 0 ] || fail "the storm run ended with status $status: $(cat "$work/storm/err.txt")"
 grep -q 'Your Score: ' "$work/storm/out.txt" || fail "the storm run never reached the results: $(cat "$work/storm/out.txt")"
 edges=$(grep -cE '^(down|up) ' "$work/storm/run.rec")
-grep -qE '^end [0-9]+ signal$' "$work/storm/run.rec" || fail "the recording keeps no end: $(tail -n2 "$work/storm/run.rec")"
+grep -qE '^end [0-9]+ signal [0-9a-f]{16}$' "$work/storm/run.rec" || fail "the recording keeps no end: $(tail -n2 "$work/storm/run.rec")"
 replay_rec "$work/storm/run.rec"
 same_end
 last=$(tail -n1 "$work/storm/run.hash" | cut -d' ' -f1)

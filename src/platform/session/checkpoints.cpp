@@ -60,14 +60,6 @@ std::vector<bool> Checkpoints::OnTimeline(TimeOfDay clock, uint8_t language, con
   return on;
 }
 
-std::shared_ptr<const Checkpoint> Checkpoints::Find(TimeOfDay clock, uint8_t language,
-                                                    const std::vector<ScriptAction>& actions, uint64_t endTick) const {
-  const std::vector<bool> on = OnTimeline(clock, language, actions, endTick);
-  for (size_t k = kept_.size(); k-- > 0;)
-    if (on[k]) return kept_[k];
-  return nullptr;
-}
-
 void Checkpoints::KeepOnly(const std::vector<bool>& keep) {
   std::vector<std::shared_ptr<const Checkpoint>> kept;
   for (size_t k = 0; k < kept_.size(); ++k)

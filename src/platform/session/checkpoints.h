@@ -3,18 +3,19 @@
 //
 // Usage: at each of the program's resume points (host.h) the run asks Due(tick)
 // and, when it is, adds a Checkpoint: the whole machine, a copy of the
-// program's memory (kept by the loop that runs the program, program.h), and
-// what the run needs to go on from there: which timeline it belongs to (the
-// start clock, the language, the key events up to its refresh) and where the
-// outputs stood. A restore asks Find(script) for the latest checkpoint that the
-// script's timeline passes through; the program then goes on from it exactly as
-// a replay from power-on would have. At a restore, KeepOnly(OnTimeline(...))
-// drops the checkpoints of the timelines left behind.
+// program's memory (kept by the loop that runs the program, program.h), the
+// machine hash of both, and what the run needs to go on from there: which
+// timeline it belongs to (the start clock, the language, the key events up to
+// its refresh) and where the outputs stood. A restore keeps only the
+// checkpoints its script's timeline passes through, KeepOnly(OnTimeline(...)),
+// which drops those of the timelines left behind, and goes on from the latest
+// of them; the program then goes on from it exactly as a replay from power-on
+// would have.
 //
 //   Checkpoints kept;
 //   if (kept.Due(Tick())) kept.Add(std::move(checkpoint));
 //   kept.KeepOnly(kept.OnTimeline(clock, language, script.actions, endTick));  // at a restore:
-//   from = kept.Kept().back();  // the latest left, when any; Find gives it without dropping any
+//   from = kept.Kept().back();  // the latest left, when any
 //
 // The spacing: one every kSpacingTicks at most; the newest kNewest are always
 // kept, older ones are thinned out evenly once there are kMost, so that a
@@ -23,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,9 @@ struct Checkpoint {
   uint64_t tick = 0;  // the refresh under way
   Machine machine;
   std::shared_ptr<const ProgramCopy> program;
+  // The machine hash of the run as it was kept (nullopt: no hasher): a
+  // restore from it is checked on it before the program goes on.
+  std::optional<uint64_t> machineHash;
   // The timeline it lies on: every key event up to and including its refresh.
   TimeOfDay clock{0, 0, 0, 0};
   uint8_t language = 0;
@@ -60,6 +65,7 @@ struct Checkpoint {
   std::string stopMessage;
   size_t echoBytes = 0;  // how much of stdout's text the timeline had echoed there
   bool echoLineOpen = false;
+  std::vector<std::string> dataFiles;  // the data files the program had asked for there
   OutputsMark outputs;
 };
 
@@ -79,11 +85,9 @@ class Checkpoints {
   bool Due(uint64_t tick) const;
   // Keeps `c`, dropping any kept at or after its tick (a future left behind).
   void Add(std::shared_ptr<const Checkpoint> c);
-  // The latest checkpoint before `endTick` on the timeline of `clock`,
-  // `language` and `actions` (in tick order); nullptr when there is none.
-  std::shared_ptr<const Checkpoint> Find(TimeOfDay clock, uint8_t language, const std::vector<ScriptAction>& actions,
-                                         uint64_t endTick) const;
-  // For each kept checkpoint, by tick: whether Find would accept it for this timeline.
+  // For each kept checkpoint, by tick: whether it lies before `endTick` on
+  // the timeline of `clock`, `language` and `actions` (in tick order), so
+  // that a restore of that timeline may go on from it.
   std::vector<bool> OnTimeline(TimeOfDay clock, uint8_t language, const std::vector<ScriptAction>& actions,
                                uint64_t endTick) const;
   // Keeps the checkpoints marked true (OnTimeline's marks, or several combined).

@@ -210,8 +210,20 @@ void StateVersion(Parser& p, const Line& line) {
 
 void StateData(Parser& p, const Line& line) {
   if (p.timelineStarted || !p.mark || !p.mark->data.empty()) p.Fail("state-data belongs after state-version");
-  if (line.count != 1 || !IsHex(line.fields[0])) p.Fail("state-data wants 16 hex digits");
+  if (line.count < 1 || !IsHex(line.fields[0])) p.Fail("state-data wants 16 hex digits and the files' names");
   p.mark->data = std::string(line.fields[0]);
+  // The names after it: plain file names of the data directory, at most a few dozen.
+  std::string_view rest = line.text.substr(0, line.text.find('#'));
+  NextWord(rest);
+  for (std::string_view name = NextWord(rest); !name.empty(); name = NextWord(rest)) {
+    const bool plain =
+        name.size() <= 64 && name != "." && name != ".." && std::all_of(name.begin(), name.end(), [](char c) {
+          return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+                 c == '-';
+        });
+    if (!plain || p.mark->dataFiles.size() >= 64) p.Fail("state-data names a file that is none of the game's");
+    p.mark->dataFiles.emplace_back(name);
+  }
 }
 
 void StateEnd(Parser& p, const Line& line) {
@@ -248,11 +260,17 @@ void End(Parser& p, const Line& line) {
   auto [last, ec] = std::from_chars(t.data(), t.data() + t.size(), tick);
   const auto* how =
       std::find_if(std::begin(kEndings), std::end(kEndings), [&](const auto& e) { return e.second == line.fields[1]; });
-  if (line.count != 2 || t.empty() || ec != std::errc{} || last != t.data() + t.size() || how == std::end(kEndings))
-    p.Fail("end wants a tick and window, signal, stdout, quit or input");
+  if (line.count < 2 || line.count > 3 || t.empty() || ec != std::errc{} || last != t.data() + t.size() ||
+      how == std::end(kEndings) || (line.count == 3 && !IsHex(line.fields[2])))
+    p.Fail("end wants a tick and window, signal, stdout, quit or input, and may have 16 hex digits");
   if (tick != p.tick)
     p.Fail("end " + std::to_string(tick) + " is not where the timeline ends (" + std::to_string(p.tick) + ")");
-  p.script.end = ScriptEnd{tick, how->first};
+  p.script.end = ScriptEnd{tick, how->first, std::nullopt};
+  if (line.count == 3) {
+    uint64_t machine = 0;
+    std::from_chars(line.fields[2].data(), line.fields[2].data() + 16, machine, 16);
+    p.script.end->machine = machine;
+  }
   p.sessionEnded = true;
 }
 

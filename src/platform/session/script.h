@@ -14,13 +14,15 @@
 //                       same optional character); it doesn't toggle CapsLock or NumLock
 //   type TEXT           each character pressed and released in turn, one tick each
 //   shot FILE           a PNG of the screen as shown now
-//   end TICK HOW        the session ended at TICK (where the timeline has got
-//                       to), and how: window, signal, stdout, quit or input;
-//                       the last command of a recording
+//   end TICK HOW [HEX]  the session ended at TICK (where the timeline has got
+//                       to), and how: window, signal, stdout, quit or input,
+//                       with the machine hash there; the last command of a
+//                       recording
 // A save state (platform/session/state.h) is such a script with a header and
 // an end mark, which replays as any script does:
 //   state-version V     the program's version that wrote it    } before clock
-//   state-data HEX      the data set's fingerprint, 16 digits  } and every event
+//   state-data HEX NAME...  the fingerprint, 16 digits, of the } and every event
+//                       data files named (none named: the six of state.h)
 //   state-end TICK HASH the refresh it ends at, which the timeline must have
 //                       reached, and StateHash() there; the last command
 #pragma once
@@ -57,6 +59,9 @@ static_assert(sizeof(ScriptAction) == 16);
 struct StateMark {
   std::string version;  // state-version
   std::string data;     // state-data, 16 lower-case hex digits
+  // The data files it fingerprints, as the program named them; none: the six
+  // of kStateDataFiles (a state of a version that named none).
+  std::vector<std::string> dataFiles;
   uint64_t endTick = 0;
   uint64_t hash = 0;                // the picture's hash at endTick (StateHash)
   std::optional<uint64_t> machine;  // the whole machine's there, when the state keeps it
@@ -75,6 +80,10 @@ inline bool FromOutside(Ending how) { return how == Ending::Window || how == End
 struct ScriptEnd {
   uint64_t tick = 0;
   Ending how = Ending::Quit;
+  // The machine hash there (machine_hash.h) as the session ended: what
+  // `--verify` checks a replay's end against. Recordings made before the end
+  // line carried it have none.
+  std::optional<uint64_t> machine;
   bool operator==(const ScriptEnd&) const = default;
 };
 

@@ -537,7 +537,9 @@ bool End(const std::optional<ScriptEnd>& end) {
     std::string lines;
     if (end->tick > recordTick) lines = Line("wait %llu\n", static_cast<unsigned long long>(end->tick - recordTick));
     lines += Line("end %llu ", static_cast<unsigned long long>(end->tick));
-    lines.append(EndingName(end->how)).append("\n");
+    lines.append(EndingName(end->how));
+    if (end->machine) lines += Line(" %016llx", static_cast<unsigned long long>(*end->machine));
+    lines += "\n";
     Write(record, lines);
   }
   const bool hashesClosed = Close(hashLog);

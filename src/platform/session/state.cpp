@@ -55,19 +55,22 @@ std::filesystem::path SlotFile(const std::filesystem::path& directory, long long
 
 std::string ProgramVersion() { return QUORVANE_VERSION; }
 
-std::string DataFingerprint(const std::string& dataDir, uint8_t language) {
-  // FNV-1a over each file's name, its length and its bytes.
+namespace {
+
+// FNV-1a over each file's name, its length and its bytes; each file found as
+// a run in `language` reads it (FindDataFile).
+std::string FingerprintOf(const std::string& dataDir, const std::vector<std::string>& names, uint8_t language) {
   uint64_t h = 1469598103934665603ULL;
   auto mix = [&h](const void* data, size_t n) {
     const auto* p = static_cast<const uint8_t*>(data);
     for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
   };
-  for (const char* name : kStateDataFiles) {
-    mix(name, std::strlen(name) + 1);
+  for (const std::string& name : names) {
+    mix(name.c_str(), name.size() + 1);
     // Only a regular file is read: a FIFO must keep its bytes for the program.
-    // The file's name and the bytes the run reads for it: a language's version
-    // of a file counts as the file, so a data set without one fingerprints
-    // the same in every language.
+    // The file's name and the bytes the run reads for it: in a state that names
+    // no files, a language's version of a file counts as the file, so a data
+    // set without one fingerprints the same in every language.
     const std::optional<std::filesystem::path> path = FindDataFile(dataDir, name, language);
     struct stat st {};
     std::FILE* in =
@@ -87,6 +90,23 @@ std::string DataFingerprint(const std::string& dataDir, uint8_t language) {
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
   return hex;
+}
+
+}  // namespace
+
+std::string DataFingerprint(const std::string& dataDir, uint8_t language) {
+  return FingerprintOf(dataDir, std::vector<std::string>(std::begin(kStateDataFiles), std::end(kStateDataFiles)),
+                       language);
+}
+
+std::string DataFingerprint(const std::string& dataDir, const std::vector<std::string>& names) {
+  return FingerprintOf(dataDir, names, 0);
+}
+
+std::string DataLine(const std::string& dataDir, const std::vector<std::string>& names) {
+  std::string line = DataFingerprint(dataDir, names);
+  for (const std::string& name : names) line += " " + name;
+  return line;
 }
 
 std::string FormatState(TimeOfDay clock, uint8_t language, const std::vector<ScriptAction>& events, uint64_t endTick,
@@ -136,7 +156,10 @@ std::string CheckState(const Script& state, const std::string& dataDir) {
            std::to_string(kMaxStateTicks) + " ticks), longer than any real session";
   if (state.state->version != ProgramVersion())
     return "saved by version " + Escaped(state.state->version) + ", this is " + ProgramVersion();
-  if (state.state->data != DataFingerprint(dataDir, state.language.value_or(0))) return "saved with another data set";
+  const std::vector<std::string>& named = state.state->dataFiles;
+  if (state.state->data !=
+      (named.empty() ? DataFingerprint(dataDir, state.language.value_or(0)) : DataFingerprint(dataDir, named)))
+    return "saved with another data set";
   return "";
 }
 

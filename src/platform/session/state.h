@@ -27,15 +27,23 @@
 
 namespace host {
 
-// The version a state records, and the data set's files it fingerprints.
+// The version a state records.
 std::string ProgramVersion();
+// The data files a state of a version that named none fingerprints. A state
+// now names the files its run had the program open (state-data HEX NAME...).
 inline constexpr const char* kStateDataFiles[] = {"QUORVA.INI", "bold.fnt",   "alku2.pcx",
                                                   "menu.pcx",   "zazid2.pcx", "loppu.pcx"};
-// A hash of the contents of the data files a run in `language` reads (each
+// A hash of the contents of data files (a missing one counts as missing), as
+// 16 hex digits: of kStateDataFiles as a run in `language` reads them (each
 // file's version in that language where the data set has one, FindDataFile;
-// a missing one counts as missing), as 16 hex digits. A data set without
-// such versions gives every language the Finnish run's fingerprint.
+// a data set without such versions gives every language the Finnish run's
+// fingerprint), for a state that names no files; or of the files `names`,
+// each as named (the files the run opened, as found: alku2.en.pcx for an
+// English run's title where the data set has one).
 std::string DataFingerprint(const std::string& dataDir, uint8_t language = 0);
+std::string DataFingerprint(const std::string& dataDir, const std::vector<std::string>& names);
+// state-data's text for the files `names`: the fingerprint, then the names.
+std::string DataLine(const std::string& dataDir, const std::vector<std::string>& names);
 
 // The longest timeline a state may have: a day of refreshes at the VGA's
 // 70.086 Hz (25.175 MHz / (800 x 449)). A state is the key events of a real
@@ -45,7 +53,7 @@ std::string DataFingerprint(const std::string& dataDir, uint8_t language = 0);
 // a player may leave the menu on screen for an hour.
 inline constexpr uint64_t kMaxStateTicks = 86400ULL * 25'175'000 / (800 * 449);  // 6 055 456
 
-// The state file: the header, `clock`, `language` unless it is Finnish (0), the
+// The state file: the header (`data` is state-data's text), `clock`, `language` unless it is Finnish (0), the
 // events (key edges only, their ticks below `endTick`) and the end mark: the
 // picture's hash there and, when given, the whole machine's.
 std::string FormatState(TimeOfDay clock, uint8_t language, const std::vector<ScriptAction>& events, uint64_t endTick,

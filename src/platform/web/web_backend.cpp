@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,15 @@ const char* StateHashText() {
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(StateHash()));
   return hex;
 }
+// The machine hash as this refresh began (16 hex digits), or "" once a key of
+// it has come in (MachineHashAtRefreshStart).
+const char* MachineHashText() {
+  static char hex[17];
+  const std::optional<uint64_t> machine = MachineHashAtRefreshStart();
+  hex[0] = 0;
+  if (machine) std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(*machine));
+  return hex;
+}
 }  // namespace
 }  // namespace host
 
@@ -70,7 +80,8 @@ EM_JS(void, js_paused, (int reasons), { QuorvanePage.paused(reasons); });
 // What holds the machine as the program starts.
 EM_JS(int, js_page_focused, (), { return document.hasFocus() ? 1 : 0; });
 EM_JS(int, js_page_hidden, (), { return document.hidden ? 1 : 0; });
-EM_JS(void, js_tick_reached, (double tick, const char* hash), { QuorvanePage.tickReached(tick, UTF8ToString(hash)); });
+EM_JS(void, js_tick_reached, (double tick, const char* hash, const char* machine),
+      { QuorvanePage.tickReached(tick, UTF8ToString(hash), UTF8ToString(machine)); });
 // A line of the run's for the player ("Loaded state 2", "Can't load ...").
 EM_JS(void, js_notice, (const char* line), { QuorvanePage.notice(UTF8ToString(line)); });
 // A refresh's picture for the page's video (bytes R, G, B, A), and whether its
@@ -243,7 +254,7 @@ class WebBackend final : public Backend {
   }
 
   void Refresh(uint64_t tick) override {
-    if (tick == watchedTick) js_tick_reached(static_cast<double>(tick), StateHashText());
+    if (tick == watchedTick) js_tick_reached(static_cast<double>(tick), StateHashText(), MachineHashText());
     if (video.On()) video.Frame(tick);
     if (!live_) {
       // Flat out, but the page stays alive: every 100 ms of work one turn of
@@ -661,6 +672,10 @@ EMSCRIPTEN_KEEPALIVE double quorvane_tick() { return static_cast<double>(host::T
 // page runs only while the program sleeps at the start of a refresh, so this is
 // what the hash log says of the current tick.
 EMSCRIPTEN_KEEPALIVE const char* quorvane_state_hash() { return host::StateHashText(); }
+
+// The machine hash as this refresh began (NUL-terminated hex), for a shared
+// link; "" when a key of this refresh has already come in.
+EMSCRIPTEN_KEEPALIVE const char* quorvane_machine_hash() { return host::MachineHashText(); }
 
 // What the picture shows, in words (NUL-terminated UTF-8): the program's screen
 // and, in text mode, the text on it.
