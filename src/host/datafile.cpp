@@ -13,14 +13,31 @@ namespace host {
 
 namespace fs = std::filesystem;
 
+fs::path PathFromUtf8(std::string_view text) {
+  try {
+    return fs::path(std::u8string_view(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+  } catch (const fs::filesystem_error&) {
+    return {};
+  }
+}
+
+std::string Utf8Text(const fs::path& path) {
+  try {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+  } catch (const fs::filesystem_error&) {
+    return {};
+  }
+}
+
 std::optional<fs::path> FindIgnoringCase(const fs::path& dir, std::string_view name) {
   std::error_code ec;
-  const fs::path exact = dir / fs::path(std::string(name));
+  const fs::path exact = dir / PathFromUtf8(name);
   if (fs::exists(exact, ec)) return exact;
   // The DOS game's names are case-insensitive; other data sets may spell them
-  // in capitals.
+  // in capitals. A name beside them in another script is no game file's.
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    const std::string candidate = entry.path().filename().string();
+    const std::string candidate = Utf8Text(entry.path().filename());
     if (candidate.size() == name.size() &&
         std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) {
           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
@@ -33,11 +50,11 @@ std::optional<fs::path> FindIgnoringCase(const fs::path& dir, std::string_view n
 
 void ExitMissingDataFile(std::string_view name) {
   std::error_code ec;
-  fs::path dir = fs::path(DataFile(name)).parent_path();
+  fs::path dir = PathFromUtf8(DataFile(name)).parent_path();
   if (fs::path full = fs::weakly_canonical(fs::absolute(dir, ec), ec); !ec) dir = full;
   std::fprintf(stderr,
                "quorvane: can't read %.*s in %s; point --data-dir at the directory that holds the game's files\n",
-               static_cast<int>(name.size()), name.data(), dir.string().c_str());
+               static_cast<int>(name.size()), name.data(), Utf8Text(dir).c_str());
   Exit(kExitNoInput);
 }
 

@@ -299,8 +299,15 @@ void FreeBlock(void* p) {
 // ---- files ----
 
 std::string DataFile(std::string_view name) {
-  const std::filesystem::path dir(hooks->DataDirectory());
-  return FindIgnoringCase(dir, name).value_or(dir / std::string(name)).string();
+  const std::filesystem::path dir = PathFromUtf8(hooks->DataDirectory());
+  return Utf8Text(FindIgnoringCase(dir, name).value_or(dir / PathFromUtf8(name)));
+}
+
+std::FILE* OpenDataFile(std::string_view name) {
+  const std::string path = DataFile(name);
+  std::error_code ec;
+  if (std::filesystem::is_directory(PathFromUtf8(path), ec)) return nullptr;
+  return hooks->OpenDataFile(path);
 }
 
 // ---- exit ----

@@ -440,6 +440,7 @@ class Run final : public MachineHooks {
   }
 
   std::string DataDirectory() const override { return config.dataDir; }
+  std::FILE* OpenDataFile(const std::string& path) const override { return OpenStream(path, "r"); }
 };
 
 Run run;

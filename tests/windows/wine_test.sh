@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows program under Wine, on what must hold there as it does here:
-# the bundled demo replays to tests/e2e/demo.hashes; a recording of it replays
-# to the same log and the same shot; outputs go to a C:\-style path and to a
-# folder named in three scripts; a save state made on Windows loads to the
-# demo's own hashes; and --video is refused with its reason.
+# the bundled demo replays to tests/e2e/demo.hashes, with its data set in a
+# folder named in three scripts too; a recording of it replays to the same
+# log and the same shot; outputs go to a C:\-style path and to that folder;
+# a save state made on Windows loads to the demo's own hashes; Ctrl+C ends a
+# run in order; and --video is refused with its reason.
 #   wine_test.sh QUORVANE.EXE STATE_AT.EXE DATA_DIR SOURCE_DIR
 set -euo pipefail
 exe=$1 state_at=$2 data=$3 source=$4
@@ -38,6 +39,25 @@ run --input "$folder/demo.rec" --hash-log replay.hashes --shot-at 2000:replay.pn
 [ "$status" = 0 ] || fail "the recording's replay ended with status $status: $(cat stderr.txt)"
 cmp -s replay.hashes "$source/tests/e2e/demo.hashes" || fail "the recording's replay differs from the demo's hash log"
 cmp -s replay.png "$folder/demo.png" || fail "the recording's shot at 2000 differs from the demo's"
+
+# The game's own files from a folder named in three scripts: the data set
+# is opened by its UTF-8 name, not in the system's code page. A folder
+# without them is named whole in the message of the missing file.
+mkdir "$folder/data" "$folder/leer Пусто"
+cp "$data"/* "$folder/data/"
+status=0
+timeout 60 "$wine" "$exe" --headless --data-dir "$folder/data" --input "$source/data/demo.txt" \
+  --hash-log data.hashes >/dev/null 2>stderr.txt || status=$?
+[ "$status" = 0 ] || fail "the demo from a data folder named in three scripts ended with status $status: $(cat stderr.txt)"
+cmp -s data.hashes "$source/tests/e2e/demo.hashes" ||
+  fail "the demo from a data folder named in three scripts differs from tests/e2e/demo.hashes"
+status=0
+timeout 60 "$wine" "$exe" --headless --data-dir "$folder/leer Пусто" --input "$source/data/demo.txt" \
+  >/dev/null 2>stderr.txt || status=$?
+if [ "$status" != 66 ] || ! grep -qF "can't read QUORVA.INI in " stderr.txt ||
+  ! grep -qF "$folder\leer Пусто;" stderr.txt; then
+  fail "a data folder without the game's files was not named whole (status $status): $(cat stderr.txt)"
+fi
 
 # A state saved on Windows at refresh 3000 loads to the demo's first 3000 hashes.
 timeout 60 "$wine" "$state_at" "$data" "$source/data/demo.txt" 3000 state.txt >/dev/null 2>stderr.txt ||

@@ -160,8 +160,8 @@ std::string Collision(const std::vector<Named>& outputs, const std::string& inpu
     const Identity folder = IdentityOf(PathText(PathOf(a.landing).parent_path()));
     const Identity data = IdentityOf(Resolve(dataDir));
     for (const char* name : kDataFiles) {
-      const std::optional<std::filesystem::path> found = FindIgnoringCase(Resolve(dataDir), name);
-      const bool onIt = (found && Same(a.id, IdentityOf(found->string()))) ||
+      const std::optional<std::filesystem::path> found = FindIgnoringCase(PathOf(Resolve(dataDir)), name);
+      const bool onIt = (found && Same(a.id, IdentityOf(PathText(*found)))) ||
                         (Same(folder, data) && EqualIgnoringCase(PathText(PathOf(a.landing).filename()), name));
       if (onIt) return a.shown + " would write over " + name + ", a file of the game's data";
     }

@@ -65,7 +65,7 @@ std::string DataFingerprint(const std::string& dataDir) {
   for (const char* name : kStateDataFiles) {
     mix(name, std::strlen(name) + 1);
     // Only a regular file is read: a FIFO must keep its bytes for the program.
-    const std::optional<std::filesystem::path> path = FindIgnoringCase(dataDir, name);
+    const std::optional<std::filesystem::path> path = FindIgnoringCase(PathOf(dataDir), name);
     struct stat st {};
     std::FILE* in =
         path && StatPath(PathText(*path), &st) == 0 && S_ISREG(st.st_mode) ? OpenStream(PathText(*path), "r") : nullptr;
@@ -206,7 +206,7 @@ std::vector<SavedSlot> StateSlots(const std::filesystem::path& directory) {
   std::vector<SavedSlot> slots;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(directory, ec))
-    if (const long long n = SlotNumber(entry.path().filename().string()); n > 0)
+    if (const long long n = SlotNumber(PathText(entry.path().filename())); n > 0)
       slots.push_back(SavedSlot{static_cast<int>(n), entry.path()});
   std::sort(slots.begin(), slots.end(), [](const SavedSlot& a, const SavedSlot& b) { return a.number > b.number; });
   return slots;
