@@ -70,6 +70,35 @@ run --load-state state.txt --hash-log state.hashes >/dev/null 2>stderr.txt || st
 head -n 3000 "$source/tests/e2e/demo.hashes" | cmp -s - state.hashes ||
   fail "the loaded state's hash log is not the demo's first 3000 lines"
 
+# Ctrl+C: Wine hands the SIGINT of a terminal's Ctrl+C to the program as the
+# console's CTRL_C_EVENT, through the control handler, as a Windows console
+# does. The run ends in order from the title and from the menu: status 0, the
+# recording's end line says signal, the hash log is whole lines.
+ctrl_c() {
+  local what=$1 script=$2 pid status=0 waited=0
+  printf '%b' "$script" >stop.txt
+  rm -f stop.hashes stop.rec
+  "$wine" "$exe" --headless --data-dir "$data" --input stop.txt --hash-log stop.hashes --record stop.rec \
+    >/dev/null 2>stderr.txt &
+  pid=$!
+  # The first hash is written once the handler is in place.
+  while [ ! -s stop.hashes ] && kill -0 "$pid" 2>/dev/null && ((waited++ < 300)); do sleep 0.1; done
+  kill -INT "$pid" 2>/dev/null || true
+  waited=0
+  while kill -0 "$pid" 2>/dev/null && ((waited++ < 100)); do sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    fail "Ctrl+C in $what did not end the run within 10 s"
+  fi
+  wait "$pid" || status=$?
+  [ "$status" = 0 ] || fail "Ctrl+C in $what ended the run with status $status: $(cat stderr.txt)"
+  tail -n 1 stop.rec | grep -qE '^end [0-9]+ signal$' || fail "Ctrl+C in $what left no signal end line: $(tail -n 1 stop.rec)"
+  { [ -s stop.hashes ] && [ "$(tail -c 1 stop.hashes | od -An -c | tr -d ' ')" = '\n' ]; } ||
+    fail "Ctrl+C in $what left the hash log cut short"
+}
+ctrl_c "the title" 'wait 100000000\n'
+ctrl_c "the menu" 'wait 5\npress Space\nwait 100000000\n'
+
 status=0
 run --input "$source/data/demo.txt" --video demo.mkv >/dev/null 2>stderr.txt || status=$?
 if [ "$status" != 2 ] || ! grep -q "can't write --video demo.mkv: this build makes no videos" stderr.txt; then
@@ -81,4 +110,4 @@ if ((failures)); then
   echo "$failures of the Windows program's checks failed" >&2
   exit 1
 fi
-echo "the Windows program: demo, recording, shot, state and --video checks passed"
+echo "the Windows program: demo, data folder, recording, shot, state, Ctrl+C and --video checks passed"
