@@ -35,7 +35,8 @@ std::optional<fs::path> FindIgnoringCase(const fs::path& dir, std::string_view n
   const fs::path exact = dir / PathFromUtf8(name);
   if (fs::exists(exact, ec)) return exact;
   // The DOS game's names are case-insensitive; other data sets may spell them
-  // in capitals. A name beside them in another script is no game file's.
+  // in capitals. Names are compared as UTF-8: the system's code page may
+  // hold no name of another file beside them.
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
     const std::string candidate = Utf8Text(entry.path().filename());
     if (candidate.size() == name.size() &&

@@ -92,8 +92,8 @@ void ReleaseBlock(size_t bytes);  // gives back what ReserveBlock took
 
 // ---- Data files -----------------------------------------------------------------
 
-std::string DataFile(
-    std::string_view name);  // path of a game file in the data directory (case-insensitive match), UTF-8
+// The UTF-8 path of a game file in the data directory (case-insensitive match).
+std::string DataFile(std::string_view name);
 // The game file opened for reading in binary mode, or nullptr when it can't be
 // read: missing, refused, or a directory, which DOS will not open as a file.
 std::FILE* OpenDataFile(std::string_view name);
