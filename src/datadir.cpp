@@ -36,7 +36,7 @@ std::string FindDataDirectory(const std::optional<std::string>& given, const cha
 
 std::string DataDirectoryProblem(const std::string& dir) {
   std::error_code ec;
-  const fs::file_status status = fs::status(dir, ec);
+  const fs::file_status status = fs::status(host::PathOf(dir), ec);
   if (!fs::exists(status)) return "no such directory";
   if (!fs::is_directory(status)) return "not a directory";
   return "";

@@ -3,7 +3,6 @@
 #include "game/menu.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,13 +115,8 @@ void StartUp() {
 }
 
 void ReadConfiguration() {
-  // DOS will not open a directory as a file, so a directory of that name is a
-  // missing file; the stream library here would open it and then throw on the
-  // first read.
-  const std::string path = host::DataFile("QUORVA.INI");
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) FatalStop("QUORVA.INI", {"Quorva.Ini missing", "Program terminated"});
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  // A directory of that name is a missing file, as on DOS.
+  std::FILE* file = host::OpenDataFile("QUORVA.INI");
   if (!file) FatalStop("QUORVA.INI", {"Quorva.Ini missing", "Program terminated"});
   RetraceSync = false;
 

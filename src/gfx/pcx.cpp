@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "host/host.h"
@@ -67,11 +66,8 @@ class InputBuffer {
 }
 
 std::FILE* OpenPicture(std::string_view fileName) {
-  const std::string path = host::DataFile(fileName);
-  // DOS refuses to open a directory as a file; so do we, rather than reading it.
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) CantFind(fileName);
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  // DOS refuses to open a directory as a file; so does OpenDataFile.
+  std::FILE* file = host::OpenDataFile(fileName);
   if (file == nullptr) CantFind(fileName);
   return file;
 }

@@ -4,8 +4,8 @@
 #include "gfx/text.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -150,11 +150,12 @@ bool LoadFont(std::string_view fileName) {
   // The block's content is undefined after a failed load; zero keeps it harmless.
   FontData.held = true;
 
-  std::ifstream file(host::DataFile(fileName), std::ios::binary);
+  std::FILE* file = host::OpenDataFile(fileName);
   if (!file) return false;
-  file.read(reinterpret_cast<char*>(FontData.bytes), kFontBytes);
   // Fewer than 4096 bytes counts as a read error; bytes after them are ignored.
-  return static_cast<size_t>(file.gcount()) == kFontBytes;
+  const size_t read = std::fread(FontData.bytes, 1, kFontBytes, file);
+  std::fclose(file);
+  return read == kFontBytes;
 }
 
 void FreeFont() {

@@ -13,14 +13,32 @@ namespace host {
 
 namespace fs = std::filesystem;
 
+fs::path PathFromUtf8(std::string_view text) {
+  try {
+    return fs::path(std::u8string_view(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+  } catch (const fs::filesystem_error&) {
+    return {};
+  }
+}
+
+std::string Utf8Text(const fs::path& path) {
+  try {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+  } catch (const fs::filesystem_error&) {
+    return {};
+  }
+}
+
 std::optional<fs::path> FindIgnoringCase(const fs::path& dir, std::string_view name) {
   std::error_code ec;
-  const fs::path exact = dir / fs::path(std::string(name));
+  const fs::path exact = dir / PathFromUtf8(name);
   if (fs::exists(exact, ec)) return exact;
   // The DOS game's names are case-insensitive; other data sets may spell them
-  // in capitals.
+  // in capitals. Names are compared as UTF-8: the system's code page may
+  // hold no name of another file beside them.
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    const std::string candidate = entry.path().filename().string();
+    const std::string candidate = Utf8Text(entry.path().filename());
     if (candidate.size() == name.size() &&
         std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) {
           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
@@ -49,11 +67,11 @@ std::optional<fs::path> FindDataFile(const fs::path& dir, std::string_view name,
 void ExitMissingDataFile(std::string_view name) {
   std::error_code ec;
   // The file as found: a language's version of it, when that was the one read.
-  const fs::path file(DataFile(name));
+  const fs::path file = PathFromUtf8(DataFile(name));
   fs::path dir = file.parent_path();
   if (fs::path full = fs::weakly_canonical(fs::absolute(dir, ec), ec); !ec) dir = full;
   std::fprintf(stderr, "quorvane: can't read %s in %s; point --data-dir at the directory that holds the game's files\n",
-               file.filename().string().c_str(), dir.string().c_str());
+               Utf8Text(file.filename()).c_str(), Utf8Text(dir).c_str());
   Exit(kExitNoInput);
 }
 

@@ -9,6 +9,8 @@
 // English alku2.pcx. FindDataFile(dir, "alku2.pcx", 1) gives that one when it
 // is there and the file itself otherwise, so a data set without them (a
 // player's own) reads the same in every language.
+// PathFromUtf8 and Utf8Text carry the UTF-8 names the machine is given to and
+// from std::filesystem.
 #pragma once
 
 #include <cstdint>
@@ -29,5 +31,11 @@ std::string LanguageVersionName(std::string_view name, uint8_t language);
 // that language when dir holds one, else `name`, each found ignoring case.
 std::optional<std::filesystem::path> FindDataFile(const std::filesystem::path& dir, std::string_view name,
                                                   uint8_t language);
+// A path from UTF-8 text and a path's UTF-8 text, as the machine's paths are
+// kept. The same bytes on POSIX; on Windows std::filesystem's own narrow
+// strings are the system's code page, which can't hold every name. Text that
+// is no UTF-8 gives an empty path there, which names no file.
+std::filesystem::path PathFromUtf8(std::string_view text);
+std::string Utf8Text(const std::filesystem::path& path);
 
 }  // namespace host

@@ -299,12 +299,19 @@ void FreeBlock(void* p) {
 // ---- files ----
 
 std::string DataFile(std::string_view name) {
-  const std::filesystem::path dir(hooks->DataDirectory());
+  const std::filesystem::path dir = PathFromUtf8(hooks->DataDirectory());
   const std::optional<std::filesystem::path> found = FindDataFile(dir, name, machine.menuLanguage);
   // The file as found (an English run's alku2.en.pcx, a folder's MENU.PCX):
   // what a state of this run depends on.
-  hooks->DataFileNamed(found ? found->filename().string() : std::string(name));
-  return found.value_or(dir / std::string(name)).string();
+  hooks->DataFileNamed(found ? Utf8Text(found->filename()) : std::string(name));
+  return Utf8Text(found.value_or(dir / PathFromUtf8(name)));
+}
+
+std::FILE* OpenDataFile(std::string_view name) {
+  const std::string path = DataFile(name);
+  std::error_code ec;
+  if (std::filesystem::is_directory(PathFromUtf8(path), ec)) return nullptr;
+  return hooks->OpenDataFile(path);
 }
 
 // ---- exit ----

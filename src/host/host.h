@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -91,9 +92,12 @@ void ReleaseBlock(size_t bytes);  // gives back what ReserveBlock took
 
 // ---- Data files -----------------------------------------------------------------
 
-// The path of a game file in the data directory (case-insensitive match): the
-// version in the run's language where the data set has one (host/datafile.h).
+// The UTF-8 path of a game file in the data directory (case-insensitive match):
+// the version in the run's language where the data set has one (host/datafile.h).
 std::string DataFile(std::string_view name);
+// The game file opened for reading in binary mode, or nullptr when it can't be
+// read: missing, refused, or a directory, which DOS will not open as a file.
+std::FILE* OpenDataFile(std::string_view name);
 // The end of the program for a data file it can't read, once the program's own
 // message is on the text console: a line on stderr naming the file and the data
 // directory and pointing at --data-dir, then the exit with kExitNoInput. A

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -80,7 +81,11 @@ class MachineHooks {
   virtual void ConsoleNewLine() {}                           // the cursor went to a new line
   virtual std::string DataDirectory() const { return "."; }  // where DataFile looks
   virtual void DataFileNamed(std::string_view name) {}       // DataFile opens `name` (as found) in the data directory
-  virtual void AtResumePoint(ResumePoint where) {}           // the program is at a resume point (host.h)
+  // Opens the data file at `utf8Path` for reading, in binary mode: nullptr
+  // when it can't. The platform's own open takes UTF-8 names on every system;
+  // the C library's takes the system's code page on Windows.
+  virtual std::FILE* OpenDataFile(const std::string& utf8Path) const { return std::fopen(utf8Path.c_str(), "rb"); }
+  virtual void AtResumePoint(ResumePoint where) {}  // the program is at a resume point (host.h)
 };
 // The hooks the machine calls from now on (nullptr: none).
 void SetMachineHooks(MachineHooks* hooks);

@@ -284,6 +284,7 @@ class Run final : public MachineHooks {
   void DataFileNamed(std::string_view name) override {
     if (std::find(dataFiles.begin(), dataFiles.end(), name) == dataFiles.end()) dataFiles.emplace_back(name);
   }
+  std::FILE* OpenDataFile(const std::string& path) const override { return OpenStream(path, "r"); }
 };
 
 Run run;

@@ -53,10 +53,20 @@ Run RunCommandLine(const std::vector<std::string>& arguments, const TempDir& dir
   start.hStdError = err;
   PROCESS_INFORMATION process{};
   run.exitCode = 127;
-  if (out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
-      ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, dir.path.c_str(), &start,
-                       &process)) {
-    if (::WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
+  // A run that never started, or was not seen to end, says so after its
+  // stderr, where a test's message shows it, instead of passing for a program
+  // that printed nothing.
+  std::string failure;
+  if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE) {
+    failure = "the harness could not create the run's .stdout or .stderr: error " + std::to_string(::GetLastError());
+  } else if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, dir.path.c_str(), &start,
+                               &process)) {
+    failure = "the harness could not start the program: CreateProcessW error " + std::to_string(::GetLastError());
+  } else {
+    if (const DWORD waited = ::WaitForSingleObject(process.hProcess, 60000); waited != WAIT_OBJECT_0) {
+      failure = waited == WAIT_TIMEOUT
+                    ? "the program did not end within 60 s"
+                    : "the harness lost the program: WaitForSingleObject error " + std::to_string(::GetLastError());
       ::TerminateProcess(process.hProcess, 124);
       ::WaitForSingleObject(process.hProcess, INFINITE);
     }
@@ -70,6 +80,7 @@ Run RunCommandLine(const std::vector<std::string>& arguments, const TempDir& dir
   if (err != INVALID_HANDLE_VALUE) ::CloseHandle(err);
   run.out = ReadFile(outFile);
   run.err = ReadFile(errFile);
+  if (!failure.empty()) run.err += "[" + failure + "]\n";
   return run;
 }
 

@@ -43,7 +43,24 @@ step 60 "wineserver" wineserver -p
 server=yes
 step 120 "Wine's services" tools/windows/wine.sh cmd /c exit </dev/null >/dev/null 2>&1
 step 1200 "build" cmake --build build/windows -j "$jobs"
-step 900 "tests under Wine" ctest --preset windows --no-tests=error
+# The tests run with Wine's own error messages on (the preset's WINEDEBUG):
+# what Wine says of a program that died before it could say anything itself
+# is in the test's output. A failed test is run once more, alone, for the log:
+# a fault that comes back then is no accident of the load. The stage fails
+# all the same.
+tests_status=0
+timeout 900 ctest --preset windows --no-tests=error || tests_status=$?
+if [ "$tests_status" != 0 ]; then
+  kept=build/windows/Testing/first-run.log
+  cp build/windows/Testing/Temporary/LastTest.log "$kept" 2>/dev/null || true
+  echo "== the failed tests once more, alone (the first run's whole output: $kept)" >&2
+  timeout 600 ctest --preset windows --rerun-failed --output-on-failure -j 1 >&2 || true
+  if [ "$tests_status" = 124 ]; then
+    echo "FAIL: the Windows stage's tests under Wine took longer than 900 s" >&2
+  fi
+  echo "FAIL: the Windows stage's tests under Wine failed (status $tests_status)" >&2
+  exit 1
+fi
 step 300 "ZIP" cpack --preset windows >/dev/null
 zip=$(ls build/windows/quorvane-*-win64.zip)
 step 180 "ZIP's test" tests/windows/zip_test.sh "$zip" .

@@ -315,7 +315,7 @@ class SdlBackend final : public Backend {
         // The menu names the whole path: a player who found the menu may not know the folder.
         std::filesystem::path file;
         const std::string notice = sdl::TakeScreenshot(&file);
-        window_->Notice(file.empty() ? notice : "Screenshot saved as " + Escaped(file.string()));
+        window_->Notice(file.empty() ? notice : "Screenshot saved as " + Escaped(PathText(file)));
         break;
       }
       case MenuRequest::Video: window_->Notice(video_.Start(CurrentState()), 6); break;

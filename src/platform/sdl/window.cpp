@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/datafile.h"
 #include "platform/live/live_core.h"
 #include "platform/live/settings.h"
 #include "platform/sdl/stop_message.h"
@@ -228,10 +229,10 @@ void Window::ShowStopMessage(int code, std::string_view message, bool closed) {
   if (!StopMessageWanted({code, message, GetMachine().mode, Tick() - textSince_, closed})) return;
   SDL_ShowCursor(SDL_ENABLE);
   std::error_code ec;
-  std::filesystem::path folder = std::filesystem::path(DataFile("QUORVA.INI")).parent_path();
+  std::filesystem::path folder = PathFromUtf8(DataFile("QUORVA.INI")).parent_path();
   if (std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, ec), ec); !ec)
     folder = full;
-  const std::string text = StopMessageText(code, message, folder.string());
+  const std::string text = StopMessageText(code, message, Utf8Text(folder));
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quorvane", text.c_str(), window_);
 }
 

@@ -163,8 +163,8 @@ std::string Collision(const std::vector<Named>& outputs, const std::string& inpu
     for (const char* base : kDataFiles)
       for (uint8_t language = 0; language < std::size(kLanguageNames); ++language) {
         const std::string name = LanguageVersionName(base, language);
-        const std::optional<std::filesystem::path> found = FindIgnoringCase(Resolve(dataDir), name);
-        const bool onIt = (found && Same(a.id, IdentityOf(found->string()))) ||
+        const std::optional<std::filesystem::path> found = FindIgnoringCase(PathOf(Resolve(dataDir)), name);
+        const bool onIt = (found && Same(a.id, IdentityOf(PathText(*found)))) ||
                           (Same(folder, data) && EqualIgnoringCase(PathText(PathOf(a.landing).filename()), name));
         if (onIt) return a.shown + " would write over " + name + ", a file of the game's data";
       }

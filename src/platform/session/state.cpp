@@ -71,7 +71,7 @@ std::string FingerprintOf(const std::string& dataDir, const std::vector<std::str
     // The file's name and the bytes the run reads for it: in a state that names
     // no files, a language's version of a file counts as the file, so a data
     // set without one fingerprints the same in every language.
-    const std::optional<std::filesystem::path> path = FindDataFile(dataDir, name, language);
+    const std::optional<std::filesystem::path> path = FindDataFile(PathOf(dataDir), name, language);
     struct stat st {};
     std::FILE* in =
         path && StatPath(PathText(*path), &st) == 0 && S_ISREG(st.st_mode) ? OpenStream(PathText(*path), "r") : nullptr;
@@ -232,7 +232,7 @@ std::vector<SavedSlot> StateSlots(const std::filesystem::path& directory) {
   std::vector<SavedSlot> slots;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(directory, ec))
-    if (const long long n = SlotNumber(entry.path().filename().string()); n > 0)
+    if (const long long n = SlotNumber(PathText(entry.path().filename())); n > 0)
       slots.push_back(SavedSlot{static_cast<int>(n), entry.path()});
   std::sort(slots.begin(), slots.end(), [](const SavedSlot& a, const SavedSlot& b) { return a.number > b.number; });
   return slots;
