@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/language.h"
 #include "platform/live/screenshot.h"
+#include "platform/session/records.h"
 #include "platform/session/session.h"
 #include "platform/session/state.h"
 #include "platform/signals.h"
@@ -360,6 +361,7 @@ class Run final : public MachineHooks {
       backend->Replaying(ReplayProgress(done, total), done, total);
     }
     session::OnRefresh(tick);
+    AtRefresh(tick, fastForward);  // the hall of fame's look at the game
     if (backend && !fastForward) backend->Refresh(tick);
     // The backend's events are handed over here and nowhere else: a recording
     // keeps only an event's tick, and a replay delivers a tick's events at its
