@@ -169,11 +169,14 @@ int main(int argc, char** argv) {
   } else {
 #ifdef QUORVANE_HAVE_SDL
     backend = host::MakeSdlBackend(options.window, config);
-    // The window's games go to the hall of fame, each checked first.
+    // The window's games go to the hall of fame, each checked first (by a
+    // process of its own, which only the POSIX build starts so far).
+#ifndef _WIN32
     if (backend) {
       const std::filesystem::path hall = host::HallDirectory();
       host::KeepRecords(hall, ChildChecker(host::ExecutableFile(), config.dataDir, hall));
     }
+#endif
 #endif
     if (!backend) {
       host::session::Discard();

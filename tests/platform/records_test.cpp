@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "support/harness.h"
 
@@ -45,6 +46,18 @@ TEST(HallFile, ARecordReadsBackAsWrittenAndAnyChangeIsRefusedWithItsReason) {
   EXPECT_EQ(back.splits, kept.splits);
   EXPECT_EQ(back.machine, kept.machine);
   EXPECT_EQ(back.recording, kept.recording);
+
+  // The date is written as UTC text and read back to the second, leap days too.
+  for (const auto& [seconds, shown] : {std::pair<int64_t, const char*>{0, "1970-01-01T00:00:00Z"},
+                                       {951'868'799, "2000-02-29T23:59:59Z"},
+                                       {4'107'542'400, "2100-03-01T00:00:00Z"}}) {
+    host::Record dated = kept;
+    dated.date = seconds;
+    const std::string t = host::FormatRecord(dated);
+    EXPECT_NE(t.find(std::string("# record-date ") + shown + "\n"), std::string::npos) << t;
+    ASSERT_EQ(host::ParseRecord(t, back), "");
+    EXPECT_EQ(back.date, seconds);
+  }
 
   auto replaced = [&](const std::string& from, const std::string& to) {
     std::string t = text;
