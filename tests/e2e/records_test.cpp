@@ -163,6 +163,41 @@ TEST(HallOfFame, AGameWhoseCheckFailsIsNotKept) {
   }
 }
 
+// A load replays games that have been played already; a game whose start the
+// session only replayed is not one played here. A record's own recording,
+// loaded, ends its replay right at the game's end picture; a game played after
+// the load is kept.
+TEST(HallOfFame, AGameALoadPutsBackIsNotKeptAgain) {
+  support::TempDir data, hall;
+  support::PutDataSet(fixtures::Fixtures(), data);
+  const auto check = ChildChecker(support::QuorvaneBin(), data.path.string(), hall.path);
+  const Kept first = PlayAndKeep(NewGame(0, false) + kEsc + kResults, data, hall.path, check);
+  ASSERT_EQ(first.hall.entries.size(), 1u);
+  const std::string record = Read(first.hall.entries[0].file);
+  // Nothing after the load; then a game played after it, which is kept.
+  const struct {
+    std::string after;
+    size_t kept;
+  } cases[] = {{"wait 100\n", 1}, {kResults + "press Enter\n" + kEsc + kResults, 2}};
+  for (const auto& [after, kept] : cases) {
+    SCOPED_TRACE(after);
+    struct Off {
+      ~Off() { host::KeepRecords({}, {}); }
+    } off;
+    host::KeepRecords(hall.path, check);
+    host::Config config;
+    config.dataDir = data.path.string();
+    config.script = host::ParseScript(record, "run.txt");
+    config.fastForward = true;
+    host::Script more = host::ParseScript(after, "after.txt");
+    for (host::ScriptAction& a : more.actions) a.tick += config.script.endTick;
+    config.script.actions.insert(config.script.actions.end(), more.actions.begin(), more.actions.end());
+    config.script.endTick += more.endTick;
+    RunFromPowerOn(std::move(config), host::MakeHeadlessBackend());
+    EXPECT_EQ(host::ReadHall(hall.path).entries.size(), kept);
+  }
+}
+
 TEST(HallOfFame, TheTableListsTheRestWhenAFileIsDamagedAndSaysWhy) {
   support::TempDir data;
   support::PutDataSet(fixtures::Fixtures(), data);

@@ -355,6 +355,7 @@ struct Keeper {
   uint64_t lastTick = 0;
   bool seenOutside = false;  // a game is kept only when its start was seen
   bool inGame = false;
+  bool startReplayed = false;  // its start came in a restore's replay: not a game played here
   uint64_t startTick = 0, levelStart = 0;
   int level = 0;
   bool crashed = false;
@@ -418,7 +419,7 @@ void KeepRecords(const std::filesystem::path& folder, RecordChecker check) {
 void AtRefresh(uint64_t tick, bool replaying) {
   if (keeper.folder.empty() || !gameReader) return;
   // A restore starts the program again: what was seen before is gone.
-  if (tick < keeper.lastTick) {
+  if (tick <= keeper.lastTick) {
     keeper.seenOutside = false;
     keeper.inGame = false;
   }
@@ -433,6 +434,7 @@ void AtRefresh(uint64_t tick, bool replaying) {
       if (!keeper.inGame) {
         if (!keeper.seenOutside) break;
         keeper.inGame = true;
+        keeper.startReplayed = replaying;
         keeper.startTick = tick;
         keeper.levelStart = 0;
         keeper.level = v.level;
@@ -452,7 +454,10 @@ void AtRefresh(uint64_t tick, bool replaying) {
       keeper.inGame = false;
       keeper.seenOutside = false;
       keeper.splits.push_back(static_cast<uint32_t>(v.frames - keeper.levelStart));
-      if (!replaying) KeepGame(v, tick);
+      // A game whose start or end came in a replay is one a state or a rewind
+      // put back, not one played through here (a load of a record's own
+      // recording ends its replay right at the game's end).
+      if (!replaying && !keeper.startReplayed) KeepGame(v, tick);
       break;
   }
 }
