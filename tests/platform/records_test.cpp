@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,6 +30,19 @@ host::Record Game(uint64_t frames, int difficulty = 10, bool collect = false, in
       "# A Quorvane save state: the session's key events up to a refresh.\nwait 5\n"
       "state-end 900 fedcba9876543210 0123456789abcdef\n";
   return r;
+}
+
+// The file with its record-check made to fit again, as the format says: the
+// 64-bit FNV-1a hash of every other byte of the file.
+std::string Resigned(std::string text) {
+  const size_t at = text.find("# record-check ");
+  const size_t end = text.find('\n', at) + 1;
+  const std::string rest = text.substr(0, at) + text.substr(end);
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (const char c : rest) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return text.replace(at, end - at, std::string("# record-check ") + hex + "\n");
 }
 
 TEST(HallFile, ARecordReadsBackAsWrittenAndAnyChangeIsRefusedWithItsReason) {
@@ -87,6 +101,10 @@ TEST(HallFile, ARecordReadsBackAsWrittenAndAnyChangeIsRefusedWithItsReason) {
       {"splits that are not its score", forged(badSplits), "its splits do not add up to its score"},
       {"no machine hash at its end", forged(noMachine), "its recording does not end with the machine hash of its end"},
       {"a difficulty the game has not", forged(badDifficulty), "its record-game line is not as a record writes it"},
+      {"a line twice", Resigned(replaced("# record-level 2\n", "# record-level 2\n# record-level 3\n")),
+       "its record-level line comes twice"},
+      {"a line of no record", Resigned(replaced("# record-level 2\n", "# record-level 2\n# record-best yes\n")),
+       "it has a line a record does not have before its check"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

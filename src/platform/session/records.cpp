@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -157,9 +158,12 @@ std::string ParseRecord(const std::string& text, Record& out) {
     const std::vector<std::string_view> w = Words(std::string_view(head).substr(pos, nl - pos));
     pos = nl + 1;
     const std::string key = w.size() >= 2 && w[0] == "#" ? std::string(w[1]) : "";
+    constexpr std::string_view kKeys[7] = {"record-game", "record-score", "record-level", "record-ended",
+                                           "record-date", "record-play",  "record-splits"};
+    const size_t which = static_cast<size_t>(std::find(std::begin(kKeys), std::end(kKeys), key) - std::begin(kKeys));
+    if (which == std::size(kKeys)) return "it has a line a record does not have before its check";
+    if (seen[which]) return "its " + key + " line comes twice";
     bool ok = false;
-    const bool known = key == "record-game" || key == "record-score" || key == "record-level" ||
-                       key == "record-ended" || key == "record-date" || key == "record-play" || key == "record-splits";
     if (key == "record-game" && w.size() == 4) {
       seen[0] = true;
       ok = Number(w[2], r.difficulty) && (r.difficulty == 10 || r.difficulty == 40 || r.difficulty == 70) &&
@@ -186,7 +190,6 @@ std::string ParseRecord(const std::string& text, Record& out) {
       ok = true;
       for (size_t i = 2; i < w.size() && ok; ++i) ok = Number(w[i], r.splits.emplace_back());
     }
-    if (!ok && !known) return "it has a line a record does not have before its check";
     if (!ok) return "its " + key + " line is not as a record writes it";
   }
   if (std::find(std::begin(seen), std::end(seen), false) != std::end(seen)) return "it lacks a line of a record";
