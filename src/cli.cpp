@@ -247,8 +247,9 @@ std::string UsageText() {
       "losing the focus pauses too.\n"
       "The window's menu (F1, or a controller's Guide or Back) holds the game while it is open:\n"
       "Resume, Save state, Load state (every slot, newest first; load or delete one), Screenshot,\n"
-      "Settings (fullscreen, aspect, integer scale, pause on focus loss, the start's hint), Help\n"
-      "and Quit. Up, Down and Enter choose; Esc goes back; F1 closes it.\n"
+      "Settings (fullscreen, aspect, integer scale, pause on focus loss, the start's hint), Help,\n"
+      "Hall of fame (the games kept; delete one) and Quit. Up, Down and Enter choose; Esc goes\n"
+      "back; F1 closes it.\n"
       "A game controller plays as keys: D-pad and left stick the arrows, A Enter, B Esc,\n"
       "X and Y Space, Start the pause.\n"
       "\n";

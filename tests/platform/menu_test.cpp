@@ -58,15 +58,22 @@ TEST(Menu, EachItemAsksWhatItSays) {
       {"Esc on the first screen", {In::Back}, Kind::Close, false, Screen::Main, 0},
       {"Save state", {In::Down, In::Enter}, Kind::SaveState, false, Screen::Main, 0},
       {"Load state opens the list on the newest", {In::Down, In::Down, In::Enter}, Kind::None, true, Screen::Slots, 0},
-      {"Screenshot", {In::Up, In::Up, In::Up, In::Up, In::Enter}, Kind::Screenshot, false, Screen::Main, 0},
-      {"Settings", {In::Up, In::Up, In::Up, In::Enter}, Kind::None, true, Screen::Settings, 0},
-      {"Help", {In::Up, In::Up, In::Enter}, Kind::None, true, Screen::Help, 12},
+      {"Screenshot", {In::Up, In::Up, In::Up, In::Up, In::Up, In::Enter}, Kind::Screenshot, false, Screen::Main, 0},
+      {"Settings", {In::Up, In::Up, In::Up, In::Up, In::Enter}, Kind::None, true, Screen::Settings, 0},
+      {"Help", {In::Up, In::Up, In::Up, In::Enter}, Kind::None, true, Screen::Help, 12},
+      {"Hall of fame opens the list on the best", {In::Up, In::Up, In::Enter}, Kind::None, true, Screen::Hall, 0},
       {"Quit asks first, on No", {In::Up, In::Enter}, Kind::None, true, Screen::Quit, 0},
-      {"Quit's No goes back to Quit", {In::Up, In::Enter, In::Enter}, Kind::None, true, Screen::Main, 6},
-      {"Quit's Esc goes back to Quit", {In::Up, In::Enter, In::Back}, Kind::None, true, Screen::Main, 6},
+      {"Quit's No goes back to Quit", {In::Up, In::Enter, In::Enter}, Kind::None, true, Screen::Main, 7},
+      {"Quit's Esc goes back to Quit", {In::Up, In::Enter, In::Back}, Kind::None, true, Screen::Main, 7},
       {"Quit's Yes", {In::Up, In::Enter, In::Down, In::Enter}, Kind::Quit, false, Screen::Main, 0},
       {"the cursor wraps both ways", {In::Up, In::Down, In::Down}, Kind::None, true, Screen::Main, 1},
       {"Left and Right move nothing on the first screen", {In::Right, In::Left}, Kind::None, true, Screen::Main, 0},
+      {"Esc from the hall of fame goes back to its row",
+       {In::Up, In::Up, In::Enter, In::Back},
+       Kind::None,
+       true,
+       Screen::Main,
+       6},
       {"Esc from the list goes back to Load state",
        {In::Down, In::Down, In::Enter, In::Back},
        Kind::None,
@@ -74,7 +81,7 @@ TEST(Menu, EachItemAsksWhatItSays) {
        Screen::Main,
        2},
       {"Esc from the settings goes back to Settings",
-       {In::Up, In::Up, In::Up, In::Enter, In::Back},
+       {In::Up, In::Up, In::Up, In::Up, In::Enter, In::Back},
        Kind::None,
        true,
        Screen::Main,
@@ -93,6 +100,65 @@ TEST(Menu, EachItemAsksWhatItSays) {
     EXPECT_EQ(menu.CurrentScreen(), c.screen);
     EXPECT_EQ(menu.Picture().selected, c.selected);
   }
+}
+
+// The hall of fame lists its games best first and a file it refused with the
+// reason; a game's Delete asks for a second Enter, then asks the backend to
+// delete its file, and the list goes on without it.
+TEST(Menu, TheHallOfFameListsItsGamesAndDeletesOneOnASecondEnter) {
+  Menu menu(1);
+  menu.SetHall([] {
+    return std::vector<host::MenuRecord>{
+        {"/h/run-1.txt", "10 growth  2840  level 1  2027-01-04 06:38", "0:07.4, crash; levels 4.1 s", ""},
+        {"/h/run-2.txt", "10 growth  320  level 1  2027-01-04 06:40", "0:03.0, esc; levels 0.5 s", ""},
+        {"/h/run-3.txt", "run-3.txt", "", "it has been changed since it was kept (its record-check differs)"},
+    };
+  });
+  menu.Open();
+  PressAll(menu, {In::Up, In::Up, In::Enter});
+  MenuPicture p = menu.Picture();
+  EXPECT_EQ(p.title, "Hall of fame");
+  ASSERT_EQ(p.rows.size(), 4u);
+  EXPECT_EQ(p.rows[0], "10 growth  2840  level 1  2027-01-04 06:38");
+  EXPECT_EQ(p.rows[2], "run-3.txt  (refused)");
+  EXPECT_EQ(p.rows[3], "Back");
+  EXPECT_EQ(p.footer, "0:07.4, crash; levels 4.1 s");
+  PressAll(menu, {In::Down, In::Down});
+  EXPECT_EQ(menu.Picture().footer, "Refused: it has been changed since it was kept (its record-check differs)");
+
+  // The second game: Delete, then Enter again.
+  PressAll(menu, {In::Up, In::Enter});
+  p = menu.Picture();
+  EXPECT_EQ(p.title, "10 growth  320  level 1  2027-01-04 06:40");
+  EXPECT_EQ(p.rows, (std::vector<std::string>{"Delete", "Back"}));
+  EXPECT_EQ(menu.Press(In::Enter).kind, Kind::None);
+  EXPECT_EQ(menu.Picture().rows[0], "Delete: Enter again");
+  const MenuRequest gone = menu.Press(In::Enter);
+  EXPECT_EQ(gone.kind, Kind::DeleteRecord);
+  EXPECT_EQ(gone.slot.file, "/h/run-2.txt");
+  EXPECT_TRUE(menu.IsOpen());
+  p = menu.Picture();
+  ASSERT_EQ(p.rows.size(), 3u);
+  EXPECT_EQ(p.rows[1], "run-3.txt  (refused)");
+  EXPECT_EQ(p.selected, 1);
+
+  // Moving off an armed Delete disarms it; Back leaves the game without a request.
+  PressAll(menu, {In::Up, In::Enter, In::Enter, In::Down});
+  EXPECT_EQ(menu.Picture().rows[0], "Delete");
+  EXPECT_EQ(PressAll(menu, {In::Enter}), Kind::None);
+  EXPECT_EQ(menu.Picture().rows.size(), 3u) << "Back deletes nothing";
+  EXPECT_EQ(menu.Picture().selected, 0);
+}
+
+TEST(Menu, AnEmptyHallOfFameSaysSo) {
+  Menu menu(1);
+  menu.Open();
+  PressAll(menu, {In::Up, In::Up, In::Enter});
+  EXPECT_EQ(menu.Picture().rows, (std::vector<std::string>{"Back"}));
+  EXPECT_EQ(menu.Picture().footer, "No games kept yet");
+  EXPECT_EQ(PressAll(menu, {In::Enter}), Kind::None);
+  EXPECT_EQ(menu.CurrentScreen(), Screen::Main);
+  EXPECT_EQ(menu.Picture().selected, 6);
 }
 
 TEST(Menu, TheListShowsEverySlotNewestFirstAndARefusedOneWithItsReason) {
@@ -166,7 +232,7 @@ TEST(Menu, EverySettingTogglesToAValueTheSettingsFileTakes) {
   Menu menu = OpenMenu();
   menu.SetSettings(
       {.fullscreen = false, .squarePixels = false, .integerScale = true, .pauseOnFocusLoss = true, .menuHint = true});
-  PressAll(menu, {In::Up, In::Up, In::Up, In::Enter});
+  PressAll(menu, {In::Up, In::Up, In::Up, In::Up, In::Enter});
   const std::vector<std::pair<std::string, std::string>> expected = {{"fullscreen", "yes"},
                                                                      {"aspect", "none"},
                                                                      {"integer-scale", "no"},
@@ -204,6 +270,7 @@ TEST(Menu, TheTextsAreCodePage437InBothLanguages) {
       {In::Down, In::Down, In::Enter},
       {In::Down, In::Down, In::Enter, In::Down},
       {In::Down, In::Down, In::Enter, In::Down, In::Enter, In::Down, In::Enter},
+      {In::Up, In::Up, In::Up, In::Up, In::Enter},
       {In::Up, In::Up, In::Up, In::Enter},
       {In::Up, In::Up, In::Enter},
       {In::Up, In::Enter}};

@@ -50,6 +50,7 @@ enum TextId : uint8_t {
   kHelpF8,
   kHelpF11,
   kHelpF12,
+  kHallRow,
   kTexts
 };
 
@@ -100,10 +101,11 @@ constexpr Pair kText[kTexts] = {
     {"F8 (held)    rewind", "F8 (pohjassa) kelaa taakse"},
     {"F11          fullscreen", "F11          koko n\x84ytt\x94"},
     {"F12          screenshot", "F12          kuvakaappaus"},
+    {"Hall of fame", "Parhaat pelit"},
 };
 
 // The main screen's rows, in order.
-constexpr TextId kMainRows[] = {kResume, kSave, kLoad, kShot, kSettings, kHelp, kQuit};
+constexpr TextId kMainRows[] = {kResume, kSave, kLoad, kShot, kSettings, kHelp, kHallRow, kQuit};
 constexpr int kMainCount = static_cast<int>(std::size(kMainRows));
 constexpr int kSettingCount = 5;  // and Back
 // The main screen's row a screen was opened from, for the way back.
@@ -112,7 +114,8 @@ int MainRowOf(Menu::Screen screen) {
     case Menu::Screen::Slots: return 2;
     case Menu::Screen::Settings: return 4;
     case Menu::Screen::Help: return 5;
-    case Menu::Screen::Quit: return 6;
+    case Menu::Screen::Hall: return 6;
+    case Menu::Screen::Quit: return 7;
     default: return 0;
   }
 }
@@ -138,6 +141,7 @@ void Menu::Go(Screen screen, int cursor) {
     list_ = slots_ ? slots_() : std::vector<MenuSlot>{};
     slot_ = 0;
   }
+  if (screen == Screen::Hall) hall_.Open();
 }
 
 // The rows the cursor moves over.
@@ -149,6 +153,7 @@ int Menu::Rows() const {
     case Screen::Settings: return kSettingCount + 1;
     case Screen::Help: return 1;  // Back
     case Screen::Quit: return 2;  // No, Yes
+    case Screen::Hall: return hall_.Rows();
   }
   return 1;
 }
@@ -174,6 +179,10 @@ MenuRequest Menu::Press(MenuInput input) {
       switch (screen_) {
         case Screen::Main: open_ = false; return {MenuRequest::Close};
         case Screen::Slot: Go(Screen::Slots, slot_); return {};
+        case Screen::Hall:
+          if (hall_.Back(cursor_)) Go(Screen::Main, MainRowOf(screen_));
+          deleteArmed_ = false;
+          return {};
         default: Go(Screen::Main, MainRowOf(screen_)); return {};
       }
   }
@@ -191,6 +200,7 @@ MenuRequest Menu::Choose() {
         case kSettings: Go(Screen::Settings); return {};
         case kHelp: Go(Screen::Help); return {};
         case kQuit: Go(Screen::Quit); return {};
+        case kHallRow: Go(Screen::Hall); return {};
         default: return {};
       }
     case Screen::Slots:
@@ -232,6 +242,15 @@ MenuRequest Menu::Choose() {
       Go(Screen::Main, MainRowOf(screen_));
       return {};
     case Screen::Help: Go(Screen::Main, MainRowOf(screen_)); return {};
+    case Screen::Hall: {
+      MenuSlot gone;
+      switch (hall_.Choose(cursor_, deleteArmed_, &gone.file)) {
+        case HallMenu::Step::Back: Go(Screen::Main, MainRowOf(screen_)); return {};
+        case HallMenu::Step::Delete: return {MenuRequest::DeleteRecord, gone};
+        case HallMenu::Step::Stay: return {};
+      }
+      return {};
+    }
     case Screen::Quit:
       if (cursor_ == 1) {
         open_ = false;
@@ -311,6 +330,7 @@ MenuPicture Menu::Picture() const {
       p.title = Text(kQuitAsk);
       p.rows = {Text(kNo), Text(kYes)};
       break;
+    case Screen::Hall: p = hall_.Picture(cursor_, deleteArmed_, language_); break;
   }
   return p;
 }

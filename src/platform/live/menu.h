@@ -11,9 +11,9 @@
 // footer (the chosen slot's reason for a refusal, a screen's hint).
 //
 // Screens: the main one (Resume, Save state, Load state, Screenshot, Settings,
-// Help, Quit); the saved slots, newest first; one slot (Load, Delete, which a
+// Help, Hall of fame, Quit); the saved slots, newest first; one slot (Load, Delete, which a
 // second Enter confirms); the settings, each toggled by Enter, Left or Right;
-// the help; and the question before quitting. Esc goes back a screen, and
+// the help; the hall of fame (hall_menu.h); and the question before quitting. Esc goes back a screen, and
 // closes the menu from the main one. The texts are in the run's language, in
 // code page 437 as the ROM font draws them.
 #pragma once
@@ -24,6 +24,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/live/hall_menu.h"
 
 namespace host {
 
@@ -49,7 +51,18 @@ struct MenuSettings {
 // What a choice asks of the backend. The menu has closed itself before any
 // request that goes on with the game (save, load, screenshot, quit).
 struct MenuRequest {
-  enum Kind : uint8_t { None, Opened, Close, SaveState, LoadSlot, DeleteSlot, Screenshot, Setting, Quit };
+  enum Kind : uint8_t {
+    None,
+    Opened,
+    Close,
+    SaveState,
+    LoadSlot,
+    DeleteSlot,
+    Screenshot,
+    Setting,
+    Quit,
+    DeleteRecord  // slot.file: a file of the hall of fame
+  };
   MenuRequest() = default;
   MenuRequest(Kind k, MenuSlot s = {}, std::string settingKey = {}, std::string settingValue = {})
       : kind(k), slot(std::move(s)), key(std::move(settingKey)), value(std::move(settingValue)) {}
@@ -78,6 +91,8 @@ class Menu {
   void SetLanguage(uint8_t language) { language_ = language; }
   // Read each time the slots' screen opens, newest first.
   void SetSlots(SlotSource source) { slots_ = std::move(source); }
+  // Read each time the hall of fame's screen opens (hall_menu.h).
+  void SetHall(HallMenu::Source source) { hall_.SetSource(std::move(source)); }
   void SetSettings(const MenuSettings& settings) { settings_ = settings; }
   const MenuSettings& Settings() const { return settings_; }
 
@@ -87,7 +102,7 @@ class Menu {
   MenuRequest Press(MenuInput input);
   MenuPicture Picture() const;
 
-  enum class Screen : uint8_t { Main, Slots, Slot, Settings, Help, Quit };
+  enum class Screen : uint8_t { Main, Slots, Slot, Settings, Help, Quit, Hall };
   Screen CurrentScreen() const { return screen_; }
 
  private:
@@ -106,6 +121,7 @@ class Menu {
   std::vector<MenuSlot> list_;  // the slots' screen, as read when it opened
   int slot_ = 0;                // the slot of the Slot screen, in list_
   bool deleteArmed_ = false;    // Delete chosen once: the next Enter deletes
+  HallMenu hall_;               // the hall of fame's screens
 };
 
 // The notice at each start when the hint is on: "F1: menu".

@@ -27,12 +27,14 @@
 #include "platform/live/settings_table.h"
 #include "platform/sdl/controllers.h"
 #include "platform/sdl/event_wait.h"
+#include "platform/sdl/hall_rows.h"
 #include "platform/sdl/key_input.h"
 #include "platform/sdl/present.h"
 #include "platform/sdl/screenshots.h"
 #include "platform/sdl/video_driver.h"
 #include "platform/sdl/window.h"
 #include "platform/sdl/window_manager.h"
+#include "platform/session/records.h"
 
 namespace host {
 namespace {
@@ -126,6 +128,7 @@ class SdlBackend final : public Backend {
     });
     core_.OnMenu([this](const MenuRequest& request) { OnMenu(request); });
     core_.GetMenu().SetSlots(MenuSlots);
+    core_.GetMenu().SetHall(sdl::HallOfFameRows);
     pauseOnFocusLoss_ = settings.pauseOnFocusLoss;
     menuHint_ = settings.menuHint;
     // As long as any notice: gone before play has begun.
@@ -267,6 +270,13 @@ class SdlBackend final : public Backend {
         if (ec)
           std::fprintf(stderr, "quorvane: can't delete %s: %s\n", PathText(r.slot.file).c_str(), ec.message().c_str());
         window_->Notice(ec ? "Can't delete " + name + ": " + ec.message() : "Deleted " + name);
+        break;
+      }
+      case MenuRequest::DeleteRecord: {
+        const std::string why = DeleteRecord(r.slot.file);
+        if (!why.empty())
+          std::fprintf(stderr, "quorvane: can't delete %s: %s\n", PathText(r.slot.file).c_str(), why.c_str());
+        window_->Notice(why.empty() ? "Deleted from the hall of fame" : "Can't delete it: " + why);
         break;
       }
       case MenuRequest::Screenshot: {
