@@ -63,6 +63,10 @@ constexpr OptionRow kOptionRows[] = {
      "replay a state or a recording headless and print one line: its end tick, the\n"
      "machine hash there, the score, and whether it matched its end (status 0, else 1)",
      [](Options& o, const std::string& v) { o.verify = v; }},
+    {"--scores", 0, "", nullptr, "print the hall of fame, the best ten games of each difficulty and mode, as a table",
+     [](Options& o, const std::string&) { o.scores = true; }},
+    {"--splits", 0, "", nullptr, "with --scores: each game's frames and time on every level",
+     [](Options& o, const std::string&) { o.splits = true; }},
     {"--data-dir", 0, "DIR", "a directory", "read the game's data files from DIR",
      [](Options& o, const std::string& v) { o.dataDir = v; }},
     {"--record", 0, "FILE", "a file name", "write every key event received, with its tick, as a script",
@@ -245,7 +249,8 @@ std::string UsageText() {
       "Resume, Save state, Load state (every slot, newest first; load or delete one), Screenshot,\n"
       "Settings (fullscreen, aspect, integer scale, pause on focus loss, the start's hint), Keys\n"
       "(each game key and controller button rebound by pressing the new one, or reset; saved at\n"
-      "once), Help and Quit. Up, Down and Enter choose; Esc goes back; F1 closes it.\n"
+      "once), Help, Hall of fame (the games kept; delete one) and Quit. Up, Down and Enter\n"
+      "choose; Esc goes back; F1 closes it.\n"
       "A game controller plays as keys: D-pad and left stick the arrows, A Enter, B Esc,\n"
       "X and Y Space, Start the pause.\n"
       "\n";
@@ -328,6 +333,10 @@ Options ParseCommandLine(int argc, char** argv) {
   if (!o.verify.empty() && (o.headless || !o.input.empty() || !o.loadState.empty() || !o.record.empty() ||
                             !o.hashLog.empty() || !o.shots.empty() || !o.video.empty() || !o.window.given.empty()))
     Bad("--verify takes no other option but --data-dir");
+  if (o.splits && !o.scores) Bad("--splits needs --scores");
+  if (o.scores && (o.headless || !o.input.empty() || !o.loadState.empty() || !o.verify.empty() || !o.record.empty() ||
+                   !o.hashLog.empty() || !o.shots.empty() || !o.video.empty() || !o.window.given.empty() || o.dataDir))
+    Bad("--scores takes no other option but --splits");
   if ((o.videoScale || o.videoWidth) && o.video.empty()) Bad("--video-scale and --video-size need --video");
   if (o.videoScale && o.videoWidth) Bad("--video-scale and --video-size exclude each other");
   if (o.dataDir) {

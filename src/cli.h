@@ -18,7 +18,9 @@ struct Options {
   bool headless = false;
   std::string input;
   std::string loadState;
-  std::string verify;  // --verify FILE
+  std::string verify;   // --verify FILE
+  bool scores = false;  // --scores
+  bool splits = false;  // --splits (with --scores)
   std::optional<std::string> dataDir;
   std::string record;
   std::string hashLog;

@@ -20,6 +20,7 @@
 #include "platform/signals.h"
 #include "program.h"
 #ifndef __EMSCRIPTEN__
+#include "hall.h"
 #include "verify.h"
 #endif
 #ifdef QUORVANE_HAVE_SDL
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     }
     return Verify(options.verify, std::move(script), FindDataDirectory(options.dataDir, argv[0]));
   }
+  if (options.scores) return PrintScores(options.splits);
 #endif
 
   host::Config config;
@@ -167,6 +169,14 @@ int main(int argc, char** argv) {
   } else {
 #ifdef QUORVANE_HAVE_SDL
     backend = host::MakeSdlBackend(options.window, config);
+    // The window's games go to the hall of fame, each checked first (by a
+    // process of its own, which only the POSIX build starts so far).
+#ifndef _WIN32
+    if (backend) {
+      const std::filesystem::path hall = host::HallDirectory();
+      host::KeepRecords(hall, ChildChecker(host::ExecutableFile(), config.dataDir, hall));
+    }
+#endif
 #endif
     if (!backend) {
       host::session::Discard();

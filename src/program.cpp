@@ -3,11 +3,15 @@
 #include <memory>
 
 #include "game/menu.h"
+#include "game/play.h"
+#include "game/score.h"
+#include "game/state.h"
 #include "gfx/screen.h"
 #include "gfx/text.h"
 #include "host/machine.h"
 #include "machine_hash.h"
 #include "platform/run.h"
+#include "platform/session/records.h"
 #include "platform/session/slot_picture.h"
 #include "program_holds.h"
 
@@ -29,6 +33,26 @@ std::shared_ptr<const host::ProgramCopy> SaveProgram() {
   return kept;
 }
 
+// What the hall of fame reads of a game: the screen shown, the frames the
+// band's digits count, the level, the difficulty and the mode.
+host::GameView ReadGame() {
+  host::GameView v;
+  using game::Screen;
+  const Screen showing = game::Showing;
+  if (showing == Screen::Intro || showing == Screen::Play)
+    v.phase = host::GameView::Phase::Playing;
+  else if (showing == Screen::End)
+    v.phase = host::GameView::Phase::Ended;
+  for (int k = 9; k >= 0; --k) v.frames = v.frames * 10 + game::ScoreDigits[k];
+  // In play and after it the level counter is one past the level played; in
+  // an intro it may not have moved on yet, so the level is left unknown there.
+  if (showing != Screen::Intro) v.level = static_cast<int>(game::LevelNumber) - 1;
+  v.difficulty = game::StartLength;
+  v.collect = game::CollectMode;
+  v.crashed = game::Crashed;
+  return v;
+}
+
 }  // namespace
 
 game::ProgramMemory& KeptProgramMemory(const host::Checkpoint& kept) {
@@ -39,6 +63,7 @@ int RunProgramLoop() {
   host::SetProgramSaver(&SaveProgram);
   host::SetMachineHasher(static_cast<uint64_t (*)()>(&MachineHash));
   host::SetSlotDescriber(&ProgramHolds);
+  host::SetGameReader(&ReadGame);
   std::shared_ptr<const host::Checkpoint> from;
   while (true) {
     gfx::InitGraphics();

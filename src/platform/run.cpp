@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/live/screenshot.h"
 #include "platform/run_state.h"
+#include "platform/session/records.h"
 #include "platform/session/session.h"
 #include "platform/session/slot_picture.h"
 #include "platform/session/state.h"
@@ -191,6 +192,7 @@ class Run final : public MachineHooks {
       backend->Replaying(ReplayProgress(done, total), done, total);
     }
     session::OnRefresh(tick);
+    AtRefresh(tick, fastForward);  // the hall of fame's look at the game
     if (backend && !fastForward) backend->Refresh(tick);
     // The backend's events are handed over here and nowhere else: a recording
     // keeps only an event's tick, and a replay delivers a tick's events at its

@@ -248,7 +248,7 @@ struct Live {
   }
   // F1, then the Keys screen (three up from Resume).
   void OpenKeys() {
-    for (const char* key : {"F1", "Up", "Up", "Up", "Enter"}) Tap(key);
+    for (const char* key : {"F1", "Up", "Up", "Up", "Up", "Enter"}) Tap(key);
     ASSERT_EQ(core.GetMenu().CurrentScreen(), Menu::Screen::Keys);
   }
   double now = 100;

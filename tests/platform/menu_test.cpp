@@ -66,33 +66,40 @@ TEST(Menu, EachItemAsksWhatItSays) {
       {"Save state", {In::Down, In::Enter}, Kind::SaveState, false, Screen::Main, 0},
       {"Load state opens the list on the newest", {In::Down, In::Down, In::Enter}, Kind::None, true, Screen::Slots, 0},
       {"Screenshot",
-       {In::Up, In::Up, In::Up, In::Up, In::Up, In::Up, In::Enter},
+       {In::Up, In::Up, In::Up, In::Up, In::Up, In::Up, In::Up, In::Enter},
        Kind::Screenshot,
        false,
        Screen::Main,
        0},
-      {"Video", {In::Up, In::Up, In::Up, In::Up, In::Up, In::Enter}, Kind::Video, false, Screen::Main, 0},
+      {"Video", {In::Up, In::Up, In::Up, In::Up, In::Up, In::Up, In::Enter}, Kind::Video, false, Screen::Main, 0},
       {"Rewind with nothing kept does nothing",
        {In::Down, In::Down, In::Down, In::Enter},
        Kind::None,
        true,
        Screen::Main,
        3},
-      {"Settings", {In::Up, In::Up, In::Up, In::Up, In::Enter}, Kind::None, true, Screen::Settings, 0},
-      {"Keys", {In::Up, In::Up, In::Up, In::Enter}, Kind::None, true, Screen::Keys, 0},
+      {"Settings", {In::Up, In::Up, In::Up, In::Up, In::Up, In::Enter}, Kind::None, true, Screen::Settings, 0},
+      {"Keys", {In::Up, In::Up, In::Up, In::Up, In::Enter}, Kind::None, true, Screen::Keys, 0},
       {"Esc from the keys goes back to Keys",
-       {In::Up, In::Up, In::Up, In::Enter, In::Back},
+       {In::Up, In::Up, In::Up, In::Up, In::Enter, In::Back},
        Kind::None,
        true,
        Screen::Main,
        7},
-      {"Help", {In::Up, In::Up, In::Enter}, Kind::None, true, Screen::Help, 13},
+      {"Help", {In::Up, In::Up, In::Up, In::Enter}, Kind::None, true, Screen::Help, 13},
+      {"Hall of fame opens the list on the best", {In::Up, In::Up, In::Enter}, Kind::None, true, Screen::Hall, 0},
       {"Quit asks first, on No", {In::Up, In::Enter}, Kind::None, true, Screen::Quit, 0},
-      {"Quit's No goes back to Quit", {In::Up, In::Enter, In::Enter}, Kind::None, true, Screen::Main, 9},
-      {"Quit's Esc goes back to Quit", {In::Up, In::Enter, In::Back}, Kind::None, true, Screen::Main, 9},
+      {"Quit's No goes back to Quit", {In::Up, In::Enter, In::Enter}, Kind::None, true, Screen::Main, 10},
+      {"Quit's Esc goes back to Quit", {In::Up, In::Enter, In::Back}, Kind::None, true, Screen::Main, 10},
       {"Quit's Yes", {In::Up, In::Enter, In::Down, In::Enter}, Kind::Quit, false, Screen::Main, 0},
       {"the cursor wraps both ways", {In::Up, In::Down, In::Down}, Kind::None, true, Screen::Main, 1},
       {"Left and Right move nothing on the first screen", {In::Right, In::Left}, Kind::None, true, Screen::Main, 0},
+      {"Esc from the hall of fame goes back to its row",
+       {In::Up, In::Up, In::Enter, In::Back},
+       Kind::None,
+       true,
+       Screen::Main,
+       9},
       {"Esc from the list goes back to Load state",
        {In::Down, In::Down, In::Enter, In::Back},
        Kind::None,
@@ -100,7 +107,7 @@ TEST(Menu, EachItemAsksWhatItSays) {
        Screen::Main,
        2},
       {"Esc from the settings goes back to Settings",
-       {In::Up, In::Up, In::Up, In::Up, In::Enter, In::Back},
+       {In::Up, In::Up, In::Up, In::Up, In::Up, In::Enter, In::Back},
        Kind::None,
        true,
        Screen::Main,
@@ -133,7 +140,7 @@ TEST(Menu, UndoLoadIsThereOnlyAfterALoad) {
     EXPECT_EQ(std::count(rows.begin(), rows.end(), "Undo load"), can ? 1 : 0);
     EXPECT_EQ(rows[2], "Load state");
     EXPECT_EQ(rows[3], can ? "Undo load" : "Rewind: nothing kept yet");
-    PressAll(menu, {In::Up, In::Up, In::Up, In::Up, In::Enter, In::Back});  // Settings and back
+    PressAll(menu, {In::Up, In::Up, In::Up, In::Up, In::Up, In::Enter, In::Back});  // Settings and back
     EXPECT_EQ(menu.Picture().rows[static_cast<size_t>(menu.Picture().selected)], "Settings");
     if (!can) continue;
     EXPECT_EQ(PressAll(menu, {In::Up, In::Up, In::Up, In::Up, In::Enter}), Kind::UndoLoad);
@@ -165,6 +172,65 @@ TEST(Menu, RewindSaysHowFarBackItReaches) {
     EXPECT_EQ(PressAll(menu, {In::Down, In::Down, In::Down, In::Enter}), c.request);
     EXPECT_EQ(menu.IsOpen(), c.request == Kind::None);
   }
+}
+
+// The hall of fame lists its games best first and a file it refused with the
+// reason; a game's Delete asks for a second Enter, then asks the backend to
+// delete its file, and the list goes on without it.
+TEST(Menu, TheHallOfFameListsItsGamesAndDeletesOneOnASecondEnter) {
+  Menu menu(1);
+  menu.SetHall([] {
+    return std::vector<host::MenuRecord>{
+        {"/h/run-1.txt", "10 growth  2840  level 1  2027-01-04 06:38", "0:07.4, crash; levels 4.1 s", ""},
+        {"/h/run-2.txt", "10 growth  320  level 1  2027-01-04 06:40", "0:03.0, esc; levels 0.5 s", ""},
+        {"/h/run-3.txt", "run-3.txt", "", "it has been changed since it was kept (its record-check differs)"},
+    };
+  });
+  menu.Open();
+  PressAll(menu, {In::Up, In::Up, In::Enter});
+  MenuPicture p = menu.Picture();
+  EXPECT_EQ(p.title, "Hall of fame");
+  ASSERT_EQ(p.rows.size(), 4u);
+  EXPECT_EQ(p.rows[0], "10 growth  2840  level 1  2027-01-04 06:38");
+  EXPECT_EQ(p.rows[2], "run-3.txt  (refused)");
+  EXPECT_EQ(p.rows[3], "Back");
+  EXPECT_EQ(p.footer, "0:07.4, crash; levels 4.1 s");
+  PressAll(menu, {In::Down, In::Down});
+  EXPECT_EQ(menu.Picture().footer, "Refused: it has been changed since it was kept (its record-check differs)");
+
+  // The second game: Delete, then Enter again.
+  PressAll(menu, {In::Up, In::Enter});
+  p = menu.Picture();
+  EXPECT_EQ(p.title, "10 growth  320  level 1  2027-01-04 06:40");
+  EXPECT_EQ(p.rows, (std::vector<std::string>{"Delete", "Back"}));
+  EXPECT_EQ(menu.Press(In::Enter).kind, Kind::None);
+  EXPECT_EQ(menu.Picture().rows[0], "Delete: Enter again");
+  const MenuRequest gone = menu.Press(In::Enter);
+  EXPECT_EQ(gone.kind, Kind::DeleteRecord);
+  EXPECT_EQ(gone.slot.file, "/h/run-2.txt");
+  EXPECT_TRUE(menu.IsOpen());
+  p = menu.Picture();
+  ASSERT_EQ(p.rows.size(), 3u);
+  EXPECT_EQ(p.rows[1], "run-3.txt  (refused)");
+  EXPECT_EQ(p.selected, 1);
+
+  // Moving off an armed Delete disarms it; Back leaves the game without a request.
+  PressAll(menu, {In::Up, In::Enter, In::Enter, In::Down});
+  EXPECT_EQ(menu.Picture().rows[0], "Delete");
+  EXPECT_EQ(PressAll(menu, {In::Enter}), Kind::None);
+  EXPECT_EQ(menu.Picture().rows.size(), 3u) << "Back deletes nothing";
+  EXPECT_EQ(menu.Picture().selected, 0);
+}
+
+TEST(Menu, AnEmptyHallOfFameSaysSo) {
+  Menu menu(1);
+  menu.Open();
+  PressAll(menu, {In::Up, In::Up, In::Enter});
+  EXPECT_EQ(menu.Picture().rows, (std::vector<std::string>{"Back"}));
+  EXPECT_EQ(menu.Picture().footer, "No games kept yet");
+  EXPECT_EQ(PressAll(menu, {In::Enter}), Kind::None);
+  EXPECT_EQ(menu.CurrentScreen(), Screen::Main);
+  EXPECT_EQ(menu.Picture().selected, 9);
 }
 
 TEST(Menu, TheListShowsEverySlotNewestFirstAndARefusedOneWithItsReason) {
@@ -249,7 +315,7 @@ TEST(Menu, EverySettingTogglesToAValueTheSettingsFileTakes) {
                     .maxScale = 3,
                     .dosRate = false,
                     .language = 0});
-  PressAll(menu, {In::Up, In::Up, In::Up, In::Up, In::Enter});
+  PressAll(menu, {In::Up, In::Up, In::Up, In::Up, In::Up, In::Enter});
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"fullscreen", "yes"},   {"scale", "1"},          {"aspect", "none"},
       {"integer-scale", "no"}, {"present", "dos-rate"}, {"pause-on-focus-loss", "no"},
@@ -286,7 +352,7 @@ TEST(Menu, EverySettingTogglesToAValueTheSettingsFileTakes) {
 TEST(Menu, TheWindowScaleGoesRoundThroughWhatFits) {
   Menu menu = OpenMenu();
   menu.SetSettings({.scale = 2, .maxScale = 3});
-  PressAll(menu, {In::Up, In::Up, In::Up, In::Up, In::Enter, In::Down});
+  PressAll(menu, {In::Up, In::Up, In::Up, In::Up, In::Up, In::Enter, In::Down});
   std::vector<std::string> values;
   for (In in : {In::Right, In::Right, In::Right, In::Left, In::Left, In::Enter}) values.push_back(menu.Press(in).value);
   EXPECT_EQ(values, (std::vector<std::string>{"3", "auto", "1", "auto", "3", "auto"}));
@@ -303,11 +369,12 @@ TEST(Menu, TheTextsAreCodePage437InBothLanguagesAndFitThePanel) {
       {In::Down, In::Down, In::Enter},
       {In::Down, In::Down, In::Enter, In::Down},
       {In::Down, In::Down, In::Enter, In::Down, In::Enter, In::Down, In::Enter},
-      {In::Up, In::Up, In::Up, In::Up, In::Enter},
-      {In::Up, In::Up, In::Up, In::Enter},                             // the keys
-      {In::Up, In::Up, In::Up, In::Enter, In::Enter},                  // waiting for a key
-      {In::Up, In::Up, In::Up, In::Enter, In::Up, In::Up, In::Enter},  // reset
-      {In::Up, In::Up, In::Enter},
+      {In::Up, In::Up, In::Up, In::Up, In::Up, In::Enter},
+      {In::Up, In::Up, In::Up, In::Up, In::Enter},                             // the keys
+      {In::Up, In::Up, In::Up, In::Up, In::Enter, In::Enter},                  // waiting for a key
+      {In::Up, In::Up, In::Up, In::Up, In::Enter, In::Up, In::Up, In::Enter},  // reset
+      {In::Up, In::Up, In::Enter},                                             // the hall of fame
+      {In::Up, In::Up, In::Up, In::Enter},
       {In::Up, In::Enter}};
   for (uint8_t language : {uint8_t{0}, uint8_t{1}}) {
     std::string finnishLetters;
@@ -569,7 +636,7 @@ TEST(Menu, PointingMovesTheCursorToAChoosableRowOnly) {
   EXPECT_EQ(menu.Picture().rows[1], "Delete");
   // The help: its lines are not rows; its Back, the last, is.
   Menu help = OpenMenu();
-  PressAll(help, {In::Up, In::Up, In::Enter});
+  PressAll(help, {In::Up, In::Up, In::Up, In::Enter});
   ASSERT_EQ(help.CurrentScreen(), Screen::Help);
   const int back = static_cast<int>(help.Picture().rows.size()) - 1;
   EXPECT_FALSE(help.Point(0));

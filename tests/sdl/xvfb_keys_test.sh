@@ -26,9 +26,9 @@ window_run --language en
 to_menu
 edges=$(rec_edges)
 
-# Keys is the main screen's third row from the end (Up from Resume goes round
-# to Quit), Down the fourth of its rows.
-xdotool key --delay 60 F1 Up Up Up Return Down Down Down Return
+# Keys is the main screen's fourth row from the end (Up from Resume goes round
+# to Quit, then the hall of fame and Help), Down the fourth of its rows.
+xdotool key --delay 60 F1 Up Up Up Up Return Down Down Down Return
 sleep 0.3
 started=$(date +%s%N)
 xdotool key s

@@ -78,6 +78,7 @@ enum TextId : uint8_t {
   kPacingDisplay,
   kPacingDos,
   kLanguageRow,
+  kHallRow,
   kTexts
 };
 
@@ -155,6 +156,7 @@ constexpr Pair kText[kTexts] = {
     {"display refresh", "n\x84yt\x94n tahti"},
     {"DOS rate, 70 Hz", "DOS, 70 Hz"},
     {"Language (next start)", "Kieli (seuraava k\x84ynnistys)"},
+    {"Hall of fame", "Parhaat pelit"},
 };
 
 // The settings screen's rows, in the settings table's order, and Back.
@@ -176,8 +178,8 @@ constexpr std::pair<const char*, TextId> kScreens[] = {
     {"results", kScreenResults}, {"credits", kScreenCredits}};
 
 // The main screen's rows, in order; Undo load only while there is a load to undo.
-constexpr TextId kMainRows[] = {kResume, kSave,     kLoad, kUndoLoad, kRewind, kShot,
-                                kVideo,  kSettings, kKeys, kHelp,     kQuit};
+constexpr TextId kMainRows[] = {kResume, kSave,     kLoad, kUndoLoad, kRewind,  kShot,
+                                kVideo,  kSettings, kKeys, kHelp,     kHallRow, kQuit};
 constexpr int kSettingCount = 8;  // and Back
 // The main screen's row each screen is opened from, for the way back.
 TextId MainItemOf(Menu::Screen screen) {
@@ -186,6 +188,7 @@ TextId MainItemOf(Menu::Screen screen) {
     case Menu::Screen::Settings: return kSettings;
     case Menu::Screen::Keys: return kKeys;
     case Menu::Screen::Help: return kHelp;
+    case Menu::Screen::Hall: return kHallRow;
     case Menu::Screen::Quit: return kQuit;
     default: return kResume;
   }
@@ -243,6 +246,7 @@ void Menu::Go(Screen screen, int cursor) {
     list_ = slots_ ? slots_() : std::vector<MenuSlot>{};
     slot_ = 0;
   }
+  if (screen == Screen::Hall) hall_.Open();
 }
 
 // The rows the cursor moves over.
@@ -255,6 +259,7 @@ int Menu::Rows() const {
     case Screen::Help: return 1;  // Back
     case Screen::Quit: return 2;  // No, Yes
     case Screen::Keys: return keys_.Rows();
+    case Screen::Hall: return hall_.Rows();
   }
   return 1;
 }
@@ -285,6 +290,10 @@ MenuRequest Menu::Press(MenuInput input) {
       switch (screen_) {
         case Screen::Main: open_ = false; return {MenuRequest::Close};
         case Screen::Slot: Go(Screen::Slots, slot_); return {};
+        case Screen::Hall:
+          if (hall_.Back(cursor_)) Go(Screen::Main, MainRowOf(screen_));
+          deleteArmed_ = false;
+          return {};
         default: Go(Screen::Main, MainRowOf(screen_)); return {};
       }
   }
@@ -318,6 +327,7 @@ MenuRequest Menu::Choose() {
         case kKeys: Go(Screen::Keys); return {};
         case kHelp: Go(Screen::Help); return {};
         case kQuit: Go(Screen::Quit); return {};
+        case kHallRow: Go(Screen::Hall); return {};
         default: return {};
       }
     case Screen::Slots:
@@ -372,6 +382,15 @@ MenuRequest Menu::Choose() {
       return r;
     }
     case Screen::Help: Go(Screen::Main, MainRowOf(screen_)); return {};
+    case Screen::Hall: {
+      MenuSlot gone;
+      switch (hall_.Choose(cursor_, deleteArmed_, &gone.file)) {
+        case HallMenu::Step::Back: Go(Screen::Main, MainRowOf(screen_)); return {};
+        case HallMenu::Step::Delete: return {MenuRequest::DeleteRecord, gone};
+        case HallMenu::Step::Stay: return {};
+      }
+      return {};
+    }
     case Screen::Quit:
       if (cursor_ == 1) {
         open_ = false;
@@ -492,6 +511,7 @@ MenuPicture Menu::Picture() const {
       p.rows = {Text(kNo), Text(kYes)};
       break;
     case Screen::Keys: keys_.Draw(p.title, p.rows, p.footer); break;
+    case Screen::Hall: p = hall_.Picture(cursor_, deleteArmed_, language_); break;
   }
   return p;
 }

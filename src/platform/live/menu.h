@@ -12,12 +12,13 @@
 //
 // Screens: the main one (Resume, Save state, Load state, Undo load while there
 // is a load to undo, Rewind with how far back it reaches, Screenshot, Video of
-// this session, Settings, Keys, Help, Quit); the saved slots, newest first; one
-// slot (Load, Delete, which a second Enter confirms); the settings, each
-// toggled by Enter, Left or Right; the keys (menu_keys.h), where the core hands
-// the next key or button pressed to CaptureKey / CapturePad while Capturing();
-// the help; and the question before quitting. Esc goes back a screen (or gives
-// up the wait for a key), and closes the menu from the main one. The texts are in the run's language, in
+// this session, Settings, Keys, Help, Hall of fame, Quit); the saved slots,
+// newest first; one slot (Load, Delete, which a second Enter confirms); the
+// settings, each toggled by Enter, Left or Right; the keys (menu_keys.h),
+// where the core hands the next key or button pressed to CaptureKey /
+// CapturePad while Capturing(); the help; the hall of fame (hall_menu.h); and
+// the question before quitting. Esc goes back a screen (or gives up the wait
+// for a key), and closes the menu from the main one. The texts are in the run's language, in
 // code page 437 as the ROM font draws them.
 #pragma once
 
@@ -29,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/live/hall_menu.h"
 #include "platform/live/menu_keys.h"
 #include "platform/live/thumbnail.h"
 
@@ -75,7 +77,8 @@ struct MenuRequest {
     Video,  // a video of the session so far
     Setting,
     Quit,
-    Keys
+    Keys,
+    DeleteRecord  // slot.file: a file of the hall of fame
   };
   MenuRequest() = default;
   MenuRequest(Kind k, MenuSlot s = {}, std::string settingKey = {}, std::string settingValue = {})
@@ -114,6 +117,8 @@ class Menu {
   }
   // Read each time the slots' screen opens, newest first.
   void SetSlots(SlotSource source) { slots_ = std::move(source); }
+  // Read each time the hall of fame's screen opens (hall_menu.h).
+  void SetHall(HallMenu::Source source) { hall_.SetSource(std::move(source)); }
   void SetSettings(const MenuSettings& settings) { settings_ = settings; }
   const MenuSettings& Settings() const { return settings_; }
   // Whether the run has a load to undo: the main screen then has Undo load
@@ -137,7 +142,7 @@ class Menu {
   MenuRequest CaptureKey(KeyCode physical, KeyCode delivered);
   MenuRequest CapturePad(PadInput input);
 
-  enum class Screen : uint8_t { Main, Slots, Slot, Settings, Help, Quit, Keys };
+  enum class Screen : uint8_t { Main, Slots, Slot, Settings, Help, Quit, Keys, Hall };
   Screen CurrentScreen() const { return screen_; }
 
  private:
@@ -162,6 +167,7 @@ class Menu {
   KeysScreen keys_;
   bool canUndo_ = false;
   double rewindSeconds_ = 0;
+  HallMenu hall_;  // the hall of fame's screens
 };
 
 // The notice at each start when the hint is on: "F1: menu".

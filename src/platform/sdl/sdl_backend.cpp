@@ -27,6 +27,7 @@
 #include "platform/live/settings_table.h"
 #include "platform/sdl/controllers.h"
 #include "platform/sdl/event_wait.h"
+#include "platform/sdl/hall_rows.h"
 #include "platform/sdl/key_input.h"
 #include "platform/sdl/present.h"
 #include "platform/sdl/screenshots.h"
@@ -35,6 +36,7 @@
 #include "platform/sdl/window.h"
 #include "platform/sdl/window_manager.h"
 #include "platform/sdl/x11_present.h"
+#include "platform/session/records.h"
 #include "platform/session/slot_picture.h"
 
 namespace host {
@@ -140,6 +142,7 @@ class SdlBackend final : public Backend {
       keys_.SetRemap(bindings.keys);
       for (const auto& [key, value] : lines) window_->KeepSetting(key, value);
     });
+    core_.GetMenu().SetHall(sdl::HallOfFameRows);
     pauseOnFocusLoss_ = settings.pauseOnFocusLoss;
     menuHint_ = settings.menuHint;
     scale_ = settings.scale;
@@ -309,6 +312,13 @@ class SdlBackend final : public Backend {
         if (!why.empty())
           std::fprintf(stderr, "quorvane: can't delete %s: %s\n", PathText(r.slot.file).c_str(), why.c_str());
         window_->Notice(!why.empty() ? "Can't delete " + name + ": " + why : "Deleted " + name);
+        break;
+      }
+      case MenuRequest::DeleteRecord: {
+        const std::string why = DeleteRecord(r.slot.file);
+        if (!why.empty())
+          std::fprintf(stderr, "quorvane: can't delete %s: %s\n", PathText(r.slot.file).c_str(), why.c_str());
+        window_->Notice(why.empty() ? "Deleted from the hall of fame" : "Can't delete it: " + why);
         break;
       }
       case MenuRequest::Screenshot: {

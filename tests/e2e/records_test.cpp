@@ -1,0 +1,229 @@
+// The hall of fame: a game that ends is kept with the recording that proves
+// it, only once a replay of that recording in another process has given the
+// same score and machine hash; `--verify` proves a kept file as it stands, and
+// `--scores` lists the hall with a damaged file refused beside it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "e2e/fixtures.h"
+#include "e2e/in_process.h"
+#include "game/score.h"
+#include "hall.h"
+#include "platform/backend.h"
+#include "platform/headless/headless.h"
+#include "platform/session/records.h"
+#include "support/harness.h"
+
+namespace {
+
+using fixtures::kPastTitle;
+
+// The options screen from the main menu: the difficulty raised `raise` times
+// (10, 40, 70), collect mode toggled when asked, back with B and up to the
+// main menu's second item, a new game, where its cursor starts.
+std::string NewGame(int raise, bool collect) {
+  std::string s = kPastTitle;
+  if (raise == 0 && !collect) return s + "press Enter\n";
+  s += "press Down\npress Down\npress Enter\nwait 5\npress Up\n";
+  s += fixtures::Repeat("press Enter\nwait 2\n", raise);
+  if (collect) s += "press Down\npress Enter\nwait 2\n";
+  return s + "press b\nwait 5\npress Up\npress Up\npress Enter\n";
+}
+
+// From the game's start: past the intro, a few frames, then Esc, or no key
+// until the worm meets a wall; then the end picture and the results.
+const std::string kEsc = "wait 60\nhold Enter 2\nwait 30\nhold Esc 3\n";
+const std::string kCrash = "wait 60\nhold Enter 2\nwait 3000\n";
+const std::string kResults = "wait 400\npress Space\nwait 20\npress Space\nwait 60\n";
+
+struct Kept {
+  int code = -1;
+  uint64_t shownScore = 0;  // what the band showed at the run's end
+  host::Hall hall;
+};
+
+// Runs `script` in this process with the hall of fame kept in `folder`,
+// checked by `check`; the keeping is switched off again whatever happens.
+Kept PlayAndKeep(const std::string& script, const support::TempDir& data, const std::filesystem::path& folder,
+                 host::RecordChecker check) {
+  struct Off {
+    ~Off() { host::KeepRecords({}, {}); }
+  } off;
+  host::KeepRecords(folder, std::move(check));
+  host::Config config;
+  config.dataDir = data.path.string();
+  config.script = host::ParseScript(script, "game.txt");
+  Kept k;
+  k.code = RunFromPowerOn(std::move(config), host::MakeHeadlessBackend());
+  for (int d = 9; d >= 0; --d) k.shownScore = k.shownScore * 10 + game::ScoreDigits[d];
+  k.shownScore *= 10;
+  k.hall = host::ReadHall(folder);
+  return k;
+}
+
+std::string Read(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(HallOfFame, EveryWayAGameEndsIsKeptAndItsFileReplaysToItsScoreAndMachine) {
+  support::TempDir data;
+  support::PutDataSet(fixtures::Fixtures(), data);
+  struct Case {
+    const char* name;
+    int raise;
+    bool collect;
+    const std::string& ending;
+    int difficulty;
+    bool crashed;
+  };
+  const Case cases[] = {
+      {"Esc, length 10", 0, false, kEsc, 10, false},
+      {"a crash, length 10", 0, false, kCrash, 10, true},
+      {"a crash, length 40", 1, false, kCrash, 40, true},
+      {"Esc, length 70", 2, false, kEsc, 70, false},
+      {"a crash in collect mode, length 10", 0, true, kCrash, 10, true},
+      {"Esc in collect mode, length 70", 2, true, kEsc, 70, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    support::TempDir hall;
+    const Kept k = PlayAndKeep(NewGame(c.raise, c.collect) + c.ending + kResults, data, hall.path,
+                               ChildChecker(support::QuorvaneBin(), data.path.string(), hall.path));
+    ASSERT_TRUE(k.hall.refused.empty()) << k.hall.refused[0].why;
+    ASSERT_EQ(k.hall.entries.size(), 1u);
+    const host::Record& r = k.hall.entries[0].record;
+    EXPECT_EQ(r.difficulty, c.difficulty);
+    EXPECT_EQ(r.collect, c.collect);
+    EXPECT_EQ(r.crashed, c.crashed);
+    EXPECT_EQ(r.level, 1);
+    EXPECT_EQ(r.score, k.shownScore);
+    EXPECT_GT(r.score, c.crashed ? 1000u : 100u);
+    ASSERT_EQ(r.splits.size(), 1u);
+    EXPECT_EQ(r.splits[0] * 10ull, r.score);
+    EXPECT_GT(r.playTicks, r.splits[0]);
+
+    // The kept file, as it stands, proves itself.
+    const support::Run v =
+        support::RunCommandLine({"--verify", k.hall.entries[0].file.string(), "--data-dir", data.path.string()}, data);
+    EXPECT_EQ(v.exitCode, 0) << v.out << v.err;
+    std::smatch m;
+    const std::regex line(": tick [0-9]+, machine ([0-9a-f]{16}), score ([0-9]+), matched\n");
+    ASSERT_TRUE(std::regex_search(v.out, m, line)) << v.out;
+    EXPECT_EQ(std::stoull(m[1].str(), nullptr, 16), r.machine);
+    EXPECT_EQ(std::stoull(m[2].str()), r.score);
+  }
+}
+
+TEST(HallOfFame, AGameWhoseCheckFailsIsNotKept) {
+  support::TempDir data;
+  support::PutDataSet(fixtures::Fixtures(), data);
+  const std::string script = NewGame(0, false) + kEsc + kResults;
+  using Checker = std::function<host::RecordChecker(const std::filesystem::path& hall)>;
+  struct Case {
+    const char* name;
+    Checker check;
+  };
+  const Case cases[] = {
+      {"another score",
+       [](const std::filesystem::path&) {
+         return [](const std::string&) { return host::CheckResult{true, 10, 0, ""}; };
+       }},
+      {"the replay did not run",
+       [](const std::filesystem::path&) {
+         return [](const std::string&) { return host::CheckResult{false, 0, 0, "it stopped"}; };
+       }},
+      {"the same score on another machine",
+       [&](const std::filesystem::path& hall) {
+         return [real = ChildChecker(support::QuorvaneBin(), data.path.string(), hall)](const std::string& text) {
+           host::CheckResult c = real(text);
+           c.machine ^= 1;
+           return c;
+         };
+       }},
+      {"a data set that is not the game's",
+       [](const std::filesystem::path& hall) {
+         return ChildChecker(support::QuorvaneBin(), (support::SourceDir() / "tests").string(), hall);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    support::TempDir hall;
+    const Kept k = PlayAndKeep(script, data, hall.path, c.check(hall.path));
+    EXPECT_TRUE(k.hall.entries.empty());
+    EXPECT_TRUE(k.hall.refused.empty());
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::is_empty(hall.path, ec)) << "the check's file was left behind";
+  }
+}
+
+// A load replays games that have been played already; a game whose start the
+// session only replayed is not one played here. A record's own recording,
+// loaded, ends its replay right at the game's end picture; a game played after
+// the load is kept.
+TEST(HallOfFame, AGameALoadPutsBackIsNotKeptAgain) {
+  support::TempDir data, hall;
+  support::PutDataSet(fixtures::Fixtures(), data);
+  const auto check = ChildChecker(support::QuorvaneBin(), data.path.string(), hall.path);
+  const Kept first = PlayAndKeep(NewGame(0, false) + kEsc + kResults, data, hall.path, check);
+  ASSERT_EQ(first.hall.entries.size(), 1u);
+  const std::string record = Read(first.hall.entries[0].file);
+  // Nothing after the load; then a game played after it, which is kept.
+  const struct {
+    std::string after;
+    size_t kept;
+  } cases[] = {{"wait 100\n", 1}, {kResults + "press Enter\n" + kEsc + kResults, 2}};
+  for (const auto& [after, kept] : cases) {
+    SCOPED_TRACE(after);
+    struct Off {
+      ~Off() { host::KeepRecords({}, {}); }
+    } off;
+    host::KeepRecords(hall.path, check);
+    host::Config config;
+    config.dataDir = data.path.string();
+    config.script = host::ParseScript(record, "run.txt");
+    config.fastForward = true;
+    host::Script more = host::ParseScript(after, "after.txt");
+    for (host::ScriptAction& a : more.actions) a.tick += config.script.endTick;
+    config.script.actions.insert(config.script.actions.end(), more.actions.begin(), more.actions.end());
+    config.script.endTick += more.endTick;
+    RunFromPowerOn(std::move(config), host::MakeHeadlessBackend());
+    EXPECT_EQ(host::ReadHall(hall.path).entries.size(), kept);
+  }
+}
+
+TEST(HallOfFame, TheTableListsTheRestWhenAFileIsDamagedAndSaysWhy) {
+  support::TempDir data;
+  support::PutDataSet(fixtures::Fixtures(), data);
+  const std::filesystem::path folder = host::HallDirectory();
+  std::filesystem::remove_all(folder);
+  const Kept k = PlayAndKeep(NewGame(0, false) + kEsc + kResults, data, folder,
+                             ChildChecker(support::QuorvaneBin(), data.path.string(), folder));
+  ASSERT_EQ(k.hall.entries.size(), 1u);
+  const std::string good = Read(k.hall.entries[0].file);
+  // The same game with its score raised by hand.
+  std::string edited = good;
+  const std::string score = "# record-score " + std::to_string(k.hall.entries[0].record.score) + "\n";
+  edited.replace(edited.find(score), score.size(), "# record-score 99999990\n");
+  std::ofstream(folder / "run-edited.txt", std::ios::binary) << edited;
+  std::ofstream(folder / "run-short.txt", std::ios::binary) << good.substr(0, good.size() / 2);
+
+  const support::Run run = support::RunCommandLine({"--scores", "--splits"}, data);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("Length 10, growth"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(" " + std::to_string(k.hall.entries[0].record.score) + " "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("level 1: "), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("99999990"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("run-edited.txt refused: it has been changed since it was kept"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("run-short.txt refused: "), std::string::npos) << run.err;
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace

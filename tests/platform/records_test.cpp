@@ -1,0 +1,163 @@
+// The hall of fame's files: a record reads back as written, an edited or
+// broken one is refused with its reason while the others stay listed, and
+// each difficulty and mode keeps its best ten.
+#include "platform/session/records.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+
+#include "support/harness.h"
+
+namespace {
+
+host::Record Game(uint64_t frames, int difficulty = 10, bool collect = false, int64_t date = 1'800'000'000) {
+  host::Record r;
+  r.difficulty = difficulty;
+  r.collect = collect;
+  r.score = frames * 10;
+  r.level = 2;
+  r.crashed = true;
+  r.date = date;
+  r.playTicks = frames + 300;
+  r.splits = {static_cast<uint32_t>(frames / 2), static_cast<uint32_t>(frames - frames / 2)};
+  r.machine = 0x0123456789abcdefULL;
+  r.recording =
+      "# A Quorvane save state: the session's key events up to a refresh.\nwait 5\n"
+      "state-end 900 fedcba9876543210 0123456789abcdef\n";
+  return r;
+}
+
+// The file with its record-check made to fit again, as the format says: the
+// 64-bit FNV-1a hash of every other byte of the file.
+std::string Resigned(std::string text) {
+  const size_t at = text.find("# record-check ");
+  const size_t end = text.find('\n', at) + 1;
+  const std::string rest = text.substr(0, at) + text.substr(end);
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (const char c : rest) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return text.replace(at, end - at, std::string("# record-check ") + hex + "\n");
+}
+
+TEST(HallFile, ARecordReadsBackAsWrittenAndAnyChangeIsRefusedWithItsReason) {
+  const host::Record kept = Game(1234, 70, true);
+  const std::string text = host::FormatRecord(kept);
+  host::Record back;
+  ASSERT_EQ(host::ParseRecord(text, back), "");
+  EXPECT_EQ(back.difficulty, 70);
+  EXPECT_TRUE(back.collect);
+  EXPECT_EQ(back.score, 12340u);
+  EXPECT_EQ(back.level, 2);
+  EXPECT_TRUE(back.crashed);
+  EXPECT_EQ(back.date, kept.date);
+  EXPECT_EQ(back.playTicks, kept.playTicks);
+  EXPECT_EQ(back.splits, kept.splits);
+  EXPECT_EQ(back.machine, kept.machine);
+  EXPECT_EQ(back.recording, kept.recording);
+
+  // The date is written as UTC text and read back to the second, leap days too.
+  for (const auto& [seconds, shown] : {std::pair<int64_t, const char*>{0, "1970-01-01T00:00:00Z"},
+                                       {951'868'799, "2000-02-29T23:59:59Z"},
+                                       {4'107'542'400, "2100-03-01T00:00:00Z"}}) {
+    host::Record dated = kept;
+    dated.date = seconds;
+    const std::string t = host::FormatRecord(dated);
+    EXPECT_NE(t.find(std::string("# record-date ") + shown + "\n"), std::string::npos) << t;
+    ASSERT_EQ(host::ParseRecord(t, back), "");
+    EXPECT_EQ(back.date, seconds);
+  }
+
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string t = text;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  // A record rewritten with its check made to fit, to reach the rules past it.
+  auto forged = [](host::Record r) { return host::FormatRecord(r); };
+  host::Record badSplits = kept, noMachine = kept, badDifficulty = kept;
+  badSplits.splits = {1, 2};
+  noMachine.recording = "wait 5\nstate-end 900 fedcba9876543210\n";
+  badDifficulty.difficulty = 20;
+  const struct {
+    const char* name;
+    std::string text;
+    const char* why;
+  } cases[] = {
+      {"a score raised", replaced("record-score 12340", "record-score 99990"),
+       "it has been changed since it was kept (its record-check differs)"},
+      {"an event added", replaced("wait 5\n", "wait 5\npress Left\n"),
+       "it has been changed since it was kept (its record-check differs)"},
+      {"cut short", text.substr(0, text.size() - 20),
+       "it has been changed since it was kept (its record-check differs)"},
+      {"cut before its check", text.substr(0, text.find("# record-check")), "it has no record-check line"},
+      {"not a record", "wait 5\n", "it is not a Quorvane record"},
+      {"too long", text + std::string(host::kMaxRecordBytes, '#'), "it is longer than a record may be"},
+      {"splits that are not its score", forged(badSplits), "its splits do not add up to its score"},
+      {"no machine hash at its end", forged(noMachine), "its recording does not end with the machine hash of its end"},
+      {"a difficulty the game has not", forged(badDifficulty), "its record-game line is not as a record writes it"},
+      {"a line twice", Resigned(replaced("# record-level 2\n", "# record-level 2\n# record-level 3\n")),
+       "its record-level line comes twice"},
+      {"a line of no record", Resigned(replaced("# record-level 2\n", "# record-level 2\n# record-best yes\n")),
+       "it has a line a record does not have before its check"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::Record r;
+    EXPECT_EQ(host::ParseRecord(c.text, r), c.why);
+  }
+}
+
+TEST(HallFile, ADamagedFileIsRefusedAndTheRestAreListedBestFirst) {
+  support::TempDir dir;
+  std::string why;
+  ASSERT_TRUE(host::WriteRecord(dir.path, Game(500), &why)) << why;
+  ASSERT_TRUE(host::WriteRecord(dir.path, Game(900, 10, false, 1'800'000'100), &why)) << why;
+  ASSERT_TRUE(host::WriteRecord(dir.path, Game(700, 40), &why)) << why;
+  std::ofstream(dir.path / "run-broken.txt", std::ios::binary) << "# A Quorvane record: nonsense\n\x01\x02";
+  std::filesystem::create_directory(dir.path / "run-folder.txt");
+  std::ofstream(dir.path / "notes.txt") << "not looked at";
+
+  const host::Hall hall = host::ReadHall(dir.path);
+  ASSERT_EQ(hall.entries.size(), 3u);
+  EXPECT_EQ(hall.entries[0].record.score, 9000u);
+  EXPECT_EQ(hall.entries[1].record.score, 5000u);
+  EXPECT_EQ(hall.entries[2].record.difficulty, 40);
+  ASSERT_EQ(hall.refused.size(), 2u);
+  EXPECT_EQ(hall.refused[0].file.filename(), "run-broken.txt");
+  EXPECT_EQ(hall.refused[0].why, "it is not a Quorvane record");
+  EXPECT_EQ(hall.refused[1].file.filename(), "run-folder.txt");
+  EXPECT_EQ(hall.refused[1].why, "it is not a plain file");
+}
+
+TEST(HallFile, EachKindKeepsItsBestTenAndAGameBelowThemTakesNoPlace) {
+  support::TempDir dir;
+  std::string why;
+  // Eleven of one kind, oldest first; the same score as an older one ranks after it.
+  for (uint64_t frames : {100, 300, 200, 600, 500, 400, 900, 800, 700, 1000, 300})
+    ASSERT_TRUE(host::WriteRecord(dir.path, Game(frames, 10, false, 1'800'000'000 + frames), &why)) << why;
+  ASSERT_TRUE(host::WriteRecord(dir.path, Game(50, 10, true), &why)) << why;
+
+  host::Hall hall = host::ReadHall(dir.path);
+  ASSERT_EQ(hall.entries.size(), 11u);
+  std::vector<uint64_t> growth;
+  for (const host::HallEntry& e : hall.entries)
+    if (!e.record.collect) growth.push_back(e.record.score / 10);
+  EXPECT_EQ(growth, (std::vector<uint64_t>{1000, 900, 800, 700, 600, 500, 400, 300, 300, 200}));
+  EXPECT_FALSE(host::PlaceIn(hall, Game(200, 10, false, 1'900'000'000)));
+  EXPECT_EQ(host::PlaceIn(hall, Game(200, 10, false, 1'000'000'000)), 9u);
+  EXPECT_EQ(host::PlaceIn(hall, Game(50, 10, true, 1'900'000'000)), 1u);
+  EXPECT_EQ(host::PlaceIn(hall, Game(1, 70, false)), 0u);
+
+  ASSERT_EQ(host::DeleteRecord(hall.entries[0].file), "");
+  hall = host::ReadHall(dir.path);
+  EXPECT_EQ(hall.entries.size(), 10u);
+  EXPECT_EQ(hall.entries[0].record.score, 9000u);
+}
+
+}  // namespace

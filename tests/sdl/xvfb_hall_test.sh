@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The hall of fame in a real X window: a game played from the menu until the
+# worm meets a wall is kept once its check has passed, and the kept file
+# proves itself with --verify. An edited copy is put beside it; the window's
+# menu (F1, its Hall of fame row, the first game, Delete, Enter again)
+# deletes the good one and leaves the edited one, which --scores refuses
+# with its reason.
+# Exit 77 (skipped) without Xvfb or xdotool, or without the data set.
+set -euo pipefail
+quorvane=$(realpath "$1")
+data=$(realpath "$2")
+
+# shellcheck source=tests/support/xvfb.sh
+source "$(dirname "$0")/../support/xvfb.sh"
+xvfb_require Xvfb xdotool
+[ -e "$data/QUORVA.INI" ] || { echo "skipped: no data set in $data"; exit 77; }
+xvfb_start 1024x768x24
+
+window_run --language en
+to_menu
+hall=$work/xdg/quorvane/hall
+
+# A new game; Enter held past the intro, then no key until the crash.
+press Return
+wait_tick $((pressed + 60))
+xdotool keydown Return
+sleep 0.2
+xdotool keyup Return
+kept() { compgen -G "$hall/run-*.txt" >/dev/null; }
+wait_for "the game kept in $hall" kept
+record=$(compgen -G "$hall/run-*.txt")
+grep -q "not kept" "$work/live/err.txt" && fail "the game was not kept"
+score=$(sed -n 's/^# record-score //p' "$record")
+[ "$score" -gt 0 ] || fail "the record has no score"
+verify=$(env XDG_DATA_HOME="$work/xdg" "$quorvane" --verify "$record" --data-dir "$data")
+case $verify in
+  *", score $score, matched") ;;
+  *) fail "--verify does not prove the record's score $score: $verify" ;;
+esac
+sed "s/^# record-score .*/# record-score 99999990/" "$record" >"$hall/run-edited.txt"
+
+# The menu's Hall of fame (the row above Quit), its first game, Delete twice.
+xdotool key --delay 60 F1 Up Up Return Return Return Return
+wait_for "the record deleted from the menu" sh -c "[ ! -e '$record' ]"
+[ -e "$hall/run-edited.txt" ] || fail "the refused file went too"
+xdotool key --delay 60 F1
+stop_game
+
+env XDG_DATA_HOME="$work/xdg" "$quorvane" --scores >"$work/scores.txt" 2>"$work/scores.err"
+grep -q "empty" "$work/scores.txt" || fail "the table still lists a game: $(cat "$work/scores.txt")"
+grep -q "run-edited.txt refused: it has been changed since it was kept" "$work/scores.err" ||
+  fail "--scores did not refuse the edited file: $(cat "$work/scores.err")"
+echo "ok: kept with score $score, proved, deleted from the menu"
