@@ -143,6 +143,16 @@ KeyText TextKindOf(KeyCode key) {
   return KeyText::Layout;
 }
 
+KeyText CharacterSource(KeyCode key, bool usWord, bool wantsCharacters) {
+  return usWord || !wantsCharacters ? KeyText::None : TextKindOf(key);
+}
+
+std::optional<int> TypedCharacter(KeyText kind, int cp437) {
+  if (cp437 >= 0) return cp437;
+  if (kind == KeyText::Keypad) return 0;
+  return std::nullopt;
+}
+
 Hotkey HotkeyOf(KeyCode key, bool alt) {
   if ((key == keys::Enter || key == keys::KpEnter) && alt) return Hotkey::ToggleFullscreen;
   if (key == 0x57) return Hotkey::ToggleFullscreen;  // F11, as players expect of a window

@@ -331,14 +331,9 @@ class WebBackend final : public Backend {
   // nothing at all for a layout key that typed nothing (a dead key) or typed a
   // character code page 437 lacks.
   std::optional<int> CharacterOf(KeyCode key, int codePoint, bool usWord) const {
-    const KeyText kind = TextKindOf(key);
-    // Ctrl and Alt make the BIOS's own words, as does a rewired key; a
-    // program's key handler wants no characters.
-    if (kind == KeyText::None || usWord || GetKeyVector() != nullptr) return -1;
-    const int cp437 = codePoint > 0 ? UnicodeToCp437(static_cast<char32_t>(codePoint)) : -1;
-    if (kind == KeyText::Keypad) return cp437 >= 0 ? cp437 : 0;  // NumLock off: character 00h
-    if (cp437 < 0) return std::nullopt;
-    return cp437;
+    const KeyText kind = CharacterSource(key, usWord, GetKeyVector() == nullptr);
+    if (kind == KeyText::None) return -1;
+    return TypedCharacter(kind, codePoint > 0 ? UnicodeToCp437(static_cast<char32_t>(codePoint)) : -1);
   }
 
   bool live_;
