@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr double kTicksPerMinute = 70.086 * 60;
+constexpr double kTicksPerMinute = host::kRefreshesPerSecond * 60;
 
 // A headless backend that does something at every refresh's poll (where a live
 // backend's F9 would) and keeps the notices it is shown.

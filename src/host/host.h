@@ -30,6 +30,11 @@ namespace host {
 inline constexpr uint64_t kUnitsPerSecond = 25'175'000'000ULL;
 inline constexpr uint64_t kUnitsPerMicrosecond = 25'175ULL;
 inline constexpr uint64_t kUnitsPerRefresh = 800ULL * 449ULL * 1000ULL;
+// The same refresh in seconds for the real clock (pacing, the rewind's reach,
+// a video's frame rate): 70.086 refreshes a second.
+inline constexpr double kRefreshSeconds = static_cast<double>(kUnitsPerRefresh) / static_cast<double>(kUnitsPerSecond);
+inline constexpr double kRefreshesPerSecond =
+    static_cast<double>(kUnitsPerSecond) / static_cast<double>(kUnitsPerRefresh);
 // The vertical sync pulse lasts two scan lines at the start of every refresh.
 inline constexpr uint64_t kRetraceUnits = 2ULL * 800ULL * 1000ULL;
 

@@ -233,7 +233,7 @@ class LiveCore {
   template <typename Hooks>
   bool Rewind(Hooks& hooks) {
     ring_.BeginShow();
-    const double period = 1 / kRefreshesPerSecond;
+    const double period = kRefreshSeconds;
     double next = now_();
     while (rewinding_ && !hooks.Stopping()) {
       const double now = now_();

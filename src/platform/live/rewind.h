@@ -37,8 +37,7 @@
 
 namespace host {
 
-// The VGA's refresh rate, and the span the rewind reaches back at the least.
-inline constexpr double kRefreshesPerSecond = 70.086;
+// The span the rewind reaches back at the least.
 inline constexpr double kRewindSeconds = 30;
 // 30 s of refreshes back from the newest, so one frame more.
 inline constexpr size_t kRewindFrames = static_cast<size_t>(kRewindSeconds * kRefreshesPerSecond) + 2;
