@@ -10,6 +10,7 @@
 #include "host/datafile.h"
 #include "host/keys.h"
 #include "platform/files.h"
+#include "platform/fnv1a.h"
 #include "platform/language.h"
 #include "platform/live/settings.h"
 
@@ -56,12 +57,9 @@ std::filesystem::path SlotFile(const std::filesystem::path& directory, long long
 std::string ProgramVersion() { return QUORVANE_VERSION; }
 
 std::string DataFingerprint(const std::string& dataDir) {
-  // FNV-1a over each file's name, its length and its bytes.
-  uint64_t h = 1469598103934665603ULL;
-  auto mix = [&h](const void* data, size_t n) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
-  };
+  // Each file's name, its length and its bytes.
+  Fnv1a h{Fnv1a::kLogOffset};
+  auto mix = [&h](const void* data, size_t n) { h.Bytes(data, n); };
   for (const char* name : kStateDataFiles) {
     mix(name, std::strlen(name) + 1);
     // Only a regular file is read: a FIFO must keep its bytes for the program.
@@ -82,7 +80,7 @@ std::string DataFingerprint(const std::string& dataDir) {
     mix(bytes.data(), bytes.size());
   }
   char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h.value));
   return hex;
 }
 
