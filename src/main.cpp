@@ -75,12 +75,7 @@ int main(int argc, char** argv) {
   std::error_code ec;
   config.startDir = host::PathText(std::filesystem::current_path(ec));
   config.dataDir = FindDataDirectory(options.dataDir, argv[0]);
-  config.hashLog = options.hashLog;
-  config.record = options.record;
-  config.shots = options.shots;
-  config.video = options.video;
-  config.videoScale = options.videoScale;
-  config.videoWidth = options.videoWidth, config.videoHeight = options.videoHeight;
+  static_cast<host::Outputs&>(config) = options;
   try {
     if (!options.loadState.empty()) {
       // The state's events first, then the input script's, its ticks counted

@@ -55,17 +55,21 @@ struct ShotAt {
   std::string file;
 };
 
-struct Config {
-  std::string dataDir = ".";
-  std::string startDir = ".";      // where relative shot files go
-  std::optional<TimeOfDay> clock;  // start time of day; default: 0 headless, the real one live
-  Script script;
+// The files a run writes, as the command line names them.
+struct Outputs {
   std::string hashLog;                  // --hash-log FILE
   std::string record;                   // --record FILE
   std::vector<ShotAt> shots;            // --shot-at TICK:FILE
   std::string video;                    // --video FILE
   int videoScale = 0;                   // --video-scale N
   int videoWidth = 0, videoHeight = 0;  // --video-size WxH
+};
+
+struct Config : Outputs {
+  std::string dataDir = ".";
+  std::string startDir = ".";      // where relative shot files go
+  std::optional<TimeOfDay> clock;  // start time of day; default: 0 headless, the real one live
+  Script script;
   // The menus' language (host::MenuLanguage): the script's or --language; else
   // the saved setting live, Finnish headless.
   std::optional<uint8_t> language;
