@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include <memory>
+#include <utility>
 
 #include "game/menu.h"
 #include "gfx/screen.h"
@@ -8,6 +9,7 @@
 #include "host/machine.h"
 #include "machine_hash.h"
 #include "platform/run.h"
+#include "platform/testing.h"
 
 namespace {
 
@@ -55,4 +57,14 @@ int RunProgramLoop() {
     // start from power-on needs it made afresh.
     if (!from) game::ResetProgram();
   }
+}
+
+int RunFromPowerOn(host::Config config, std::unique_ptr<host::Backend> backend) {
+  host::Finish(0);
+  host::PowerCycle();
+  host::ResetRun();
+  game::ResetProgram();
+  host::Configure(std::move(config));
+  host::Start(std::move(backend));
+  return host::Finish(RunProgramLoop());
 }

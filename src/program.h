@@ -10,5 +10,15 @@
 // the program at that resume point.
 #pragma once
 
+#include <memory>
+
+#include "platform/run.h"
+
 // The program's exit code.
 int RunProgramLoop();
+
+// A whole run in this process from power-on, through the same loop as main()
+// (states loaded on the way included), for tests and benchmarks: whatever ran
+// before (an earlier test's run) is finished first, and the machine, the run
+// and every global of the program are put back to their start values.
+int RunFromPowerOn(host::Config config, std::unique_ptr<host::Backend> backend);

@@ -12,7 +12,6 @@
 #include <memory>
 #include <sstream>
 
-#include "e2e/in_process.h"
 #include "e2e/live_probe.h"
 #include "game/menu.h"
 #include "game/state.h"
@@ -20,6 +19,7 @@
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/live/live_core.h"
+#include "program.h"
 #include "support/harness.h"
 
 namespace {
