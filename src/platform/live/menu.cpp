@@ -4,6 +4,8 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/live/settings.h"
+
 namespace host {
 namespace {
 
@@ -245,17 +247,20 @@ MenuRequest Menu::Choose() {
 
 MenuRequest Menu::Toggle() {
   MenuSettings& s = settings_;
-  auto yesNo = [](bool on) { return std::string(on ? "yes" : "no"); };
+  // The setting `field` of the file, changed to `value`.
+  auto setting = [](SettingField field, std::string_view value) {
+    return MenuRequest{MenuRequest::Setting, {}, std::string(SettingKey(field)), std::string(value)};
+  };
   switch (cursor_) {
-    case 0: s.fullscreen = !s.fullscreen; return {MenuRequest::Setting, {}, "fullscreen", yesNo(s.fullscreen)};
+    case 0: s.fullscreen = !s.fullscreen; return setting(&WindowSettings::fullscreen, YesNo(s.fullscreen));
     case 1:
       s.squarePixels = !s.squarePixels;
-      return {MenuRequest::Setting, {}, "aspect", s.squarePixels ? "none" : "4:3"};
-    case 2: s.integerScale = !s.integerScale; return {MenuRequest::Setting, {}, "integer-scale", yesNo(s.integerScale)};
+      return setting(&WindowSettings::aspect, AspectValue(s.squarePixels ? Aspect::Square : Aspect::FourThree));
+    case 2: s.integerScale = !s.integerScale; return setting(&WindowSettings::integerScale, YesNo(s.integerScale));
     case 3:
       s.pauseOnFocusLoss = !s.pauseOnFocusLoss;
-      return {MenuRequest::Setting, {}, "pause-on-focus-loss", yesNo(s.pauseOnFocusLoss)};
-    case 4: s.menuHint = !s.menuHint; return {MenuRequest::Setting, {}, "menu-hint", yesNo(s.menuHint)};
+      return setting(&WindowSettings::pauseOnFocusLoss, YesNo(s.pauseOnFocusLoss));
+    case 4: s.menuHint = !s.menuHint; return setting(&WindowSettings::menuHint, YesNo(s.menuHint));
     default: return {};
   }
 }

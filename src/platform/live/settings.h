@@ -40,6 +40,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/live/frame.h"
 #include "platform/live/settings_table.h"
 #include "platform/live/window_options.h"
 
@@ -67,6 +68,26 @@ std::string ReadSettingsFile(const std::string& path, std::vector<std::string>* 
 // The settings in effect: `fileText` parsed, then the command line's on top.
 WindowSettings ResolveSettings(const WindowOptions& commandLine, std::string_view fileText,
                                std::vector<std::string>* warnings);
+// The settings in effect as a backend uses them: typed, and made once at the
+// start from the resolved WindowSettings, so that no backend reads a setting's
+// text. The page uses what a tab can (not fullscreen, the scale or the pacing).
+struct LiveSettings {
+  bool fullscreen = false;
+  int scale = 0;  // 0: the largest that fits the desktop comfortably
+  LayoutOptions layout;
+  bool vsync = true;  // present at the display's rate, or else at the DOS rate
+  bool pauseOnFocusLoss = true;
+  bool menuHint = true;
+  uint8_t language = 0;  // the saved one, for a run that names none
+  KeyRemap keys;
+  PadMapping pad = DefaultPadMapping();
+};
+LiveSettings TypedSettings(const WindowSettings& s);
+// A setting's key in the file, by the field it fills (SettingKey(&WindowSettings::aspect)
+// is "aspect"), and the values in the file's spelling, for a setting written back.
+std::string_view SettingKey(SettingField field);
+std::string_view YesNo(bool on);
+std::string_view AspectValue(Aspect aspect);
 // The rows' settings as one JSON object, {"fullscreen": false, "scale": "auto", …}:
 // yes/no settings as booleans, the others as the file spells them.
 std::string SettingsJson(const WindowSettings& s);

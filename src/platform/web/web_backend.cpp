@@ -153,16 +153,6 @@ struct KeyEvent {
   bool repeat;
 };
 
-// The saved settings that apply in a tab (fullscreen can only follow a click,
-// and the window's size is the page's).
-struct PageSettings {
-  LayoutOptions layout;
-  KeyRemap keys;
-  bool pauseOnFocusLoss = true;
-  PadMapping pad = DefaultPadMapping();
-  uint8_t language = 0;  // the saved one, for a run that names none
-};
-
 std::string SavedSettingsText();
 
 class WebBackend;
@@ -170,7 +160,7 @@ WebBackend* page = nullptr;  // the backend the page's calls reach
 
 class WebBackend final : public Backend {
  public:
-  WebBackend(bool live, const PageSettings& settings)
+  WebBackend(bool live, const LiveSettings& settings)
       : live_(live),
         settings_(settings),
         core_(
@@ -293,8 +283,8 @@ class WebBackend final : public Backend {
   void SetLayout(bool square, bool integerScale) {
     canvas_.options = LayoutOptions{square ? Aspect::Square : Aspect::FourThree, integerScale};
     std::string text = SavedSettingsText();
-    text = WithSetting(text, "aspect", square ? "none" : "4:3");
-    text = WithSetting(text, "integer-scale", integerScale ? "yes" : "no");
+    text = WithSetting(text, SettingKey(&WindowSettings::aspect), AspectValue(canvas_.options.aspect));
+    text = WithSetting(text, SettingKey(&WindowSettings::integerScale), YesNo(integerScale));
     js_save_settings(text.c_str());
     core_.DisplayFrame();
     if (!live_ || core_.Paused()) canvas_.Present(Tick(), core_.Paused());
@@ -337,7 +327,7 @@ class WebBackend final : public Backend {
   }
 
   bool live_;
-  PageSettings settings_;
+  LiveSettings settings_;
   Canvas canvas_;
   std::deque<KeyEvent> keys_;  // for the program, at the next poll
   std::string rewindLine_;
@@ -355,19 +345,17 @@ std::string SavedSettingsText() {
   return saved;
 }
 
-// What of the saved settings applies in a tab, with the command line on top;
-// the page gets them all, for its own controls.
-PageSettings SettingsFrom(const WindowOptions& o) {
+// The saved settings with the command line on top; the page gets them all, for
+// its own controls. What applies in a tab is their layout, keys, pad, the
+// pause on focus loss and the language (fullscreen can only follow a click,
+// and the window's size is the page's).
+LiveSettings SettingsFrom(const WindowOptions& o) {
   std::vector<std::string> warnings;
   const WindowSettings s = ResolveSettings(o, SavedSettingsText(), &warnings);
   // On stderr, which the page shows over the picture with a way back to the defaults.
   for (const std::string& w : warnings) std::fprintf(stderr, "quorvane: saved settings, %s\n", w.c_str());
   js_settings(SettingsJson(s).c_str());
-  return {{s.aspect == "none" ? Aspect::Square : Aspect::FourThree, s.integerScale},
-          s.keys,
-          s.pauseOnFocusLoss,
-          s.pad,
-          FindLanguage(s.language).value_or(0)};
+  return TypedSettings(s);
 }
 
 }  // namespace
@@ -380,7 +368,7 @@ std::unique_ptr<Backend> MakeWebBackend(bool headless, const WindowOptions& opti
     config.clock = TimeOfDay{static_cast<uint8_t>(t / 360000), static_cast<uint8_t>(t / 6000 % 60),
                              static_cast<uint8_t>(t / 100 % 60), static_cast<uint8_t>(t % 100)};
   }
-  PageSettings settings = SettingsFrom(options);
+  LiveSettings settings = SettingsFrom(options);
   if (!headless && !config.language) config.language = settings.language;
   return std::make_unique<WebBackend>(!headless, std::move(settings));
 }
@@ -467,7 +455,8 @@ EMSCRIPTEN_KEEPALIVE void quorvane_layout(int square, int integerScale) {
 // saved settings for the next start, since a run's language is fixed before it starts.
 EMSCRIPTEN_KEEPALIVE void quorvane_language(int language) {
   const std::string text =
-      host::WithSetting(host::SavedSettingsText(), "language", host::LanguageName(language == 1 ? 1 : 0));
+      host::WithSetting(host::SavedSettingsText(), host::SettingKey(&host::WindowSettings::language),
+                        host::LanguageName(language == 1 ? 1 : 0));
   js_save_settings(text.c_str());
 }
 
