@@ -61,6 +61,13 @@ void GetDacEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue);  /
 void SetVideoMode(uint8_t mode);  // 19: clear display memory, BIOS default palette; 3: clear the text screen
 uint8_t VideoMode();              // the mode last set (3 when the machine starts)
 
+// ---- The video BIOS's fonts -------------------------------------------------------
+
+// The ROM's character table of `rows` (8 or 16) rows a glyph, as INT 10h AX=1130h
+// gives its address: 256 glyphs of code page 437, one byte a row, bit 7 leftmost
+// (host/romfont.h). Null for any other height.
+const uint8_t* RomFontTable(int rows);
+
 // ---- The BIOS keyboard buffer and DOS console input ----------------------------
 
 bool BiosKeyAvailable();  // a key word is waiting in the 16-word buffer; removes nothing
