@@ -27,7 +27,7 @@ struct Found {
   uint64_t tick = 0, picture = 0, machine = 0;
   void Take() {
     tick = host::Tick();
-    picture = host::StateHash();
+    picture = host::PictureHash();
     machine = MachineHash();
   }
 };

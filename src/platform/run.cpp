@@ -182,7 +182,7 @@ void FinishReplay() {
   const bool restored = fastForward;
   fastForward = false;
   echoAt = std::string::npos;
-  const uint64_t hash = StateHash();
+  const uint64_t hash = PictureHash();
   if (hash != r.mark.hash) {
     char why[96];
     std::snprintf(why, sizeof why, "tick %llu comes out as %016llx, not %016llx",
@@ -244,7 +244,7 @@ Script CurrentTimeline() {
   s.shotFiles = config.script.shotFiles;
   s.endTick = std::max(now, config.script.endTick);
   s.end = config.script.end;
-  s.state = StateMark{ProgramVersion(), Fingerprint(), now, StateHash()};
+  s.state = StateMark{ProgramVersion(), Fingerprint(), now, PictureHash()};
   return s;
 }
 

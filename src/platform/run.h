@@ -158,7 +158,7 @@ std::vector<CheckedSlot> CheckedStateSlots();
 void LoadStateSlot(const SavedSlot& slot);
 // The rewind let go of (live/live_core.h): the program restarts at the end
 // of this refresh and replays the timeline before refresh `tick` flat out,
-// checked against `hash`, the StateHash kept there; the timeline after it is
+// checked against `hash`, the PictureHash kept there; the timeline after it is
 // dropped, and the outputs describe the kept one.
 void RewindTo(uint64_t tick, uint64_t hash);
 // Loads a state from a file or from its text (the page's upload), named in

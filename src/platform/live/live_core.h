@@ -142,7 +142,7 @@ class LiveCore {
   bool Paused() const { return pause_.Paused(); }
   uint8_t PauseReasons() const { return pause_.Reasons(); }
   // Where a rewind let go of at an earlier refresh goes: the run restored to
-  // the start of refresh `tick`, whose StateHash was `hash`.
+  // the start of refresh `tick`, whose PictureHash was `hash`.
   void OnRewind(std::function<void(uint64_t tick, uint64_t hash)> restore) { restore_ = std::move(restore); }
   bool Rewinding() const { return rewinding_; }
   // A restore's replay is under way (Backend::Replaying): until Restored, the

@@ -188,7 +188,7 @@ bool FrameRing::ChangedSince(const PageMark& since, std::vector<Span>& rows) con
   return true;
 }
 
-uint64_t FrameRing::ShownHash() const { return StateHash(*shown_); }
+uint64_t FrameRing::ShownHash() const { return PictureHash(*shown_); }
 
 void FrameRing::SetSmall(const Frame& f, Machine& m) {
   m.mode = f.mode;

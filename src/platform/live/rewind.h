@@ -19,7 +19,7 @@
 // costs a few dozen bytes a refresh, the moving worm a few hundred.
 //
 // Keep finds those changes in one pass over the page, comparing words,
-// and no hash is taken then: a picture's StateHash is taken only for the one
+// and no hash is taken then: a picture's PictureHash is taken only for the one
 // a rewind is let go at (ShownHash). What the pass found serves the window
 // too: ChangedSince tells a presenter that took the newest picture at some
 // earlier refresh (Newest()) which rows of the page changed since, so that it
@@ -78,7 +78,7 @@ class FrameRing final : public PageChanges {
   bool StepBack();
   const Machine& Shown() const { return *shown_; }
   uint64_t ShownTick() const { return frames_[at_].tick; }
-  // While showing: the StateHash of the picture on show, which a restore to
+  // While showing: the PictureHash of the picture on show, which a restore to
   // ShownTick() checks. Taken only here, not at every Keep.
   uint64_t ShownHash() const;
   bool Showing() const { return showing_; }

@@ -38,9 +38,9 @@ bool WriteScreenshot(const std::string& path, int* error) {
   return write(png);
 }
 
-uint64_t StateHash() { return StateHash(GetMachine()); }
+uint64_t PictureHash() { return PictureHash(GetMachine()); }
 
-uint64_t StateHash(const Machine& m) {
+uint64_t PictureHash(const Machine& m) {
   // What the screen shows.
   Fnv1a h{Fnv1a::kLogOffset};
   auto mix = [&h](const void* data, size_t n) { h.Bytes(data, n); };

@@ -22,7 +22,7 @@
 //   state-version V     the program's version that wrote it    } before clock
 //   state-data HEX      the data set's fingerprint, 16 digits  } and every event
 //   state-end TICK HASH the refresh it ends at, which the timeline must have
-//                       reached, and StateHash() there; the last command
+//                       reached, and PictureHash() there; the last command
 #pragma once
 
 #include <cstdint>
@@ -58,7 +58,7 @@ struct StateMark {
   std::string version;  // state-version
   std::string data;     // state-data, 16 lower-case hex digits
   uint64_t endTick = 0;
-  uint64_t hash = 0;                // the picture's hash at endTick (StateHash)
+  uint64_t hash = 0;                // the picture's hash at endTick (PictureHash)
   std::optional<uint64_t> machine;  // the whole machine's there, when the state keeps it
   bool operator==(const StateMark&) const = default;
 };

@@ -479,7 +479,7 @@ void OnRefresh(uint64_t tick) {
   if (!started) Commit();
   if (hashLog.fd >= 0)
     Write(hashLog,
-          Line("%llu %016llx\n", static_cast<unsigned long long>(tick), static_cast<unsigned long long>(StateHash())));
+          Line("%llu %016llx\n", static_cast<unsigned long long>(tick), static_cast<unsigned long long>(PictureHash())));
   for (const ShotAt& s : shots)
     if (s.tick == tick) Shot(s.file);
 #ifdef QUORVANE_HAVE_VIDEO

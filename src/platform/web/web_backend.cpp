@@ -36,9 +36,9 @@ uint64_t watchedTick = UINT64_MAX;
 ScreenNamer screenNamer = nullptr;
 
 // The state hash as the hash log writes it: 16 hex digits.
-const char* StateHashText() {
+const char* PictureHashText() {
   static char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(StateHash()));
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(PictureHash()));
   return hex;
 }
 }  // namespace
@@ -195,7 +195,7 @@ class WebBackend final : public Backend {
   }
 
   void Refresh(uint64_t tick) override {
-    if (tick == watchedTick) js_tick_reached(static_cast<double>(tick), StateHashText());
+    if (tick == watchedTick) js_tick_reached(static_cast<double>(tick), PictureHashText());
     if (video.On()) video.Frame(tick);
     if (!live_) {
       // Flat out, but the page stays alive: every 100 ms of work one turn of
@@ -473,7 +473,7 @@ EMSCRIPTEN_KEEPALIVE double quorvane_tick() { return static_cast<double>(host::T
 // The machine's state hash now (NUL-terminated hex), for a shared link. The
 // page runs only while the program sleeps at the start of a refresh, so this is
 // what the hash log says of the current tick.
-EMSCRIPTEN_KEEPALIVE const char* quorvane_state_hash() { return host::StateHashText(); }
+EMSCRIPTEN_KEEPALIVE const char* quorvane_state_hash() { return host::PictureHashText(); }
 
 // What the picture shows, in words (NUL-terminated UTF-8): the program's screen
 // and, in text mode, the text on it.
