@@ -8,9 +8,9 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/live/frame.h"
 #include "platform/live/rewind.h"
-#include "platform/live/screenshot.h"
+#include "platform/picture/frame.h"
+#include "platform/picture/screenshot.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "host/keys.h"
 #include "host/machine.h"
-#include "platform/live/frame.h"
 #include "platform/live/menu.h"
+#include "platform/picture/frame.h"
 #include "platform/run.h"
 #include "platform/session/state.h"
 

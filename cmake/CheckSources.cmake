@@ -5,7 +5,10 @@
 #     of platform/, and of host/ the program (game/, gfx/, keyboard/) includes
 #     host/host.h alone; the platform kit's shared parts (the files at the top
 #     of platform/, live/ and session/) include no backend's folder (sdl/, web/,
-#     headless/, posix/, windows/); no include is written relative ("./", "../"),
+#     headless/, posix/, windows/); picture/ includes nothing of platform/'s
+#     folders but its own; live/ and session/ include nothing of each other,
+#     and no header of theirs or picture/'s includes run.h or backend.h (the run
+#     includes them); no include is written relative ("./", "../"),
 #     which would slip past these names; SDL and Xlib (X11/) are included only under platform/sdl/,
 #     Emscripten only under platform/web/, Windows' own headers only under
 #     platform/windows/ and FFmpeg's libraries (libav*/) only by
@@ -55,6 +58,18 @@ if(CHECK STREQUAL "layers")
       endif()
       if(rel MATCHES "^platform/([^/]*|(live|session)/.*)$" AND name MATCHES "^platform/(sdl|web|headless|posix|windows)/")
         list(APPEND failures "${rel}: includes ${name}: the platform kit's shared parts include no backend's folder")
+      endif()
+      if(rel MATCHES "^platform/picture/" AND name MATCHES "^platform/[^/]+/" AND NOT name MATCHES "^platform/picture/")
+        list(APPEND failures "${rel}: includes ${name}: the picture's parts stand on the machine alone, for live/ and session/ both")
+      endif()
+      if(rel MATCHES "^platform/live/" AND name MATCHES "^platform/session/")
+        list(APPEND failures "${rel}: includes ${name}: live/ and session/ share through picture/ and the top of platform/, never each other")
+      endif()
+      if(rel MATCHES "^platform/session/" AND name MATCHES "^platform/live/")
+        list(APPEND failures "${rel}: includes ${name}: live/ and session/ share through picture/ and the top of platform/, never each other")
+      endif()
+      if(rel MATCHES "^platform/(session|picture|live)/.*\\.h$" AND name MATCHES "^platform/(run|backend)\\.h$")
+        list(APPEND failures "${rel}: includes ${name}: the run includes the session's headers, never the other way round")
       endif()
       if(name MATCHES "^\\.\\.?/")
         list(APPEND failures "${rel}: includes ${name}: an include names its file from src/, never relative")

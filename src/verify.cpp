@@ -13,8 +13,8 @@
 #include "machine_hash.h"
 #include "platform/backend.h"
 #include "platform/files.h"
-#include "platform/live/screenshot.h"
 #include "platform/live/settings_table.h"
+#include "platform/picture/screenshot.h"
 #include "platform/session/state.h"
 #include "program.h"
 

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "platform/files.h"
-#include "platform/live/screenshot.h"
+#include "platform/picture/screenshot.h"
 #include "platform/session/session.h"
 #include "platform/session/state.h"
 #include "platform/signals.h"

@@ -10,7 +10,7 @@
 #include "host/keys.h"
 #include "host/machine.h"
 #include "host/testing.h"
-#include "platform/live/screenshot.h"
+#include "platform/picture/screenshot.h"
 #include "support/harness.h"
 
 namespace {

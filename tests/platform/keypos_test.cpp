@@ -12,6 +12,7 @@
 #include "host/romfont.h"
 #include "platform/live/keypos.h"
 #include "platform/live/pause.h"
+#include "platform/picture/overlay.h"
 
 namespace host {
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/live/screenshot.h"
+#include "platform/picture/screenshot.h"
 
 namespace host {
 namespace {

@@ -69,7 +69,7 @@
 #include "platform/live/pacer.h"
 #include "platform/live/pause.h"
 #include "platform/live/rewind.h"
-#include "platform/live/screenshot.h"
+#include "platform/picture/screenshot.h"
 
 namespace host {
 

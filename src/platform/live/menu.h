@@ -1,7 +1,7 @@
 // menu.h — the window's own menu: what it holds, where its cursor is and what
 // each choice asks of the backend. It knows nothing of a platform; the live
 // core opens it and feeds it keys, the backend carries out its requests and
-// the frame renderer draws its picture (DrawMenuPanel, pause.h).
+// the frame renderer draws its picture (DrawMenuPanel, picture/overlay.h).
 //
 // Usage: a backend gives the menu the saved slots when it asks (SetSlots) and
 // the settings in effect (SetSettings). The core calls Open() / Close() and
@@ -24,6 +24,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/picture/overlay.h"
 
 namespace host {
 
@@ -59,15 +61,6 @@ struct MenuRequest {
   bool operator==(const MenuRequest& o) const {
     return kind == o.kind && slot.number == o.slot.number && key == o.key && value == o.value;
   }
-};
-
-// What the panel shows.
-struct MenuPicture {
-  std::string title;
-  std::vector<std::string> rows;
-  int selected = -1;
-  std::string footer;
-  bool operator==(const MenuPicture&) const = default;
 };
 
 class Menu {

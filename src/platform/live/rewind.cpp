@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/live/screenshot.h"
+#include "platform/picture/screenshot.h"
 
 namespace host {
 namespace {

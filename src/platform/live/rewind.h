@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "host/machine.h"
-#include "platform/live/frame.h"
+#include "platform/picture/frame.h"
 
 namespace host {
 

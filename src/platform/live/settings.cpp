@@ -11,7 +11,7 @@
 
 #include "platform/files.h"
 #include "platform/language.h"
-#include "platform/session/replace_file.h"
+#include "platform/replace_file.h"
 
 namespace host {
 namespace {

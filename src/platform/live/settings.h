@@ -40,27 +40,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/live/frame.h"
+#include "platform/folders.h"
 #include "platform/live/settings_table.h"
 #include "platform/live/window_options.h"
+#include "platform/picture/frame.h"
 
 namespace host {
 
 inline constexpr size_t kMaxSettingsBytes = 64 * 1024;
-// A UTF-8 byte-order mark, which some editors put before the first line of
-// a text file: the settings file, an input script and a save state pass it over.
-inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The player's own folders, one implementation per platform (posix/folders.cpp,
-// windows/folders.cpp). The settings file: $XDG_CONFIG_HOME/quorvane/quorvane.conf,
-// or ~/.config/quorvane/quorvane.conf; %APPDATA%\Quorvane\quorvane.conf on Windows.
-std::string SettingsPath();
-// Where SettingsPath() is, as --help names it.
-std::string SettingsPlace();
-// $XDG_DATA_HOME/quorvane, or ~/.local/share/quorvane: where the screenshots and
-// the save states go (a relative XDG_DATA_HOME is ignored, as the XDG rule says);
-// %APPDATA%\Quorvane on Windows.
-std::filesystem::path DataHome();
 WindowSettings ParseSettings(std::string_view text, std::vector<std::string>* warnings);
 WindowSettings LoadSettings(const std::string& path, std::vector<std::string>* warnings);
 // The file's text; empty, with one warning, when it can't be read or is too large.

@@ -1,5 +1,6 @@
 #include "platform/session/state.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -9,10 +10,11 @@
 
 #include "host/datafile.h"
 #include "host/keys.h"
+#include "platform/escape.h"
 #include "platform/files.h"
 #include "platform/fnv1a.h"
+#include "platform/folders.h"
 #include "platform/language.h"
-#include "platform/live/settings.h"
 
 #ifndef QUORVANE_VERSION
 #define QUORVANE_VERSION "0"

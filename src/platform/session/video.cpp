@@ -20,7 +20,7 @@ extern "C" {
 #include <vector>
 
 #include "host/machine.h"
-#include "platform/live/frame.h"
+#include "platform/picture/frame.h"
 
 namespace host::video {
 namespace {

@@ -20,11 +20,11 @@
 
 #include "host/cp437.h"
 #include "platform/language.h"
-#include "platform/live/frame.h"
 #include "platform/live/keypos.h"
 #include "platform/live/live_core.h"
 #include "platform/live/pause.h"
 #include "platform/live/settings.h"
+#include "platform/picture/frame.h"
 
 // ---- The page's side -----------------------------------------------------------
 

@@ -1,5 +1,5 @@
 // Screenshots and the state hash.
-#include "platform/live/screenshot.h"
+#include "platform/picture/screenshot.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,8 +8,8 @@
 
 #include "host/machine.h"
 #include "platform/fnv1a.h"
-#include "platform/live/png.h"
-#include "platform/live/textrender.h"
+#include "platform/picture/png.h"
+#include "platform/picture/textrender.h"
 
 namespace host {
 
