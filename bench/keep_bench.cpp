@@ -8,9 +8,9 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/live/frame.h"
 #include "platform/live/rewind.h"
-#include "platform/live/screenshot.h"
+#include "platform/picture/frame.h"
+#include "platform/picture/screenshot.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ BENCHMARK(BM_RingKeep)->Unit(benchmark::kMicrosecond);
 
 void BM_PictureHash(benchmark::State& state) {
   auto m = PlayPicture();
-  for (auto _ : state) benchmark::DoNotOptimize(host::StateHash(*m));
+  for (auto _ : state) benchmark::DoNotOptimize(host::PictureHash(*m));
 }
 BENCHMARK(BM_PictureHash)->Unit(benchmark::kMicrosecond);
 

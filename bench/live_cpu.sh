@@ -38,15 +38,13 @@
 # The game's runs see the environment as it is: QUORVANE_X11_SHM=0 measures
 # the window through SDL's own presenting.
 set -euo pipefail
-quorvane=$(realpath "$1")
-data=$(realpath "$2")
 scene=${3:-demo}
 seconds=${4:-}
 rounds=${5:-3}
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 # shellcheck source=tests/support/xvfb.sh
-source "$here/tests/support/xvfb.sh"
+source "$here/tests/support/xvfb.sh" "$1" "$2"
 
 case $scene in
   demo) script=$here/data/demo.txt; settle=4; seconds=${seconds:-5} ;;

@@ -13,10 +13,10 @@
 
 #include "host/keys.h"
 #include "host/machine.h"
-#include "platform/live/frame.h"
 #include "platform/live/menu.h"
-#include "platform/live/png.h"
-#include "platform/live/thumbnail.h"
+#include "platform/picture/frame.h"
+#include "platform/picture/png.h"
+#include "platform/picture/thumbnail.h"
 #include "platform/run.h"
 #include "platform/session/slot_picture.h"
 #include "platform/session/state.h"

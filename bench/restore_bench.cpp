@@ -26,12 +26,11 @@
 #include "host/machine.h"
 #include "platform/run.h"
 #include "platform/session/script.h"
-#include "platform/testing.h"
 #include "program.h"
 
 namespace {
 
-constexpr double kTicksPerMinute = 70.086 * 60;
+constexpr double kTicksPerMinute = host::kRefreshesPerSecond * 60;
 
 // A headless backend that does something at every refresh's poll (where a live
 // backend's F9 would) and keeps the notices it is shown.
@@ -54,13 +53,7 @@ void RunHere(host::Script script, std::unique_ptr<Probe> probe) {
   config.script = std::move(script);
   config.clock = config.script.clock;
   config.language = config.script.language.value_or(0);
-  host::Finish(0);
-  host::PowerCycle();
-  host::ResetRun();
-  game::ResetProgram();
-  host::Configure(config);
-  host::Start(std::move(probe));
-  host::Finish(RunProgramLoop());
+  RunFromPowerOn(std::move(config), std::move(probe));
 }
 
 // The demo up to the menu after its title, then its games from that menu back

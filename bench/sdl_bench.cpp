@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/live/frame.h"
+#include "platform/picture/frame.h"
 #include "platform/sdl/present.h"
 #include "support/harness.h"
 

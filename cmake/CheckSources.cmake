@@ -2,7 +2,14 @@
 #
 #   cmake -DCHECK=layers -DSOURCE_DIR=<src> -P CheckSources.cmake
 #     host/ includes only host/; host/, game/, gfx/ and keyboard/ include nothing
-#     of platform/; SDL and Xlib (X11/) are included only under platform/sdl/,
+#     of platform/, and of host/ the program (game/, gfx/, keyboard/) includes
+#     host/host.h alone; the platform kit's shared parts (the files at the top
+#     of platform/, live/ and session/) include no backend's folder (sdl/, web/,
+#     headless/, posix/, windows/); picture/ includes nothing of platform/'s
+#     folders but its own; live/ and session/ include nothing of each other,
+#     and no header of theirs or picture/'s includes run.h or backend.h (the run
+#     includes them); no include is written relative ("./", "../"),
+#     which would slip past these names; SDL and Xlib (X11/) are included only under platform/sdl/,
 #     Emscripten only under platform/web/, Windows' own headers only under
 #     platform/windows/ and FFmpeg's libraries (libav*/) only by
 #     platform/session/video.*.
@@ -45,6 +52,27 @@ if(CHECK STREQUAL "layers")
       endif()
       if(rel MATCHES "^host/" AND name MATCHES "^(game|gfx|keyboard|platform)/")
         list(APPEND failures "${rel}: includes ${name}: the machine includes only host/")
+      endif()
+      if(rel MATCHES "^(game|gfx|keyboard)/" AND name MATCHES "^host/" AND NOT name STREQUAL "host/host.h")
+        list(APPEND failures "${rel}: includes ${name}: the program sees the machine through host/host.h alone")
+      endif()
+      if(rel MATCHES "^platform/([^/]*|(live|session)/.*)$" AND name MATCHES "^platform/(sdl|web|headless|posix|windows)/")
+        list(APPEND failures "${rel}: includes ${name}: the platform kit's shared parts include no backend's folder")
+      endif()
+      if(rel MATCHES "^platform/picture/" AND name MATCHES "^platform/[^/]+/" AND NOT name MATCHES "^platform/picture/")
+        list(APPEND failures "${rel}: includes ${name}: the picture's parts stand on the machine alone, for live/ and session/ both")
+      endif()
+      if(rel MATCHES "^platform/live/" AND name MATCHES "^platform/session/")
+        list(APPEND failures "${rel}: includes ${name}: live/ and session/ share through picture/ and the top of platform/, never each other")
+      endif()
+      if(rel MATCHES "^platform/session/" AND name MATCHES "^platform/live/")
+        list(APPEND failures "${rel}: includes ${name}: live/ and session/ share through picture/ and the top of platform/, never each other")
+      endif()
+      if(rel MATCHES "^platform/(session|picture|live)/.*\\.h$" AND name MATCHES "^platform/(run|backend)\\.h$")
+        list(APPEND failures "${rel}: includes ${name}: the run includes the session's headers, never the other way round")
+      endif()
+      if(name MATCHES "^\\.\\.?/")
+        list(APPEND failures "${rel}: includes ${name}: an include names its file from src/, never relative")
       endif()
       if(name MATCHES "^SDL" AND NOT rel MATCHES "^platform/sdl/")
         list(APPEND failures "${rel}: includes ${name}: SDL belongs to platform/sdl/ alone")

@@ -14,7 +14,8 @@
 #include "platform/backend.h"
 #include "platform/live/window_options.h"
 
-struct Options {
+// The outputs go to the run's Config as they are.
+struct Options : host::Outputs {
   bool headless = false;
   std::string input;
   std::string loadState;
@@ -22,13 +23,7 @@ struct Options {
   bool scores = false;  // --scores
   bool splits = false;  // --splits (with --scores)
   std::optional<std::string> dataDir;
-  std::string record;
-  std::string hashLog;
-  std::vector<host::ShotAt> shots;
   bool timedemo = false;
-  std::string video;                    // --video FILE
-  int videoScale = 0;                   // --video-scale N
-  int videoWidth = 0, videoHeight = 0;  // --video-size WxH
   WindowOptions window;
 };
 

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/fnv1a.h"
+
 namespace {
 
 // The form's bytes kept as they are.
@@ -21,7 +23,7 @@ struct Keep {
 // little-endian bytes. Byte by byte in one stream, the whole state took a
 // third of a millisecond, which every load pays.
 struct Hash {
-  static constexpr uint64_t kOffset = 14695981039346656037ULL, kPrime = 1099511628211ULL;
+  static constexpr uint64_t kOffset = host::Fnv1a::kOffset, kPrime = host::Fnv1a::kPrime;
   uint64_t lanes[8] = {kOffset, kOffset, kOffset, kOffset, kOffset, kOffset, kOffset, kOffset};
   uint64_t words = 0;  // words taken so far
   uint8_t partial[8] = {};
@@ -51,13 +53,10 @@ struct Hash {
       Word(partial);
       held = 0;
     }
-    uint64_t h = kOffset;
-    auto mix = [&h](uint64_t v) {
-      for (int b = 0; b < 8; ++b) h = (h ^ (v >> (8 * b) & 0xFF)) * kPrime;
-    };
-    mix(length);
-    for (const uint64_t lane : lanes) mix(lane);
-    return h;
+    host::Fnv1a h;
+    h.Word(length);
+    for (const uint64_t lane : lanes) h.Word(lane);
+    return h.value;
   }
 };
 

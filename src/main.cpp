@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/headless/headless.h"
 #include "platform/language.h"
+#include "platform/live/settings.h"
 #include "platform/session/script.h"
 #include "platform/session/session.h"
 #include "platform/session/state.h"
@@ -77,12 +78,7 @@ int main(int argc, char** argv) {
   std::error_code ec;
   config.startDir = host::PathText(std::filesystem::current_path(ec));
   config.dataDir = FindDataDirectory(options.dataDir, argv[0]);
-  config.hashLog = options.hashLog;
-  config.record = options.record;
-  config.shots = options.shots;
-  config.video = options.video;
-  config.videoScale = options.videoScale;
-  config.videoWidth = options.videoWidth, config.videoHeight = options.videoHeight;
+  static_cast<host::Outputs&>(config) = options;
   try {
     if (!options.loadState.empty()) {
       // The state's events first, then the input script's, its ticks counted
@@ -138,7 +134,7 @@ int main(int argc, char** argv) {
   // Finnish, as recordings made before there was a choice; a state that names
   // none is Finnish whatever --language says, or its hash could not hold.
   if (config.script.state && !config.script.language) config.script.language = 0;
-  const std::string* named = options.window.Find("language");
+  const std::string* named = options.window.Find(host::SettingKey(&host::WindowSettings::language));
   const std::optional<uint8_t> language = named ? host::FindLanguage(*named) : std::nullopt;
   if (config.script.language && language && *config.script.language != *language) {
     std::fprintf(stderr, "quorvane: --language %s, but the %s %s is a run in %s\n",

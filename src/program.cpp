@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include <memory>
+#include <utility>
 
 #include "game/menu.h"
 #include "game/play.h"
@@ -13,6 +14,7 @@
 #include "platform/run.h"
 #include "platform/session/records.h"
 #include "platform/session/slot_picture.h"
+#include "platform/testing.h"
 #include "program_holds.h"
 
 namespace {
@@ -88,4 +90,14 @@ int RunProgramLoop() {
     // start from power-on needs it made afresh.
     if (!from) game::ResetProgram();
   }
+}
+
+int RunFromPowerOn(host::Config config, std::unique_ptr<host::Backend> backend) {
+  host::Finish(0);
+  host::PowerCycle();
+  host::ResetRun();
+  game::ResetProgram();
+  host::Configure(std::move(config));
+  host::Start(std::move(backend));
+  return host::Finish(RunProgramLoop());
 }

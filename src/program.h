@@ -10,6 +10,10 @@
 // the program at that resume point.
 #pragma once
 
+#include <memory>
+
+#include "platform/run.h"
+
 namespace game {
 struct ProgramMemory;
 }
@@ -23,3 +27,8 @@ int RunProgramLoop();
 // For tests: the program's memory a kept checkpoint holds (one this loop
 // made), to spoil on purpose.
 game::ProgramMemory& KeptProgramMemory(const host::Checkpoint& kept);
+// A whole run in this process from power-on, through the same loop as main()
+// (states loaded on the way included), for tests and benchmarks: whatever ran
+// before (an earlier test's run) is finished first, and the machine, the run
+// and every global of the program are put back to their start values.
+int RunFromPowerOn(host::Config config, std::unique_ptr<host::Backend> backend);

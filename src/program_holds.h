@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/live/thumbnail.h"
+#include "platform/picture/thumbnail.h"
 
 // The score the band shows: the frame count and its fixed trailing zero.
 uint64_t ShownScore();

@@ -12,8 +12,8 @@
 #include "machine_hash.h"
 #include "platform/backend.h"
 #include "platform/files.h"
-#include "platform/live/screenshot.h"
 #include "platform/live/settings_table.h"
+#include "platform/picture/screenshot.h"
 #include "platform/session/state.h"
 #include "program.h"
 #include "program_holds.h"
@@ -27,7 +27,7 @@ struct Found {
   uint64_t tick = 0, picture = 0, machine = 0;
   void Take() {
     tick = host::Tick();
-    picture = host::StateHash();
+    picture = host::PictureHash();
     machine = MachineHash();
   }
 };

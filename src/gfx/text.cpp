@@ -12,7 +12,6 @@
 #include "gfx/draw.h"
 #include "gfx/palette.h"
 #include "host/host.h"
-#include "host/romfont.h"
 
 namespace gfx {
 
@@ -58,8 +57,8 @@ bool StyleOn(uint8_t index) {
 }  // namespace
 
 void GetRomFonts() {
-  RomFont8x16 = host::kRomFont8x16;
-  RomFont8x8 = host::kRomFont8x8;
+  RomFont8x16 = host::RomFontTable(16);
+  RomFont8x8 = host::RomFontTable(8);
 }
 
 void DrawGlyph(uint16_t x, uint16_t y, uint8_t code, uint8_t kind, PageHandle page) {

@@ -9,6 +9,7 @@
 #include "host/cp437.h"
 #include "host/datafile.h"
 #include "host/machine.h"
+#include "host/romfont.h"
 #include "host/testing.h"
 
 namespace host {
@@ -356,5 +357,7 @@ void PowerCycle() {
 }
 
 void SetMemoryLimit(size_t bytes) { machine.memoryLimit = bytes; }
+
+const uint8_t* RomFontTable(int rows) { return rows == 8 ? kRomFont8x8 : rows == 16 ? kRomFont8x16 : nullptr; }
 
 }  // namespace host

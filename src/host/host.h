@@ -31,6 +31,11 @@ namespace host {
 inline constexpr uint64_t kUnitsPerSecond = 25'175'000'000ULL;
 inline constexpr uint64_t kUnitsPerMicrosecond = 25'175ULL;
 inline constexpr uint64_t kUnitsPerRefresh = 800ULL * 449ULL * 1000ULL;
+// The same refresh in seconds for the real clock (pacing, the rewind's reach,
+// a video's frame rate): 70.086 refreshes a second.
+inline constexpr double kRefreshSeconds = static_cast<double>(kUnitsPerRefresh) / static_cast<double>(kUnitsPerSecond);
+inline constexpr double kRefreshesPerSecond =
+    static_cast<double>(kUnitsPerSecond) / static_cast<double>(kUnitsPerRefresh);
 // The vertical sync pulse lasts two scan lines at the start of every refresh.
 inline constexpr uint64_t kRetraceUnits = 2ULL * 800ULL * 1000ULL;
 
@@ -56,6 +61,13 @@ void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);     /
 void GetDacEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue);  // 6-bit components
 void SetVideoMode(uint8_t mode);  // 19: clear display memory, BIOS default palette; 3: clear the text screen
 uint8_t VideoMode();              // the mode last set (3 when the machine starts)
+
+// ---- The video BIOS's fonts -------------------------------------------------------
+
+// The ROM's character table of `rows` (8 or 16) rows a glyph, as INT 10h AX=1130h
+// gives its address: 256 glyphs of code page 437, one byte a row, bit 7 leftmost
+// (host/romfont.h). Null for any other height.
+const uint8_t* RomFontTable(int rows);
 
 // ---- The BIOS keyboard buffer and DOS console input ----------------------------
 

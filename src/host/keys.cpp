@@ -205,6 +205,19 @@ std::string_view KeyName(KeyCode key) {
   return {};
 }
 
+bool IsShiftKey(KeyCode key) {
+  switch (key) {
+    case 0x1D:               // left Ctrl
+    case 0x2A:               // left Shift
+    case 0x36:               // right Shift
+    case 0x38:               // left Alt
+    case 0x3A:               // CapsLock
+    case 0x45:               // NumLock
+    case 0x46: return true;  // ScrollLock
+    default: return false;
+  }
+}
+
 uint16_t UsLayoutWord(KeyCode key, const ShiftState& s) {
   const uint8_t scan = key & 0x7F;
   auto word = [scan](unsigned ch) { return static_cast<uint16_t>(scan << 8 | (ch & 0xFF)); };
@@ -221,16 +234,7 @@ uint16_t UsLayoutWord(KeyCode key, const ShiftState& s) {
         return word(0xE0);
     }
   }
-  switch (scan) {
-    case 0x1D:
-    case 0x2A:
-    case 0x36:
-    case 0x38:
-    case 0x3A:
-    case 0x45:
-    case 0x46: return 0;
-    default: break;
-  }
+  if (IsShiftKey(scan)) return 0;
   if (scan >= 0x3B && scan <= 0x44) {  // F1..F10
     uint8_t base = s.alt ? 0x68 : s.ctrl ? 0x5E : s.shift ? 0x54 : 0x3B;
     return static_cast<uint16_t>((base + scan - 0x3B) << 8);

@@ -34,6 +34,9 @@ struct ShiftState {
 std::optional<KeyCode> FindKey(std::string_view name);  // names as in input scripts, case-insensitive
 std::string_view KeyName(KeyCode key);                  // "" for a key without a script name
 uint16_t UsLayoutWord(KeyCode key, const ShiftState& state);
+// Ctrl, Shift, Alt and the lock keys of the main block: they change the shift
+// state and put nothing in the BIOS buffer.
+bool IsShiftKey(KeyCode key);
 // The key and shift that type an ASCII character on a US layout.
 struct TypedKey {
   KeyCode key;

@@ -10,10 +10,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "platform_os.h"
 
 namespace host {
+
+// A UTF-8 byte-order mark, which some editors put before the first line of
+// a text file: the settings file, an input script and a save state pass it over.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // open(2): the descriptor, or -1 with errno set.
 int OpenFile(const std::string& path, int flags, int mode = 0666);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/live/screenshot.h"
+#include "platform/picture/screenshot.h"
 #include "platform/run_state.h"
 #include "platform/session/session.h"
 #include "platform/session/state.h"
@@ -70,7 +70,7 @@ void FinishReplay() {
   const bool restored = fastForward;
   fastForward = false;
   echoAt = std::string::npos;
-  const uint64_t hash = StateHash();
+  const uint64_t hash = PictureHash();
   if (hash != r.mark.hash) {
     char why[96];
     std::snprintf(why, sizeof why, "tick %llu comes out as %016llx, not %016llx",

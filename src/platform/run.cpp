@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "platform/files.h"
-#include "platform/live/screenshot.h"
+#include "platform/picture/screenshot.h"
 #include "platform/run_state.h"
 #include "platform/session/records.h"
 #include "platform/session/session.h"
@@ -71,7 +71,7 @@ Script CurrentTimeline() {
   s.shotFiles = config.script.shotFiles;
   s.endTick = std::max(now, config.script.endTick);
   s.end = config.script.end;
-  s.state = StateMark{ProgramVersion(), Fingerprint(), {}, now, StateHash(), std::nullopt};
+  s.state = StateMark{ProgramVersion(), Fingerprint(), {}, now, PictureHash(), std::nullopt};
   return s;
 }
 

@@ -23,6 +23,7 @@
 #include "host/keys.h"
 #include "host/machine.h"
 #include "platform/session/checkpoints.h"
+#include "platform/session/config.h"
 #include "platform/session/script.h"
 #include "platform/session/state.h"
 
@@ -48,33 +49,6 @@ class Backend {
   // A restore's replay is done and play goes on live: `down` are the keys the
   // restored timeline has down (live/live_core.h Restored).
   virtual void Restored(const std::set<KeyCode>& down) {}
-};
-
-struct ShotAt {
-  uint64_t tick;
-  std::string file;
-};
-
-struct Config {
-  std::string dataDir = ".";
-  std::string startDir = ".";      // where relative shot files go
-  std::optional<TimeOfDay> clock;  // start time of day; default: 0 headless, the real one live
-  Script script;
-  std::string hashLog;                  // --hash-log FILE
-  std::string record;                   // --record FILE
-  std::vector<ShotAt> shots;            // --shot-at TICK:FILE
-  std::string video;                    // --video FILE
-  int videoScale = 0;                   // --video-scale N
-  int videoWidth = 0, videoHeight = 0;  // --video-size WxH
-  // The menus' language (host::MenuLanguage): the script's or --language; else
-  // the saved setting live, Finnish headless.
-  std::optional<uint8_t> language;
-  // --load-state: the script starts with the state's events, which the run
-  // replays flat out (no presenting, no pacing, no live keys) up to the
-  // state's end, where it compares the state hash and the machine hash before
-  // going on.
-  bool fastForward = false;
-  std::string stateName;  // the state's file, for the messages
 };
 
 // Exit statuses of the run's own beside the program's: a display lost while
@@ -165,7 +139,7 @@ void LoadStateSlot(const SavedSlot& slot);
 // The rewind let go of (live/live_core.h): the program restarts at the end
 // of this refresh and replays the timeline before refresh `tick` flat out,
 // from the latest checkpoint before it (checked on its machine hash, Resumed),
-// to `tick`, checked against `hash`, the StateHash kept there; the timeline
+// to `tick`, checked against `hash`, the PictureHash kept there; the timeline
 // after it is dropped, and the outputs describe the kept one. `line` is the
 // timeline the refresh was on: the one under way, or one a load left
 // (session/timelines.h), which the run then goes on on as a load would,

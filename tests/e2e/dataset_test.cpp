@@ -23,6 +23,7 @@
 #include "gfx/screen.h"
 #include "gfx/text.h"
 #include "host/romfont.h"
+#include "platform/fnv1a.h"
 #include "support/harness.h"
 
 namespace {
@@ -367,9 +368,9 @@ TEST(DataSet, HighlightedAndUnavailableItemsStandApart) {
 }
 
 uint64_t Digest(const std::string& bytes) {
-  uint64_t h = 1469598103934665603ULL;  // FNV-1a
-  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ULL;
-  return h;
+  host::Fnv1a h{host::Fnv1a::kLogOffset};  // as the data set's fingerprint
+  h.Bytes(bytes.data(), bytes.size());
+  return h.value;
 }
 
 // The same bytes on every machine and with every compiler: the build's files

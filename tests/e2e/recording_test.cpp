@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "datadir.h"
-#include "e2e/in_process.h"
 #include "e2e/live_probe.h"
 #include "e2e/spawn.h"
 #include "platform/run.h"
+#include "program.h"
 #include "support/harness.h"
 
 namespace fs = std::filesystem;

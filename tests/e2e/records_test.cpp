@@ -12,7 +12,7 @@
 #include <string>
 
 #include "e2e/fixtures.h"
-#include "e2e/in_process.h"
+#include "program.h"
 #include "game/score.h"
 #include "hall.h"
 #include "platform/backend.h"

@@ -13,7 +13,6 @@
 #include <regex>
 #include <sstream>
 
-#include "e2e/in_process.h"
 #include "e2e/live_probe.h"
 #include "game/menu.h"
 #include "game/state.h"

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "e2e/in_process.h"
+#include "program.h"
 #include "game/play.h"
 #include "game/state.h"
 #include "host/machine.h"
 #include "platform/backend.h"
-#include "platform/live/thumbnail.h"
+#include "platform/picture/thumbnail.h"
 #include "platform/session/slot_picture.h"
 #include "platform/session/state.h"
 #include "program_holds.h"

@@ -25,7 +25,6 @@
 #include <set>
 #include <thread>
 
-#include "e2e/in_process.h"
 #include "e2e/live_probe.h"
 #include "game/menu.h"
 #include "game/play.h"
@@ -36,6 +35,7 @@
 #include "platform/headless/headless.h"
 #include "platform/live/live_core.h"
 #include "platform/session/state.h"
+#include "program.h"
 #include "support/harness.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/in_process.h"
+#include "program.h"
 #include "e2e/live_probe.h"
 #include "host/machine.h"
 #include "platform/backend.h"

@@ -16,11 +16,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "e2e/in_process.h"
 #include "game/state.h"
 #include "keyboard/keyboard.h"
 #include "machine_hash.h"
 #include "platform/backend.h"
+#include "program.h"
 #include "support/harness.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "host/keys.h"
 #include "host/machine.h"
 #include "host/testing.h"
-#include "platform/live/screenshot.h"
+#include "platform/picture/screenshot.h"
 #include "support/harness.h"
 
 namespace {
@@ -50,7 +50,7 @@ Stretch RunOn() {
   host::DeliverKey(host::keys::B, false);
   for (int i = 0; i < 40; ++i) {
     Step();
-    s.hashes.push_back(host::StateHash());
+    s.hashes.push_back(host::PictureHash());
     s.hundredths.push_back(host::GetTimeOfDay().hundredths);
   }
   s.end = std::make_unique<host::Machine>(host::GetMachine());

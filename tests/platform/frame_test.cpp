@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/live/frame.h"
 #include "platform/live/pause.h"
-#include "platform/live/textrender.h"
+#include "platform/picture/frame.h"
+#include "platform/picture/textrender.h"
 
 namespace host {
 namespace {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "host/romfont.h"
 #include "platform/live/keypos.h"
 #include "platform/live/pause.h"
+#include "platform/picture/overlay.h"
 
 namespace host {
 namespace {
@@ -132,6 +134,33 @@ TEST(KeyPositions, HostKeys) {
   EXPECT_EQ(HotkeyOf(kPauseKey, false), Hotkey::Pause);
   EXPECT_EQ(HotkeyOf(0x57, false), Hotkey::ToggleFullscreen);  // F11
   EXPECT_EQ(HotkeyOf(0x44, false), Hotkey::None);              // F10 stays the game's
+}
+
+// The one rule both live backends give a key down its BIOS character by.
+TEST(KeyPositions, AKeyDownsCharacterComesFromItsTextOrTheUsTable) {
+  struct Case {
+    KeyCode key;
+    bool usWord, wantsCharacters;
+    int typed;                    // the code page 437 character of its text, -1 for none
+    std::optional<int> expected;  // -1: the US table's word; nullopt: types nothing
+  };
+  const Case cases[] = {
+      {0x1E, false, true, 0x84, 0x84},            // A on a layout that types ä
+      {0x1E, false, true, -1, std::nullopt},      // a dead key, or the euro sign
+      {0x1E, true, true, 0x84, -1},               // Ctrl+A, or A wired to another key
+      {0x1E, false, false, 0x84, -1},             // the program's own handler wants no characters
+      {0x48, false, true, '8', '8'},              // keypad 8 with NumLock on
+      {0x48, false, true, -1, 0},                 // with NumLock off: 00h
+      {keys::Up, false, true, -1, -1},            // a grey key types nothing of the layout
+      {keys::Enter, false, true, '\r', -1},       // nor do Enter, Esc, Tab and Backspace
+      {keys::LShift, false, true, -1, -1},        // nor the shift keys
+      {kExtended | 0x35, false, true, '/', '/'},  // the grey slash is the layout's
+  };
+  for (const Case& c : cases) {
+    const KeyText kind = CharacterSource(c.key, c.usWord, c.wantsCharacters);
+    const std::optional<int> character = kind == KeyText::None ? -1 : TypedCharacter(kind, c.typed);
+    EXPECT_EQ(character, c.expected) << std::hex << c.key << " typed " << c.typed;
+  }
 }
 
 TEST(Pause, ReasonsHoldUntilAllAreGoneAndTheToggleEndsThemAll) {

@@ -361,7 +361,7 @@ TEST(LiveCore, AfterAHoldThePacingStartsAfreshWithoutABurst) {
   double last = resumed;
   for (uint64_t tick = 11; tick < 20; ++tick) {
     const double end = run.Run(tick);
-    EXPECT_NEAR(end - last, Pacer::kRefreshSeconds, 1e-9) << tick;
+    EXPECT_NEAR(end - last, kRefreshSeconds, 1e-9) << tick;
     last = end;
   }
 }

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/live/frame.h"
 #include "platform/live/live_core.h"
 #include "platform/live/menu.h"
 #include "platform/live/pause.h"
 #include "platform/live/settings_table.h"
+#include "platform/picture/frame.h"
 #include "platform/session/state.h"
 #include "support/harness.h"
 

@@ -7,7 +7,7 @@
 namespace host {
 namespace {
 
-constexpr double kRefresh = Pacer::kRefreshSeconds;
+constexpr double kRefresh = kRefreshSeconds;
 
 TEST(Pacer, RefreshesAreDueAtSeventyHertzFromTheFirst) {
   EXPECT_NEAR(1.0 / kRefresh, 70.086, 0.001);

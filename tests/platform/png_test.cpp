@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/live/png.h"
+#include "platform/picture/png.h"
 
 namespace host {
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/live/screenshot.h"
+#include "platform/picture/screenshot.h"
 
 namespace host {
 namespace {
@@ -84,7 +84,7 @@ TEST(FrameRing, GoingBackShowsEveryKeptPictureAndTheShownOneBecomesTheNewest) {
   ring.BeginShow();
   for (uint64_t tick = 1000;; --tick) {
     ASSERT_EQ(ring.ShownTick(), tick);
-    EXPECT_EQ(ring.ShownHash(), StateHash(*kept[tick - 701])) << "a restore's check at tick " << tick;
+    EXPECT_EQ(ring.ShownHash(), PictureHash(*kept[tick - 701])) << "a restore's check at tick " << tick;
     ASSERT_TRUE(SamePicture(ring.Shown(), *kept[tick - 701])) << "at tick " << tick;
     if (!ring.StepBack()) break;
   }

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "host/machine.h"
-#include "platform/live/png.h"
-#include "platform/live/thumbnail.h"
+#include "platform/picture/png.h"
+#include "platform/picture/thumbnail.h"
 #include "support/harness.h"
 
 namespace host {

@@ -14,11 +14,10 @@
 #include <set>
 #include <string>
 
-#include "host/testing.h"
 #include "platform/backend.h"
+#include "platform/headless/headless.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/stop_message.h"
-#include "platform/testing.h"
 #include "support/harness.h"
 
 // SDL keeps some allocations of its own until the process ends.
@@ -42,8 +41,7 @@ class SdlBackendTest : public testing::Test {
     setenv("HOME", (temp_.path / "home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (temp_.path / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (temp_.path / "data").c_str(), 1);
-    ResetMachine();
-    ResetRun();
+    EndRunAndReset();
     Config config;
     config.startDir = temp_.path.string();
     WindowOptions window;
@@ -54,11 +52,7 @@ class SdlBackendTest : public testing::Test {
     Configure(config);
     Start(std::move(backend));
   }
-  void TearDown() override {
-    Finish(0);
-    ResetMachine();
-    ResetRun();
-  }
+  void TearDown() override { EndRunAndReset(); }
 
   static void Push(Uint32 type, SDL_Scancode scancode, Uint16 modifiers = KMOD_NONE) {
     SDL_Event e{};

@@ -12,10 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/testing.h"
 #include "platform/backend.h"
+#include "platform/headless/headless.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/testing.h"
 #include "support/harness.h"
 
 namespace host {
@@ -40,14 +39,9 @@ class SdlControlsTest : public testing::Test {
     setenv("XDG_DATA_HOME", (temp_.path / "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (temp_.path / "config").c_str(), 1);
     bytes.clear();
-    ResetMachine();
-    ResetRun();
+    EndRunAndReset();
   }
-  void TearDown() override {
-    if (CurrentBackend()) Finish(0);
-    ResetMachine();
-    ResetRun();
-  }
+  void TearDown() override { EndRunAndReset(); }
 
   // Opens the window with `settings` as the player's settings file.
   void Open(const std::string& settings = "", WindowOptions window = {}) {
@@ -140,9 +134,7 @@ TEST_F(SdlControlsTest, LosingTheFocusOrMinimisingPausesUnlessTheSettingsSayNo) 
     const uint64_t tick = Tick();
     EXPECT_EQ(WaitNextRefreshWhile(0.25, [&] { PushWindowEvent(c.back); }), c.pauses) << c.settings << c.away;
     EXPECT_EQ(Tick(), tick + 1);
-    Finish(0);
-    ResetMachine();
-    ResetRun();
+    EndRunAndReset();
   }
 }
 

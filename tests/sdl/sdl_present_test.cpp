@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/live/textrender.h"
+#include "platform/picture/textrender.h"
 #include "platform/sdl/present.h"
 #include "support/harness.h"
 

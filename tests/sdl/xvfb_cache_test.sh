@@ -8,40 +8,20 @@
 # Exit 77 (skipped) without Xvfb or the data set, or where a GPU render node
 # exists: there a GPU renderer is the right choice, and its driver's cache too.
 set -euo pipefail
-quorvane=$1
-data=$2
-
-command -v Xvfb >/dev/null || { echo "skipped: Xvfb is not installed"; exit 77; }
-[ -e "$data/QUORVA.INI" ] || { echo "skipped: no data set in $data"; exit 77; }
+# shellcheck source=tests/support/xvfb.sh
+source "$(dirname "$0")/../support/xvfb.sh" "$1" "$2"
+xvfb_test Xvfb
 for node in /dev/dri/renderD*; do
   [ -e "$node" ] && { echo "skipped: a GPU render node ($node) chooses a GPU renderer"; exit 77; }
 done
+xvfb_start 1280x1024x24
 
-work=$(mktemp -d)
-xvfb_pid=
-game_pid=
-cleanup() {
-  if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/err.txt" ] && sed 's/^/  stderr: /' "$work/err.txt"; exit 1; }
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-DISPLAY=:$(head -n1 "$work/display")
-export DISPLAY
-
-mkdir "$work/run" "$work/home" "$work/config" "$work/data" "$work/cache" "$work/state"
-(cd "$work/run" && exec env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER CI=true HOME="$work/home" \
-  XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_STATE_HOME="$work/state" \
-  "$quorvane" --data-dir "$data" >"$work/out.txt" 2>"$work/err.txt") &
-game_pid=$!
+# SDL's own choice of driver, and every folder of the player's empty and its own.
+mkdir "$work/home" "$work/config" "$work/data" "$work/cache" "$work/state"
+game_env=(-u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+  XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_STATE_HOME="$work/state")
+game_start "$work/run" --data-dir "$data"
+game_pid=$game
 
 sleep 1
 [ -r "/proc/$game_pid/maps" ] || fail "the window run ended early"

@@ -5,13 +5,9 @@
 # windowed size (scale 1: 320 x 240), and Alt+Enter again covers the display.
 # Exit 77 (skipped) without Xvfb, xdotool, xprop or xwininfo, or without the data set.
 set -euo pipefail
-quorvane=$(realpath "$1")
-data=$(realpath "$2")
-
 # shellcheck source=tests/support/xvfb.sh
-source "$(dirname "$0")/../support/xvfb.sh"
-xvfb_require Xvfb xdotool xprop xwininfo
-[ -e "$data/QUORVA.INI" ] || { echo "skipped: no data set in $data"; exit 77; }
+source "$(dirname "$0")/../support/xvfb.sh" "$1" "$2"
+xvfb_test Xvfb xdotool xprop xwininfo
 xvfb_start 1280x800x24
 
 # The window's place and size as "X Y W H".

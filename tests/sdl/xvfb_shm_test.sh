@@ -11,13 +11,9 @@
 #           missing extension.
 # Exit 77 (skipped) without Xvfb, xdotool, xwd or xwininfo, or without the data set.
 set -euo pipefail
-quorvane=$(realpath "$1")
-data=$(realpath "$2")
-
 # shellcheck source=tests/support/xvfb.sh
-source "$(dirname "$0")/../support/xvfb.sh"
-xvfb_require Xvfb xdotool xwd xwininfo
-[ -e "$data/QUORVA.INI" ] || { echo "skipped: no data set in $data"; exit 77; }
+source "$(dirname "$0")/../support/xvfb.sh" "$1" "$2"
+xvfb_test Xvfb xdotool xwd xwininfo
 
 # The window's pixels alone (xwd's header holds its name and place): the last
 # width * height 32-bit words of the dump.

@@ -12,13 +12,9 @@
 #     ends within a second with the lost-display status, every time.
 # Exit 77 (skipped) without Xvfb or xdotool, or without the data set.
 set -euo pipefail
-quorvane=$(realpath "$1")
-data=$(realpath "$2")
-
 # shellcheck source=tests/support/xvfb.sh
-source "$(dirname "$0")/../support/xvfb.sh"
-xvfb_require Xvfb xdotool
-[ -e "$data/QUORVA.INI" ] || { echo "skipped: no data set in $data"; exit 77; }
+source "$(dirname "$0")/../support/xvfb.sh" "$1" "$2"
+xvfb_test Xvfb xdotool
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
 # A window run in directory $1 with the remaining arguments; sets `game`.

@@ -11,13 +11,9 @@
 #     refresh and the same picture at the tick of the F12 shot.
 # Exit 77 (skipped) without Xvfb, xdotool or setxkbmap, or without the data set.
 set -euo pipefail
-quorvane=$(realpath "$1")
-data=$(realpath "$2")
-
 # shellcheck source=tests/support/xvfb.sh
-source "$(dirname "$0")/../support/xvfb.sh"
-xvfb_require Xvfb xdotool setxkbmap
-[ -e "$data/QUORVA.INI" ] || { echo "skipped: no data set in $data"; exit 77; }
+source "$(dirname "$0")/../support/xvfb.sh" "$1" "$2"
+xvfb_test Xvfb xdotool setxkbmap
 xvfb_start 1280x1024x24 "fi"
 
 # The settings file starts with a bad line. SDL chooses the driver itself, as

@@ -8,13 +8,9 @@
 # window runs stopped early by SIGTERM: every refresh is in each.
 # Exit 77 (skipped) without Xvfb, xdotool or ffmpeg, or without the data set.
 set -euo pipefail
-quorvane=$(realpath "$1")
-data=$(realpath "$2")
-
 # shellcheck source=tests/support/xvfb.sh
-source "$(dirname "$0")/../support/xvfb.sh"
-xvfb_require Xvfb xdotool ffmpeg ffprobe
-[ -e "$data/QUORVA.INI" ] || { echo "skipped: no data set in $data"; exit 77; }
+source "$(dirname "$0")/../support/xvfb.sh" "$1" "$2"
+xvfb_test Xvfb xdotool ffmpeg ffprobe
 xvfb_start 1024x768x24
 
 window_run --video live.mkv --video-scale 1

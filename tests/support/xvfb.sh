@@ -2,9 +2,13 @@
 # xvfb.sh — Xvfb and window runs of the game for the X tests and benchmarks,
 # stepped by the run's own logical ticks instead of the wall clock.
 #
-# Usage (sourced by a bash script under set -euo pipefail, with `quorvane` set
-# to the program):
+# Usage (sourced by a bash script under set -euo pipefail):
+#   source xvfb.sh PROGRAM DATA   sets `quorvane` and `data` to the program and
+#                                 the data set, as absolute paths (a script that
+#                                 sets them itself passes nothing)
 #   xvfb_require TOOL...          exit 77 (skipped) unless every tool is there
+#   xvfb_test TOOL...             the same, and unless the data set is there:
+#                                 what an X test begins with
 #   xvfb_start [WxHxD] [LAYOUT] [ARG...]
 #                                 a server of its own on a free display, ARGs
 #                                 passed to Xvfb; sets `display` and `server`,
@@ -46,13 +50,22 @@
 
 # The variables this sets are for the script that sources it.
 # shellcheck disable=SC2034
-: "${quorvane:?set quorvane to the program before sourcing xvfb.sh}"
+if [ $# -ge 2 ]; then
+  quorvane=$(realpath "$1")
+  data=$(realpath "$2")
+fi
+: "${quorvane:?set quorvane to the program before sourcing xvfb.sh, or pass it}"
 
 xvfb_require() {
   local tool
   for tool in "$@"; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
   done
+}
+
+xvfb_test() {
+  xvfb_require "$@"
+  [ -e "$data/QUORVA.INI" ] || { echo "skipped: no data set in $data"; exit 77; }
 }
 
 work=$(mktemp -d)

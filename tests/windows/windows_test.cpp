@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/live/png.h"
 #include "platform/live/settings.h"
+#include "platform/picture/png.h"
+#include "platform/replace_file.h"
 #include "platform/sdl/screenshots.h"
-#include "platform/session/replace_file.h"
 #include "platform/session/script.h"
 #include "platform/session/state.h"
 

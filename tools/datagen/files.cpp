@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "host/romfont.h"
-#include "platform/live/png.h"
+#include "platform/picture/png.h"
 
 namespace datagen {
 

@@ -19,7 +19,7 @@
 
 #include "files.h"
 #include "pictures.h"
-#include "platform/live/png.h"
+#include "platform/picture/png.h"
 
 namespace {
 

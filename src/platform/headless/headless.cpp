@@ -17,10 +17,14 @@ class HeadlessBackend final : public Backend {
 
 std::unique_ptr<Backend> MakeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
 
-void RestartHeadless(Config config) {
+void EndRunAndReset() {
   Finish(0);
   ResetMachine();
   ResetRun();
+}
+
+void RestartHeadless(Config config) {
+  EndRunAndReset();
   Configure(std::move(config));
   Start(MakeHeadlessBackend());
 }

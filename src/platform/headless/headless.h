@@ -10,8 +10,10 @@ namespace host {
 
 std::unique_ptr<Backend> MakeHeadlessBackend();
 
-// Ends any run in progress, powers the machine on afresh with `config` and starts
-// it headless: what tests, benchmarks and fuzz targets begin with.
+// Ends any run in progress and puts the machine and the run back as the process
+// started them: what a test that starts a run of its own begins and ends with.
+void EndRunAndReset();
+// That, then `config` started headless: what tests, benchmarks and fuzz targets begin with.
 void RestartHeadless(Config config);
 
 }  // namespace host

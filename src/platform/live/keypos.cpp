@@ -136,23 +136,21 @@ std::optional<KeyCode> KeyFromDomCode(std::string_view code) {
 KeyText TextKindOf(KeyCode key) {
   if (key & kExtended) return key == (kExtended | 0x35) ? KeyText::Layout : KeyText::None;
   if (key >= 0x47 && key <= 0x53 && key != 0x4A && key != 0x4E) return KeyText::Keypad;
-  switch (key) {
-    case 0x01:
-    case 0x0E:
-    case 0x0F:
-    case 0x1C:
-    case 0x1D:
-    case 0x2A:
-    case 0x36:
-    case 0x38:
-    case 0x3A:
-    case 0x45:
-    case 0x46: return KeyText::None;
-    default: break;
-  }
+  if (IsShiftKey(key)) return KeyText::None;
+  if (key == keys::Esc || key == keys::Backspace || key == keys::Tab || key == keys::Enter) return KeyText::None;
   if (key >= 0x3B && key <= 0x44) return KeyText::None;  // F1..F10
   if (key == 0x57 || key == 0x58) return KeyText::None;  // F11, F12
   return KeyText::Layout;
+}
+
+KeyText CharacterSource(KeyCode key, bool usWord, bool wantsCharacters) {
+  return usWord || !wantsCharacters ? KeyText::None : TextKindOf(key);
+}
+
+std::optional<int> TypedCharacter(KeyText kind, int cp437) {
+  if (cp437 >= 0) return cp437;
+  if (kind == KeyText::Keypad) return 0;
+  return std::nullopt;
 }
 
 Hotkey HotkeyOf(KeyCode key, bool alt) {

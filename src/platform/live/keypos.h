@@ -27,6 +27,18 @@ enum class KeyText {
 };
 KeyText TextKindOf(KeyCode key);
 
+// The BIOS character of a key down, one rule for every live backend (a backend
+// only turns its platform's text into code page 437). CharacterSource gives
+// KeyText::None when the US table's word stands (character -1): for a key that
+// types nothing, with `usWord` (Ctrl or the left Alt held, or a key wired to
+// another) and while the program's own key handler is installed, which wants no
+// characters (`wantsCharacters` false). Otherwise the key's text decides:
+// TypedCharacter(kind, cp437) with the character it typed (-1 for none, or one
+// code page 437 lacks) gives nullopt for a key that types nothing (a dead key,
+// the euro sign), and 00h for a keypad key without text (NumLock off).
+KeyText CharacterSource(KeyCode key, bool usWord, bool wantsCharacters);
+std::optional<int> TypedCharacter(KeyText kind, int cp437);
+
 // The host's own keys: F1 opens the window's menu, Alt+Enter and F11 toggle
 // fullscreen, F12 takes a screenshot, Pause holds the whole machine, F5 saves a
 // state, F9 loads the newest and F8 held rewinds (the program acts on no

@@ -80,7 +80,7 @@
 #include "platform/live/pacer.h"
 #include "platform/live/pause.h"
 #include "platform/live/rewind.h"
-#include "platform/live/screenshot.h"
+#include "platform/picture/screenshot.h"
 
 namespace host {
 
@@ -167,7 +167,7 @@ class LiveCore {
   bool Paused() const { return pause_.Paused(); }
   uint8_t PauseReasons() const { return pause_.Reasons(); }
   // Where a rewind let go of at an earlier refresh goes: the run restored to
-  // the start of refresh `tick` of timeline `line`, whose StateHash was
+  // the start of refresh `tick` of timeline `line`, whose PictureHash was
   // `hash`. `line` gives the run's timeline under way, which each kept
   // picture is marked with, and `reachable` whether the run can still go
   // back to a timeline it left (host::TimelineLine, host::CanRewindInto): so
@@ -277,7 +277,7 @@ class LiveCore {
   template <typename Hooks>
   bool Rewind(Hooks& hooks) {
     ring_.BeginShow();
-    const double period = 1 / kRefreshesPerSecond;
+    const double period = kRefreshSeconds;
     double next = now_();
     while (rewinding_ && !hooks.Stopping()) {
       const double now = now_();

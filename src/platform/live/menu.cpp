@@ -5,6 +5,9 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/language.h"
+#include "platform/live/settings.h"
+
 namespace host {
 namespace {
 
@@ -404,31 +407,32 @@ MenuRequest Menu::Choose() {
 
 MenuRequest Menu::Toggle(int step) {
   MenuSettings& s = settings_;
-  auto yesNo = [](bool on) { return std::string(on ? "yes" : "no"); };
+  // The setting `field` of the file, changed to `value`.
+  auto setting = [](SettingField field, std::string_view value) {
+    return MenuRequest{MenuRequest::Setting, {}, std::string(SettingKey(field)), std::string(value)};
+  };
   switch (cursor_) {
-    case kSetFull: s.fullscreen = !s.fullscreen; return {MenuRequest::Setting, {}, "fullscreen", yesNo(s.fullscreen)};
+    case kSetFull: s.fullscreen = !s.fullscreen; return setting(&WindowSettings::fullscreen, YesNo(s.fullscreen));
     case kSetScale: {
       // auto, 1, 2 ... the largest that fits, and round again.
       const int choices = std::max(1, s.maxScale) + 1;
       s.scale = ((s.scale + step) % choices + choices) % choices;
-      return {MenuRequest::Setting, {}, "scale", s.scale == 0 ? "auto" : std::to_string(s.scale)};
+      return setting(&WindowSettings::scale, s.scale == 0 ? "auto" : std::to_string(s.scale));
     }
     case kSetAspect:
       s.squarePixels = !s.squarePixels;
-      return {MenuRequest::Setting, {}, "aspect", s.squarePixels ? "none" : "4:3"};
+      return setting(&WindowSettings::aspect, AspectValue(s.squarePixels ? Aspect::Square : Aspect::FourThree));
     case kSetInteger:
       s.integerScale = !s.integerScale;
-      return {MenuRequest::Setting, {}, "integer-scale", yesNo(s.integerScale)};
-    case kSetPacing:
-      s.dosRate = !s.dosRate;
-      return {MenuRequest::Setting, {}, "present", s.dosRate ? "dos-rate" : "vsync"};
+      return setting(&WindowSettings::integerScale, YesNo(s.integerScale));
+    case kSetPacing: s.dosRate = !s.dosRate; return setting(&WindowSettings::present, s.dosRate ? "dos-rate" : "vsync");
     case kSetFocus:
       s.pauseOnFocusLoss = !s.pauseOnFocusLoss;
-      return {MenuRequest::Setting, {}, "pause-on-focus-loss", yesNo(s.pauseOnFocusLoss)};
-    case kSetHint: s.menuHint = !s.menuHint; return {MenuRequest::Setting, {}, "menu-hint", yesNo(s.menuHint)};
+      return setting(&WindowSettings::pauseOnFocusLoss, YesNo(s.pauseOnFocusLoss));
+    case kSetHint: s.menuHint = !s.menuHint; return setting(&WindowSettings::menuHint, YesNo(s.menuHint));
     case kSetLanguage:
       s.language = s.language == 1 ? 0 : 1;
-      return {MenuRequest::Setting, {}, "language", s.language == 1 ? "en" : "fi"};
+      return setting(&WindowSettings::language, LanguageName(s.language));
     default: return {};
   }
 }

@@ -1,7 +1,7 @@
 // menu.h — the window's own menu: what it holds, where its cursor is and what
 // each choice asks of the backend. It knows nothing of a platform; the live
 // core opens it and feeds it keys, the backend carries out its requests and
-// the frame renderer draws its picture (DrawMenuPanel, pause.h).
+// the frame renderer draws its picture (DrawMenuPanel, picture/overlay.h).
 //
 // Usage: a backend gives the menu the saved slots when it asks (SetSlots) and
 // the settings in effect (SetSettings). The core calls Open() / Close() and
@@ -32,7 +32,8 @@
 
 #include "platform/live/hall_menu.h"
 #include "platform/live/menu_keys.h"
-#include "platform/live/thumbnail.h"
+#include "platform/picture/overlay.h"
+#include "platform/picture/thumbnail.h"
 
 namespace host {
 
@@ -91,19 +92,6 @@ struct MenuRequest {
   bool operator==(const MenuRequest& o) const {
     return kind == o.kind && slot.number == o.slot.number && key == o.key && value == o.value && lines == o.lines;
   }
-};
-
-// What the panel shows. A row of `rowLines` lines has them apart at '\n';
-// `pictures`, when not empty, has one for each row (nullptr: none), drawn at
-// the row's left as high as its lines.
-struct MenuPicture {
-  std::string title;
-  std::vector<std::string> rows;
-  int selected = -1;
-  std::string footer;
-  int rowLines = 1;
-  std::vector<std::shared_ptr<const Thumbnail>> pictures;
-  bool operator==(const MenuPicture&) const = default;
 };
 
 class Menu {

@@ -16,11 +16,12 @@
 
 #include <cstdint>
 
+#include "host/host.h"
+
 namespace host {
 
 class Pacer {
  public:
-  static constexpr double kRefreshSeconds = 359'200'000.0 / 25'175'000'000.0;  // one VGA refresh
   static constexpr double kMaxLagSeconds = 0.25;
 
   double DueTime(uint64_t tick, double now);

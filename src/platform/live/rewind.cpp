@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/live/screenshot.h"
+#include "platform/picture/screenshot.h"
 
 namespace host {
 namespace {
@@ -196,7 +196,7 @@ bool FrameRing::ChangedSince(const PageMark& since, std::vector<Span>& rows) con
   return true;
 }
 
-uint64_t FrameRing::ShownHash() const { return StateHash(*shown_); }
+uint64_t FrameRing::ShownHash() const { return PictureHash(*shown_); }
 
 void FrameRing::SetSmall(const Frame& f, Machine& m) {
   m.mode = f.mode;

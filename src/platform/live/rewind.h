@@ -19,7 +19,7 @@
 // costs a few dozen bytes a refresh, the moving worm a few hundred.
 //
 // Keep finds those changes in one pass over the page, comparing words,
-// and no hash is taken then: a picture's StateHash is taken only for the one
+// and no hash is taken then: a picture's PictureHash is taken only for the one
 // a rewind is let go at (ShownHash). What the pass found serves the window
 // too: ChangedSince tells a presenter that took the newest picture at some
 // earlier refresh (Newest()) which rows of the page changed since, so that it
@@ -34,12 +34,11 @@
 #include <vector>
 
 #include "host/machine.h"
-#include "platform/live/frame.h"
+#include "platform/picture/frame.h"
 
 namespace host {
 
-// The VGA's refresh rate, and the span the rewind reaches back at the least.
-inline constexpr double kRefreshesPerSecond = 70.086;
+// The span the rewind reaches back at the least.
 inline constexpr double kRewindSeconds = 30;
 // 30 s of refreshes back from the newest, so one frame more.
 inline constexpr size_t kRewindFrames = static_cast<size_t>(kRewindSeconds * kRefreshesPerSecond) + 2;
@@ -91,7 +90,7 @@ class FrameRing final : public PageChanges {
   size_t ShownBack() const { return frames_.size() - 1 - at_; }
   // How many refreshes back the oldest frame that can be gone back to is.
   size_t Reach(const std::function<bool(uint64_t line)>& reachable = {}) const;
-  // While showing: the StateHash of the picture on show, which a restore to
+  // While showing: the PictureHash of the picture on show, which a restore to
   // ShownTick() checks. Taken only here, not at every Keep.
   uint64_t ShownHash() const;
   bool Showing() const { return showing_; }

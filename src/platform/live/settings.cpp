@@ -10,7 +10,8 @@
 #include <variant>
 
 #include "platform/files.h"
-#include "platform/session/replace_file.h"
+#include "platform/language.h"
+#include "platform/replace_file.h"
 
 namespace host {
 namespace {
@@ -287,5 +288,27 @@ SaveResult SaveSetting(const std::string& path, std::string_view key, std::strin
     result.message = result.reason + "; " + std::string(key) + " = " + std::string(value) + " kept for this run only";
   return result;
 }
+
+LiveSettings TypedSettings(const WindowSettings& s) {
+  return {.fullscreen = s.fullscreen,
+          .scale = s.scale,
+          .layout = {s.aspect == AspectValue(Aspect::Square) ? Aspect::Square : Aspect::FourThree, s.integerScale},
+          .vsync = s.present != "dos-rate",
+          .pauseOnFocusLoss = s.pauseOnFocusLoss,
+          .menuHint = s.menuHint,
+          .language = FindLanguage(s.language).value_or(0),
+          .keys = s.keys,
+          .pad = s.pad};
+}
+
+std::string_view SettingKey(SettingField field) {
+  for (const SettingRow& row : SettingRows())
+    if (row.field == field) return row.key;
+  return {};
+}
+
+std::string_view YesNo(bool on) { return on ? "yes" : "no"; }
+
+std::string_view AspectValue(Aspect aspect) { return aspect == Aspect::Square ? "none" : "4:3"; }
 
 }  // namespace host

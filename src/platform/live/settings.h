@@ -40,26 +40,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/folders.h"
 #include "platform/live/settings_table.h"
 #include "platform/live/window_options.h"
+#include "platform/picture/frame.h"
 
 namespace host {
 
 inline constexpr size_t kMaxSettingsBytes = 64 * 1024;
-// A UTF-8 byte-order mark, which some editors put before the first line of
-// a text file: the settings file, an input script and a save state pass it over.
-inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The player's own folders, one implementation per platform (posix/folders.cpp,
-// windows/folders.cpp). The settings file: $XDG_CONFIG_HOME/quorvane/quorvane.conf,
-// or ~/.config/quorvane/quorvane.conf; %APPDATA%\Quorvane\quorvane.conf on Windows.
-std::string SettingsPath();
-// Where SettingsPath() is, as --help names it.
-std::string SettingsPlace();
-// $XDG_DATA_HOME/quorvane, or ~/.local/share/quorvane: where the screenshots and
-// the save states go (a relative XDG_DATA_HOME is ignored, as the XDG rule says);
-// %APPDATA%\Quorvane on Windows.
-std::filesystem::path DataHome();
 WindowSettings ParseSettings(std::string_view text, std::vector<std::string>* warnings);
 WindowSettings LoadSettings(const std::string& path, std::vector<std::string>* warnings);
 // The file's text; empty, with one warning, when it can't be read or is too large.
@@ -67,6 +56,26 @@ std::string ReadSettingsFile(const std::string& path, std::vector<std::string>* 
 // The settings in effect: `fileText` parsed, then the command line's on top.
 WindowSettings ResolveSettings(const WindowOptions& commandLine, std::string_view fileText,
                                std::vector<std::string>* warnings);
+// The settings in effect as a backend uses them: typed, and made once at the
+// start from the resolved WindowSettings, so that no backend reads a setting's
+// text. The page uses what a tab can (not fullscreen, the scale or the pacing).
+struct LiveSettings {
+  bool fullscreen = false;
+  int scale = 0;  // 0: the largest that fits the desktop comfortably
+  LayoutOptions layout;
+  bool vsync = true;  // present at the display's rate, or else at the DOS rate
+  bool pauseOnFocusLoss = true;
+  bool menuHint = true;
+  uint8_t language = 0;  // the saved one, for a run that names none
+  KeyRemap keys;
+  PadMapping pad = DefaultPadMapping();
+};
+LiveSettings TypedSettings(const WindowSettings& s);
+// A setting's key in the file, by the field it fills (SettingKey(&WindowSettings::aspect)
+// is "aspect"), and the values in the file's spelling, for a setting written back.
+std::string_view SettingKey(SettingField field);
+std::string_view YesNo(bool on);
+std::string_view AspectValue(Aspect aspect);
 // The rows' settings as one JSON object, {"fullscreen": false, "scale": "auto", …}:
 // yes/no settings as booleans, the others as the file spells them.
 std::string SettingsJson(const WindowSettings& s);

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/escape.h"
 #include "platform/live/controls.h"
 
 namespace host {
@@ -73,13 +74,5 @@ std::string SettingWants(const SettingRow& row);
 // Stores a value SettingValue gave; Get gives it back in the file's spelling.
 void SetSetting(WindowSettings& s, const SettingRow& row, std::string_view value);
 std::string GetSetting(const WindowSettings& s, const SettingRow& row);
-
-// `text` in single quotes, with control bytes, bytes above 0x7e, the quote and
-// the backslash as \xNN, and cut after 40 bytes: safe to print to a terminal.
-// Every value a message echoes from a file or a link goes through it.
-std::string Shown(std::string_view text);
-// The same escapes without the quotes and the cut, for a value that stands in
-// a message as a name (a file name a script gives, a state's version).
-std::string Escaped(std::string_view text);
 
 }  // namespace host

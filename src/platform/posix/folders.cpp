@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/live/settings.h"
+#include "platform/folders.h"
 
 namespace host {
 

@@ -47,13 +47,12 @@ void KeyReader::Send(KeyCode key, bool down, int character, bool repeat) { sink_
 
 void KeyReader::Flush() {
   if (!pending_) return;
-  if (pending_->kind == KeyText::Keypad) {
-    // No text: NumLock is off, and the keypad's keys give character 00h.
-    Send(pending_->key, true, 0, pending_->repeat);
-  } else {
-    // A layout key that typed nothing (a dead key) puts nothing in the buffer.
+  // No text came: a keypad key gives 00h; a layout key that typed nothing (a
+  // dead key) puts nothing in the buffer, unless its text is only late.
+  if (const std::optional<int> character = TypedCharacter(pending_->kind, -1))
+    Send(pending_->key, true, *character, pending_->repeat);
+  else
     textless_ = pending_;
-  }
   pending_.reset();
 }
 
@@ -69,16 +68,12 @@ void KeyReader::OnKeyDown(SDL_Scancode scancode, Uint16 modifiers, bool repeat) 
   const std::optional<KeyCode> physical = KeyFromScancode(scancode);
   if (!physical) return;
   const std::optional<KeyCode> key = remap_.Apply(*physical);
-  if (remap_.Remapped(*physical)) {
-    Send(*key, true, -1, repeat);
-    return;
-  }
-  const KeyText kind = TextKindOf(*key);
   // AltGr (right Alt, or Ctrl+Alt on some systems) types characters; Ctrl and
   // the left Alt make the BIOS's own control and Alt words.
   const bool altGr = (modifiers & (KMOD_MODE | KMOD_RALT)) != 0;
   const bool command = (modifiers & (KMOD_CTRL | KMOD_LALT)) != 0 && !altGr;
-  if (kind == KeyText::None || command || !wantsCharacters_()) {
+  const KeyText kind = CharacterSource(*key, command || remap_.Remapped(*physical), wantsCharacters_());
+  if (kind == KeyText::None) {
     Send(*key, true, -1, repeat);
     return;
   }
@@ -93,11 +88,10 @@ void KeyReader::OnKeyUp(SDL_Scancode scancode) {
 void KeyReader::OnText(const char* utf8) {
   std::optional<Pending>& waiting = pending_ ? pending_ : textless_;
   if (!waiting) return;
-  const int character = LastCharacterCp437(utf8);
   const Pending key = *waiting;
   waiting.reset();
-  // A character code page 437 lacks (the euro sign) types nothing.
-  if (character >= 0) Send(key.key, true, character, key.repeat);
+  if (const std::optional<int> character = TypedCharacter(key.kind, LastCharacterCp437(utf8)))
+    Send(key.key, true, *character, key.repeat);
 }
 
 void KeyReader::EndOfEvents() { Flush(); }

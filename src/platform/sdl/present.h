@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/live/frame.h"
+#include "platform/picture/frame.h"
 
 namespace host::sdl {
 

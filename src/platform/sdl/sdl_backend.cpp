@@ -45,35 +45,13 @@ namespace {
 using sdl::Seconds;
 
 // The window as it opens. The command line's choices win; what it leaves open
-// comes from the settings file, and what that leaves open from the defaults here.
-struct WindowState {
-  bool fullscreen = false;
-  int scale = 0;  // 0: the largest that fits the desktop comfortably
-  sdl::Aspect aspect = sdl::Aspect::FourThree;
-  bool integerScale = false;
-  bool vsync = true;
-  bool pauseOnFocusLoss = true;
-  bool menuHint = true;
-  uint8_t language = 0;  // the saved one, for a run that names none
-  KeyRemap keys;
-  PadMapping pad = DefaultPadMapping();
-};
-
-WindowState SettingsFrom(const WindowOptions& o) {
+// comes from the settings file, and what that leaves open from the defaults.
+LiveSettings SettingsFrom(const WindowOptions& o) {
   std::vector<std::string> warnings;
   const std::string path = SettingsPath();
   const WindowSettings s = ResolveSettings(o, ReadSettingsFile(path, &warnings), &warnings);
   for (const std::string& w : warnings) std::fprintf(stderr, "quorvane: %s: %s, ignored\n", path.c_str(), w.c_str());
-  return {.fullscreen = s.fullscreen,
-          .scale = s.scale,
-          .aspect = s.aspect == "none" ? sdl::Aspect::Square : sdl::Aspect::FourThree,
-          .integerScale = s.integerScale,
-          .vsync = s.present != "dos-rate",
-          .pauseOnFocusLoss = s.pauseOnFocusLoss,
-          .menuHint = s.menuHint,
-          .language = FindLanguage(s.language).value_or(0),
-          .keys = s.keys,
-          .pad = s.pad};
+  return TypedSettings(s);
 }
 
 // While paused, the window waits for its events and shows the picture again
@@ -113,15 +91,14 @@ class SdlBackend final : public Backend {
   // `windowed`: the window's size as opened, for a fullscreen start to go back to.
   // Without a renderer, the picture goes straight into the window's surface.
   // `language`: the run's, for the menu's hint.
-  SdlBackend(const WindowState& settings, SDL_Window* window, SDL_Renderer* renderer, SDL_Rect windowed,
+  SdlBackend(const LiveSettings& settings, SDL_Window* window, SDL_Renderer* renderer, SDL_Rect windowed,
              uint8_t language)
       : core_(
             {settings.pauseOnFocusLoss, settings.vsync ? FramePacing::DisplayClock : FramePacing::DosRate,
              kPausedPollSeconds, kPausedPresentSeconds, true},
             [](KeyCode key, bool down, int character, bool repeat) { DeliverKey(key, down, character, repeat); },
             Seconds),
-        window_(std::make_unique<sdl::Window>(window, renderer, LayoutOptions{settings.aspect, settings.integerScale},
-                                              settings.fullscreen, windowed)),
+        window_(std::make_unique<sdl::Window>(window, renderer, settings.layout, settings.fullscreen, windowed)),
         keys_(core_, settings.keys, [this](KeyAction action) { OnAction(action); }),
         controllers_(std::make_unique<sdl::Controllers>(core_)),
         wait_(std::make_unique<sdl::EventWait>(window)) {
@@ -340,37 +317,42 @@ class SdlBackend final : public Backend {
 
   // A setting the menu changed: in effect at once, and kept as Alt+Enter keeps fullscreen.
   void ApplySetting(const std::string& key, const std::string& value) {
-    const bool on = value == "yes";
-    if (key == "fullscreen") {
-      if (on != window_->Fullscreen()) window_->ToggleFullscreen();
+    const SettingRow* row = FindSettingRow(key);
+    if (!row) return;
+    WindowSettings changed;
+    SetSetting(changed, *row, value);
+    const LiveSettings s = TypedSettings(changed);
+    const auto is = [row](SettingField field) { return row->field == field; };
+    if (is(&WindowSettings::fullscreen)) {
+      if (s.fullscreen != window_->Fullscreen()) window_->ToggleFullscreen();
       return;
     }
     LayoutOptions layout = window_->Layout();
-    if (key == "aspect") layout.aspect = value == "none" ? Aspect::Square : Aspect::FourThree;
-    if (key == "integer-scale") layout.integerScale = on;
+    if (is(&WindowSettings::aspect)) layout.aspect = s.layout.aspect;
+    if (is(&WindowSettings::integerScale)) layout.integerScale = s.layout.integerScale;
     window_->SetLayout(layout);
-    if (key == "pause-on-focus-loss") {
-      pauseOnFocusLoss_ = on;
-      core_.SetPauseOnFocusLoss(on);
+    if (is(&WindowSettings::pauseOnFocusLoss)) {
+      pauseOnFocusLoss_ = s.pauseOnFocusLoss;
+      core_.SetPauseOnFocusLoss(s.pauseOnFocusLoss);
     }
-    if (key == "menu-hint") menuHint_ = on;
-    if (key == "scale") {
+    if (is(&WindowSettings::menuHint)) menuHint_ = s.menuHint;
+    if (is(&WindowSettings::scale)) {
       // Auto is the size a start with it opens at.
-      scale_ = value == "auto" ? 0 : std::atoi(value.c_str());
+      scale_ = s.scale;
       const int baseHeight = window_->Layout().aspect == Aspect::FourThree ? 240 : 200;
       const int n = scale_ > 0 ? scale_ : DefaultScale(320, baseHeight);
       window_->SetWindowedSize(320 * n, baseHeight * n);
     }
-    if (key == "present") {
-      dosRate_ = value == "dos-rate";
+    if (is(&WindowSettings::present)) {
+      dosRate_ = !s.vsync;
       core_.SetPacing(dosRate_ ? FramePacing::DosRate : FramePacing::DisplayClock);
       window_->SetVsync(!dosRate_);
     }
     window_->KeepSetting(key, value);
     // The run's language is part of its timeline (a state, a recording keep
     // it): a change is the next start's, and this run stays the one it was.
-    if (key == "language") {
-      languageSetting_ = value == "en" ? 1 : 0;
+    if (is(&WindowSettings::language)) {
+      languageSetting_ = s.language;
       window_->Notice(languageSetting_ == 1 ? "Language: English from the next start"
                                             : "Kieli: suomi seuraavasta k\x84ynnistyksest\x84");
     }
@@ -563,7 +545,7 @@ std::unique_ptr<Backend> NoWindow(const std::string& reason) {
 }  // namespace
 
 std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& config) {
-  const WindowState settings = SettingsFrom(options);
+  const LiveSettings settings = SettingsFrom(options);
   PrepareDesktop();
   // main() has its own SIGINT and SIGTERM handlers, which end the program in order.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -584,7 +566,7 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
   // Without controller support the keyboard still plays.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
-  const int baseWidth = 320, baseHeight = settings.aspect == sdl::Aspect::FourThree ? 240 : 200;
+  const int baseWidth = 320, baseHeight = settings.layout.aspect == sdl::Aspect::FourThree ? 240 : 200;
   const int scale =
       settings.scale > 0 ? FittingScale(settings.scale, baseWidth, baseHeight) : DefaultScale(baseWidth, baseHeight);
   // A fullscreen start opens hidden and asks for fullscreen only where a

@@ -165,7 +165,7 @@ void Window::ToggleFullscreen() {
   else
     CoverDisplay(fullscreen_);
   redraw_ = true;
-  KeepSetting("fullscreen", fullscreen_ ? "yes" : "no");
+  KeepSetting(SettingKey(&WindowSettings::fullscreen), YesNo(fullscreen_));
 }
 
 void Window::KeepSetting(std::string_view key, std::string_view value) {

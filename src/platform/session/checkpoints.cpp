@@ -5,16 +5,14 @@
 namespace host {
 
 uint64_t MixEvent(uint64_t hash, const ScriptAction& event) {
-  // FNV-1a over the fields a replay delivers.
-  auto mix = [&hash](uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) hash = (hash ^ ((value >> (8 * i)) & 0xFF)) * 0x100000001b3ULL;
-  };
-  mix(event.tick, 8);
-  mix(event.kind, 1);
-  mix(event.key, 2);
-  mix(static_cast<uint32_t>(event.character), 4);
-  mix(event.repeat, 1);
-  return hash;
+  // The fields a replay delivers.
+  Fnv1a h{hash};
+  h.Word(event.tick, 8);
+  h.Word(event.kind, 1);
+  h.Word(event.key, 2);
+  h.Word(static_cast<uint32_t>(event.character), 4);
+  h.Word(event.repeat, 1);
+  return h.value;
 }
 
 bool Checkpoints::Due(uint64_t tick) const {

@@ -30,6 +30,7 @@
 
 #include "host/host.h"
 #include "host/machine.h"
+#include "platform/fnv1a.h"
 #include "platform/session/script.h"
 
 namespace host {
@@ -71,7 +72,7 @@ struct Checkpoint {
 
 // The hash of a sequence of key events, one event at a time (Shot actions are
 // no key events and don't count).
-inline constexpr uint64_t kNoEventsHash = 0xcbf29ce484222325ULL;
+inline constexpr uint64_t kNoEventsHash = Fnv1a::kOffset;
 uint64_t MixEvent(uint64_t hash, const ScriptAction& event);
 
 class Checkpoints {

@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "platform/files.h"
-#include "platform/live/settings.h"
+#include "platform/folders.h"
 #include "platform/run.h"
 
 namespace host {

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/escape.h"
 #include "platform/files.h"
 #include "platform/language.h"
-#include "platform/live/settings.h"
 
 namespace host {
 namespace {

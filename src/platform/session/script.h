@@ -24,7 +24,7 @@
 //   state-data HEX NAME...  the fingerprint, 16 digits, of the } and every event
 //                       data files named (none named: the six of state.h)
 //   state-end TICK HASH the refresh it ends at, which the timeline must have
-//                       reached, and StateHash() there; the last command
+//                       reached, and PictureHash() there; the last command
 #pragma once
 
 #include <cstdint>
@@ -63,7 +63,7 @@ struct StateMark {
   // of kStateDataFiles (a state of a version that named none).
   std::vector<std::string> dataFiles;
   uint64_t endTick = 0;
-  uint64_t hash = 0;                // the picture's hash at endTick (StateHash)
+  uint64_t hash = 0;                // the picture's hash at endTick (PictureHash)
   std::optional<uint64_t> machine;  // the whole machine's there, when the state keeps it
   bool operator==(const StateMark&) const = default;
 };

@@ -10,11 +10,12 @@
 #include <optional>
 
 #include "host/datafile.h"
+#include "platform/escape.h"
 #include "platform/files.h"
 #include "platform/language.h"
-#include "platform/live/screenshot.h"
-#include "platform/live/settings_table.h"
-#include "platform/session/replace_file.h"
+#include "platform/picture/screenshot.h"
+#include "platform/replace_file.h"
+#include "platform/run.h"
 
 #ifdef QUORVANE_HAVE_VIDEO
 #include "platform/session/video.h"
@@ -488,8 +489,8 @@ void Begin(const Config& config) {
 void OnRefresh(uint64_t tick) {
   if (!started) Commit();
   if (hashLog.fd >= 0)
-    Write(hashLog,
-          Line("%llu %016llx\n", static_cast<unsigned long long>(tick), static_cast<unsigned long long>(StateHash())));
+    Write(hashLog, Line("%llu %016llx\n", static_cast<unsigned long long>(tick),
+                        static_cast<unsigned long long>(PictureHash())));
   for (const ShotAt& s : shots)
     if (s.tick == tick) Shot(s.file);
 #ifdef QUORVANE_HAVE_VIDEO

@@ -28,8 +28,9 @@
 
 #include <optional>
 
-#include "platform/run.h"
+#include "host/keys.h"
 #include "platform/session/checkpoints.h"
+#include "platform/session/config.h"
 
 namespace host::session {
 

@@ -10,7 +10,7 @@
 #include "host/host.h"
 #include "host/machine.h"
 #include "platform/files.h"
-#include "platform/session/replace_file.h"
+#include "platform/replace_file.h"
 
 namespace host {
 namespace {

@@ -1,5 +1,5 @@
 // slot_picture.h — what is kept beside a save state's slot: its picture and
-// what it holds (live/thumbnail.h), in state-NNNN.png beside state-NNNN.txt.
+// what it holds (picture/thumbnail.h), in state-NNNN.png beside state-NNNN.txt.
 //
 // Usage: the run calls KeepSlotPicture(slot) after each save; the loop that
 // runs the program tells it what the program holds (SetSlotDescriber), since
@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/live/thumbnail.h"
+#include "platform/picture/thumbnail.h"
 #include "platform/session/state.h"
 
 namespace host {

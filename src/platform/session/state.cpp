@@ -1,5 +1,6 @@
 #include "platform/session/state.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -9,9 +10,11 @@
 
 #include "host/datafile.h"
 #include "host/keys.h"
+#include "platform/escape.h"
 #include "platform/files.h"
+#include "platform/fnv1a.h"
+#include "platform/folders.h"
 #include "platform/language.h"
-#include "platform/live/settings.h"
 
 #ifndef QUORVANE_VERSION
 #define QUORVANE_VERSION "0"
@@ -60,11 +63,8 @@ namespace {
 // FNV-1a over each file's name, its length and its bytes; each file found as
 // a run in `language` reads it (FindDataFile).
 std::string FingerprintOf(const std::string& dataDir, const std::vector<std::string>& names, uint8_t language) {
-  uint64_t h = 1469598103934665603ULL;
-  auto mix = [&h](const void* data, size_t n) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
-  };
+  Fnv1a h{Fnv1a::kLogOffset};
+  auto mix = [&h](const void* data, size_t n) { h.Bytes(data, n); };
   for (const std::string& name : names) {
     mix(name.c_str(), name.size() + 1);
     // Only a regular file is read: a FIFO must keep its bytes for the program.
@@ -88,7 +88,7 @@ std::string FingerprintOf(const std::string& dataDir, const std::vector<std::str
     mix(bytes.data(), bytes.size());
   }
   char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h.value));
   return hex;
 }
 

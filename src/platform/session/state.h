@@ -4,14 +4,14 @@
 // Usage: a run is a pure function of the data files, the start time of day and
 // the key events at their refreshes, so a state is exactly those:
 //
-//   std::string text = FormatState(clock, MenuLanguage(), events, tick, StateHash(),
-//                                  DataFingerprint(dataDir, MenuLanguage()));
+//   std::string text = FormatState(clock, MenuLanguage(), events, tick, PictureHash(),
+//                                  DataLine(dataDir, namesOpened));
 //   SaveStateSlot(StatesDirectory(), text)   -> the slot's number and file, or why not
 //   Script s = LoadScript(file);              // ScriptError: not a state, cut short
 //   if (std::string why = CheckState(s, dataDir); !why.empty()) ...refused...
 //
 // The run (platform/run.h) replays a state's events flat out up to its end
-// tick and compares StateHash() there with the state's before handing over.
+// tick and compares PictureHash() there with the state's before handing over.
 // States live in numbered slots, $XDG_DATA_HOME/quorvane/states/state-NNNN.txt
 // (~/.local/share/... without it), each written once, whole, never over another.
 #pragma once

@@ -15,18 +15,22 @@ extern "C" {
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <thread>
 #include <vector>
 
 #include "host/machine.h"
-#include "platform/live/frame.h"
+#include "platform/picture/frame.h"
 
 namespace host::video {
 namespace {
 
-// A refresh is 800 x 449 dot clocks of 25.175 MHz: 359200 / 25175000 s.
-constexpr AVRational kRefresh{1796, 125875};
-constexpr AVRational kRefreshRate{125875, 1796};
+// A refresh, exactly (1796 / 125875 s), and the frame rate it gives.
+constexpr uint64_t kRefreshGcd = std::gcd(kUnitsPerRefresh, kUnitsPerSecond);
+constexpr AVRational kRefresh{static_cast<int>(kUnitsPerRefresh / kRefreshGcd),
+                              static_cast<int>(kUnitsPerSecond / kRefreshGcd)};
+constexpr AVRational kRefreshRate{kRefresh.den, kRefresh.num};
+static_assert(kRefresh.num == 1796 && kRefresh.den == 125875);
 // The window's cursor blink: on for 8 refreshes, off for 8.
 constexpr uint64_t kCursorBlinkTicks = 8;
 // Refreshes waiting for the worker. A headless run waits when all are taken;

@@ -24,11 +24,11 @@
 #include "host/cp437.h"
 #include "platform/files.h"
 #include "platform/language.h"
-#include "platform/live/frame.h"
 #include "platform/live/keypos.h"
 #include "platform/live/live_core.h"
 #include "platform/live/pause.h"
 #include "platform/live/settings.h"
+#include "platform/picture/frame.h"
 #include "platform/run.h"
 #include "platform/session/state.h"
 
@@ -42,9 +42,9 @@ uint64_t watchedTick = UINT64_MAX;
 ScreenNamer screenNamer = nullptr;
 
 // The state hash as the hash log writes it: 16 hex digits.
-const char* StateHashText() {
+const char* PictureHashText() {
   static char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(StateHash()));
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(PictureHash()));
   return hex;
 }
 // The machine hash as this refresh began (16 hex digits), or "" once a key of
@@ -189,17 +189,6 @@ struct KeyEvent {
   bool repeat;
 };
 
-// The saved settings that apply in a tab (fullscreen can only follow a click,
-// and the window's size is the page's).
-struct PageSettings {
-  LayoutOptions layout;
-  KeyRemap keys;
-  bool pauseOnFocusLoss = true;
-  PadMapping pad = DefaultPadMapping();
-  uint8_t language = 0;  // the saved one, for a run that names none
-  bool menuHint = true;
-};
-
 std::string SavedSettingsText();
 
 class WebBackend;
@@ -207,8 +196,7 @@ WebBackend* page = nullptr;  // the backend the page's calls reach
 
 class WebBackend final : public Backend {
  public:
-  // `language`: the run's, for the menu's hint.
-  WebBackend(bool live, const PageSettings& settings, uint8_t language)
+  WebBackend(bool live, const LiveSettings& settings, uint8_t language)
       : live_(live),
         settings_(settings),
         core_(
@@ -254,7 +242,7 @@ class WebBackend final : public Backend {
   }
 
   void Refresh(uint64_t tick) override {
-    if (tick == watchedTick) js_tick_reached(static_cast<double>(tick), StateHashText(), MachineHashText());
+    if (tick == watchedTick) js_tick_reached(static_cast<double>(tick), PictureHashText(), MachineHashText());
     if (video.On()) video.Frame(tick);
     if (!live_) {
       // Flat out, but the page stays alive: every 100 ms of work one turn of
@@ -346,8 +334,8 @@ class WebBackend final : public Backend {
   void SetLayout(bool square, bool integerScale) {
     canvas_.options = LayoutOptions{square ? Aspect::Square : Aspect::FourThree, integerScale};
     std::string text = SavedSettingsText();
-    text = WithSetting(text, "aspect", square ? "none" : "4:3");
-    text = WithSetting(text, "integer-scale", integerScale ? "yes" : "no");
+    text = WithSetting(text, SettingKey(&WindowSettings::aspect), AspectValue(canvas_.options.aspect));
+    text = WithSetting(text, SettingKey(&WindowSettings::integerScale), YesNo(integerScale));
     js_save_settings(text.c_str());
     core_.DisplayFrame();
     if (!live_ || core_.Paused()) canvas_.Present(Tick(), core_.Paused());
@@ -491,18 +479,13 @@ class WebBackend final : public Backend {
   // nothing at all for a layout key that typed nothing (a dead key) or typed a
   // character code page 437 lacks.
   std::optional<int> CharacterOf(KeyCode key, int codePoint, bool usWord) const {
-    const KeyText kind = TextKindOf(key);
-    // Ctrl and Alt make the BIOS's own words, as does a rewired key; a
-    // program's key handler wants no characters.
-    if (kind == KeyText::None || usWord || GetKeyVector() != nullptr) return -1;
-    const int cp437 = codePoint > 0 ? UnicodeToCp437(static_cast<char32_t>(codePoint)) : -1;
-    if (kind == KeyText::Keypad) return cp437 >= 0 ? cp437 : 0;  // NumLock off: character 00h
-    if (cp437 < 0) return std::nullopt;
-    return cp437;
+    const KeyText kind = CharacterSource(key, usWord, GetKeyVector() == nullptr);
+    if (kind == KeyText::None) return -1;
+    return TypedCharacter(kind, codePoint > 0 ? UnicodeToCp437(static_cast<char32_t>(codePoint)) : -1);
   }
 
   bool live_;
-  PageSettings settings_;
+  LiveSettings settings_;
   Canvas canvas_;
   std::deque<KeyEvent> keys_;  // for the program, at the next poll
   std::string rewindLine_;
@@ -522,20 +505,17 @@ std::string SavedSettingsText() {
   return saved;
 }
 
-// What of the saved settings applies in a tab, with the command line on top;
-// the page gets them all, for its own controls.
-PageSettings SettingsFrom(const WindowOptions& o) {
+// The saved settings with the command line on top; the page gets them all, for
+// its own controls. What applies in a tab is their layout, keys, pad, the
+// pause on focus loss and the language (fullscreen can only follow a click,
+// and the window's size is the page's).
+LiveSettings SettingsFrom(const WindowOptions& o) {
   std::vector<std::string> warnings;
   const WindowSettings s = ResolveSettings(o, SavedSettingsText(), &warnings);
   // On stderr, which the page shows over the picture with a way back to the defaults.
   for (const std::string& w : warnings) std::fprintf(stderr, "quorvane: saved settings, %s\n", w.c_str());
   js_settings(SettingsJson(s).c_str());
-  return {{s.aspect == "none" ? Aspect::Square : Aspect::FourThree, s.integerScale},
-          s.keys,
-          s.pauseOnFocusLoss,
-          s.pad,
-          FindLanguage(s.language).value_or(0),
-          s.menuHint};
+  return TypedSettings(s);
 }
 
 }  // namespace
@@ -548,7 +528,7 @@ std::unique_ptr<Backend> MakeWebBackend(bool headless, const WindowOptions& opti
     config.clock = TimeOfDay{static_cast<uint8_t>(t / 360000), static_cast<uint8_t>(t / 6000 % 60),
                              static_cast<uint8_t>(t / 100 % 60), static_cast<uint8_t>(t % 100)};
   }
-  PageSettings settings = SettingsFrom(options);
+  LiveSettings settings = SettingsFrom(options);
   if (!headless && !config.language) config.language = settings.language;
   const uint8_t language = config.language.value_or(settings.language);
   return std::make_unique<WebBackend>(!headless, std::move(settings), language);
@@ -654,7 +634,8 @@ EMSCRIPTEN_KEEPALIVE void quorvane_layout(int square, int integerScale) {
 // saved settings for the next start, since a run's language is fixed before it starts.
 EMSCRIPTEN_KEEPALIVE void quorvane_language(int language) {
   const std::string text =
-      host::WithSetting(host::SavedSettingsText(), "language", host::LanguageName(language == 1 ? 1 : 0));
+      host::WithSetting(host::SavedSettingsText(), host::SettingKey(&host::WindowSettings::language),
+                        host::LanguageName(language == 1 ? 1 : 0));
   js_save_settings(text.c_str());
 }
 
@@ -671,7 +652,7 @@ EMSCRIPTEN_KEEPALIVE double quorvane_tick() { return static_cast<double>(host::T
 // The machine's state hash now (NUL-terminated hex), for a shared link. The
 // page runs only while the program sleeps at the start of a refresh, so this is
 // what the hash log says of the current tick.
-EMSCRIPTEN_KEEPALIVE const char* quorvane_state_hash() { return host::StateHashText(); }
+EMSCRIPTEN_KEEPALIVE const char* quorvane_state_hash() { return host::PictureHashText(); }
 
 // The machine hash as this refresh began (NUL-terminated hex), for a shared
 // link; "" when a key of this refresh has already come in.

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/files.h"
-#include "platform/live/settings.h"
+#include "platform/folders.h"
 
 namespace host {
 

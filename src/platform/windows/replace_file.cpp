@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/session/replace_file.h"
+#include "platform/replace_file.h"
 #include "platform/windows/wide.h"
 
 namespace host {

@@ -1,5 +1,5 @@
 // A slot's picture: the thumbnail, its PNG and the line of what the state holds.
-#include "platform/live/thumbnail.h"
+#include "platform/picture/thumbnail.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,8 +15,8 @@
 #endif
 
 #include "platform/files.h"
-#include "platform/live/png.h"
-#include "platform/live/textrender.h"
+#include "platform/picture/png.h"
+#include "platform/picture/textrender.h"
 
 namespace host {
 namespace {

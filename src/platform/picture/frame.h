@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "host/machine.h"
-#include "platform/live/menu.h"
+#include "platform/picture/overlay.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "platform/live/png.h"
+#include "platform/picture/png.h"
 
 #include <algorithm>
 #include <array>

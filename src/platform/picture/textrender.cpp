@@ -1,4 +1,4 @@
-#include "platform/live/textrender.h"
+#include "platform/picture/textrender.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "platform/live/pause.h"
+#include "platform/picture/overlay.h"
 
 #include <algorithm>
 #include <string_view>

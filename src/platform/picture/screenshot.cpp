@@ -1,5 +1,5 @@
 // Screenshots and the state hash.
-#include "platform/live/screenshot.h"
+#include "platform/picture/screenshot.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "host/machine.h"
-#include "platform/live/png.h"
-#include "platform/live/textrender.h"
+#include "platform/fnv1a.h"
+#include "platform/picture/png.h"
+#include "platform/picture/textrender.h"
 
 namespace host {
 
@@ -37,15 +38,12 @@ bool WriteScreenshot(const std::string& path, int* error) {
   return write(png);
 }
 
-uint64_t StateHash() { return StateHash(GetMachine()); }
+uint64_t PictureHash() { return PictureHash(GetMachine()); }
 
-uint64_t StateHash(const Machine& m) {
-  // FNV-1a over what the screen shows.
-  uint64_t h = 1469598103934665603ULL;
-  auto mix = [&h](const void* data, size_t n) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
-  };
+uint64_t PictureHash(const Machine& m) {
+  // What the screen shows.
+  Fnv1a h{Fnv1a::kLogOffset};
+  auto mix = [&h](const void* data, size_t n) { h.Bytes(data, n); };
   mix(&m.mode, 1);
   if (m.mode == 3) {
     mix(m.text, sizeof m.text);
@@ -55,7 +53,7 @@ uint64_t StateHash(const Machine& m) {
     mix(m.display, kScreenBytes);
     mix(m.dac, sizeof m.dac);
   }
-  return h;
+  return h.value;
 }
 
 }  // namespace host

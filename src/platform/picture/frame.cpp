@@ -1,11 +1,11 @@
-#include "platform/live/frame.h"
+#include "platform/picture/frame.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 
-#include "platform/live/pause.h"
-#include "platform/live/textrender.h"
+#include "platform/picture/overlay.h"
+#include "platform/picture/textrender.h"
 
 namespace host {
 namespace {
