@@ -45,8 +45,8 @@ struct Scene {
 
   Scene() {
     host::ResetMachine();
-    host::Configure(host::Config{});
-    host::Start(host::MakeHeadlessBackend());
+    platform::Configure(platform::Config{});
+    platform::Start(platform::MakeHeadlessBackend());
     gfx::InitGraphics();
     gfx::AllocateDrawPage();
     gfx::AllocateBackgroundPage();

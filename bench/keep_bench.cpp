@@ -37,8 +37,8 @@ void Step(host::Machine& m, uint64_t tick) {
 void BM_RefreshKeep(benchmark::State& state) {
   const bool told = state.range(0) != 0;
   auto m = PlayPicture();
-  host::FrameRing ring;
-  host::SourcePicture picture(host::kArgb8888);
+  platform::FrameRing ring;
+  platform::SourcePicture picture(platform::kArgb8888);
   uint64_t tick = 1;
   for (auto _ : state) {
     Step(*m, tick);
@@ -51,7 +51,7 @@ BENCHMARK(BM_RefreshKeep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_RingKeep(benchmark::State& state) {
   auto m = PlayPicture();
-  host::FrameRing ring;
+  platform::FrameRing ring;
   uint64_t tick = 1;
   for (auto _ : state) {
     Step(*m, tick);
@@ -63,7 +63,7 @@ BENCHMARK(BM_RingKeep)->Unit(benchmark::kMicrosecond);
 
 void BM_PictureHash(benchmark::State& state) {
   auto m = PlayPicture();
-  for (auto _ : state) benchmark::DoNotOptimize(host::PictureHash(*m));
+  for (auto _ : state) benchmark::DoNotOptimize(platform::PictureHash(*m));
 }
 BENCHMARK(BM_PictureHash)->Unit(benchmark::kMicrosecond);
 

@@ -32,12 +32,12 @@ void BM_MenuPicture(benchmark::State& state) {
   for (int i = 0; i < 320 * 200; ++i) m->display[i] = static_cast<uint8_t>(i * 7 + i / 320);
   for (int i = 0; i < 256; ++i) m->dac[i][0] = m->dac[i][1] = m->dac[i][2] = static_cast<uint8_t>(i / 4);
   std::vector<uint32_t> out(static_cast<size_t>(w) * h);
-  host::FrameRenderer frame(host::kArgb8888);
-  host::Menu menu(1);
+  platform::FrameRenderer frame(platform::kArgb8888);
+  platform::Menu menu(1);
   menu.Open();
   for (auto _ : state) {
-    menu.Press(host::MenuInput::Down);
-    const host::MenuPicture picture = menu.Picture();
+    menu.Press(platform::MenuInput::Down);
+    const platform::MenuPicture picture = menu.Picture();
     benchmark::DoNotOptimize(frame.Render(*m, false, true, out.data(), w, w, h, {}, {}, nullptr, &picture));
   }
 }
@@ -53,31 +53,31 @@ void BM_MenuSlotList(benchmark::State& state) {
     return;
   }
   setenv("XDG_DATA_HOME", dir, 1);
-  host::Config config;
+  platform::Config config;
   config.dataDir = QUORVANE_BENCH_DATA;
-  host::Configure(config);
-  std::vector<host::ScriptAction> events;
+  platform::Configure(config);
+  std::vector<platform::ScriptAction> events;
   for (uint64_t i = 0; i < 2000; ++i)
     events.push_back(
-        {i * 10, i % 2 ? host::ScriptAction::KeyUp : host::ScriptAction::KeyDown, false, host::keys::Left});
+        {i * 10, i % 2 ? platform::ScriptAction::KeyUp : platform::ScriptAction::KeyDown, false, host::keys::Left});
   const std::string text =
-      host::FormatState({12, 0, 0, 0}, 0, events, 20000, 0x1234, host::DataFingerprint(QUORVANE_BENCH_DATA));
+      platform::FormatState({12, 0, 0, 0}, 0, events, 20000, 0x1234, platform::DataFingerprint(QUORVANE_BENCH_DATA));
   std::string why;
   auto m = std::make_unique<host::Machine>();
   m->mode = 19;
   for (int i = 0; i < 320 * 200; ++i) m->display[i] = static_cast<uint8_t>(i * 7 + i / 320);
   for (int i = 0; i < 256; ++i) m->dac[i][0] = m->dac[i][1] = m->dac[i][2] = static_cast<uint8_t>(i / 4);
-  const std::vector<uint8_t> png = host::EncodeSlotPicture(host::MakeThumbnail(*m), {"play", 3, 1230, 1});
+  const std::vector<uint8_t> png = platform::EncodeSlotPicture(platform::MakeThumbnail(*m), {"play", 3, 1230, 1});
   for (int64_t i = 0; i < state.range(0); ++i)
-    if (const auto slot = host::SaveStateSlot(host::StatesDirectory(), text, &why))
-      host::WriteFileBytes(host::SlotPictureFile(slot->file.string()), png);
+    if (const auto slot = platform::SaveStateSlot(platform::StatesDirectory(), text, &why))
+      platform::WriteFileBytes(platform::SlotPictureFile(slot->file.string()), png);
   size_t listed = 0;
   for (auto _ : state) {
-    const std::vector<host::CheckedSlot> slots = host::CheckedStateSlots();
+    const std::vector<platform::CheckedSlot> slots = platform::CheckedStateSlots();
     listed = slots.size();
     if (!slots.empty() && !slots.front().refused.empty()) state.SkipWithError(slots.front().refused.c_str());
-    for (const host::CheckedSlot& c : slots)
-      if (!host::ReadSlotPicture(host::SlotPictureFile(c.slot.file.string())).picture)
+    for (const platform::CheckedSlot& c : slots)
+      if (!platform::ReadSlotPicture(platform::SlotPictureFile(c.slot.file.string())).picture)
         state.SkipWithError("a slot's picture did not read back");
   }
   state.counters["slots"] = static_cast<double>(listed);

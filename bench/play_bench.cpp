@@ -29,9 +29,9 @@ struct Start {
 Start MakeStart() {
   // A script that never runs out, so ten minutes of logical time without
   // input do not end the headless run in the middle of the measurement.
-  host::Config config;
-  config.script = host::ParseScript("wait 100000000\n", "bench");
-  host::RestartHeadless(config);
+  platform::Config config;
+  config.script = platform::ParseScript("wait 100000000\n", "bench");
+  platform::RestartHeadless(config);
   gfx::InitGraphics();
   gfx::ReleaseDrawPage();
   gfx::ReleaseBackgroundPage();

@@ -34,7 +34,7 @@ constexpr double kTicksPerMinute = host::kRefreshesPerSecond * 60;
 
 // A headless backend that does something at every refresh's poll (where a live
 // backend's F9 would) and keeps the notices it is shown.
-class Probe final : public host::Backend {
+class Probe final : public platform::Backend {
  public:
   std::function<void()> atPoll;
   std::vector<std::string>* notices = nullptr;  // outlives the probe, which the run's end destroys
@@ -47,8 +47,8 @@ class Probe final : public host::Backend {
 
 // Runs the program in this process on `script`, through main()'s loop, after
 // powering everything on afresh.
-void RunHere(host::Script script, std::unique_ptr<Probe> probe) {
-  host::Config config;
+void RunHere(platform::Script script, std::unique_ptr<Probe> probe) {
+  platform::Config config;
   config.dataDir = QUORVANE_BENCH_DATA;
   config.script = std::move(script);
   config.clock = config.script.clock;
@@ -58,7 +58,7 @@ void RunHere(host::Script script, std::unique_ptr<Probe> probe) {
 
 // The demo up to the menu after its title, then its games from that menu back
 // to it, over and over for `minutes`.
-host::Script LongPlay(int minutes) {
+platform::Script LongPlay(int minutes) {
   std::ifstream in(std::string(QUORVANE_BENCH_SOURCE) + "/data/demo.txt");
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -67,10 +67,10 @@ host::Script LongPlay(int minutes) {
   for (size_t i = 4; i < 8 && i < lines.size(); ++i) head += lines[i] + "\n";
   for (size_t i = 8; i < 5672 && i < lines.size(); ++i) round += lines[i] + "\n";
   text = head;
-  const host::Script once = host::ParseScript(head + round, "round");
+  const platform::Script once = platform::ParseScript(head + round, "round");
   const uint64_t want = static_cast<uint64_t>(minutes * kTicksPerMinute);
   for (uint64_t at = 0; at < want; at += once.endTick) text += round;
-  return host::ParseScript(text + "wait 100000\n", "long play");
+  return platform::ParseScript(text + "wait 100000\n", "long play");
 }
 
 // The states of LongPlay at 1, 10 and 60 minutes, by minutes.
@@ -80,8 +80,8 @@ const std::map<int, std::string>& States() {
     auto probe = std::make_unique<Probe>();
     probe->atPoll = [&taken] {
       for (int minutes : {1, 10, 60})
-        if (host::Tick() == static_cast<uint64_t>(minutes * kTicksPerMinute)) taken[minutes] = host::CurrentState();
-      if (taken.size() == 3) host::RequestQuit();
+        if (host::Tick() == static_cast<uint64_t>(minutes * kTicksPerMinute)) taken[minutes] = platform::CurrentState();
+      if (taken.size() == 3) platform::RequestQuit();
     };
     RunHere(LongPlay(61), std::move(probe));
     return taken;
@@ -98,7 +98,7 @@ struct Load {
   uint64_t replayed = 0;   // the refreshes replayed: from the checkpoint, or from power-on
   size_t checkpoints = 0;  // kept at the load
 };
-Load TimeLoad(host::Script session, uint64_t loadAt, const std::string& text, uint64_t endTick) {
+Load TimeLoad(platform::Script session, uint64_t loadAt, const std::string& text, uint64_t endTick) {
   using Clock = std::chrono::steady_clock;
   Clock::time_point loaded{}, restored{};
   bool asked = false;
@@ -109,13 +109,13 @@ Load TimeLoad(host::Script session, uint64_t loadAt, const std::string& text, ui
   probe->atPoll = [&] {
     if (!asked && host::Tick() >= loadAt) {
       asked = true;
-      load.checkpoints = host::KeptCheckpoints().Kept().size();
+      load.checkpoints = platform::KeptCheckpoints().Kept().size();
       loaded = Clock::now();
-      host::LoadStateText(text, "bench");
+      platform::LoadStateText(text, "bench");
     } else if (asked && host::Tick() >= endTick && restored == Clock::time_point{}) {
       restored = Clock::now();
-      load.replayed = endTick - host::LastRestoreStart();
-      host::RequestQuit();
+      load.replayed = endTick - platform::LastRestoreStart();
+      platform::RequestQuit();
     }
   };
   RunHere(std::move(session), std::move(probe));
@@ -135,9 +135,9 @@ void BM_RestoreState(benchmark::State& state) {
     return;
   }
   const std::string& text = found->second;
-  const uint64_t endTick = host::ParseScript(text, "state").state->endTick;
+  const uint64_t endTick = platform::ParseScript(text, "state").state->endTick;
   for (auto _ : state) {
-    const Load load = TimeLoad(host::ParseScript("wait 100000000\n", "idle"), 0, text, endTick);
+    const Load load = TimeLoad(platform::ParseScript("wait 100000000\n", "idle"), 0, text, endTick);
     if (load.seconds < 0) {
       state.SkipWithError(("the state did not load: " + load.notice).c_str());
       return;
@@ -158,7 +158,7 @@ void BM_RestoreInSession(benchmark::State& state) {
     return;
   }
   const std::string& text = found->second;
-  const uint64_t endTick = host::ParseScript(text, "state").state->endTick;
+  const uint64_t endTick = platform::ParseScript(text, "state").state->endTick;
   const uint64_t loadAt = endTick + static_cast<uint64_t>(kTicksPerMinute / 2);
   Load load;
   for (auto _ : state) {
@@ -174,7 +174,7 @@ void BM_RestoreInSession(benchmark::State& state) {
   state.counters["checkpoints"] = static_cast<double>(load.checkpoints);
   // What one checkpoint holds: the machine, and the program's memory (its two
   // pages and the font among it).
-  state.counters["checkpoint_bytes"] = static_cast<double>(sizeof(host::Checkpoint) + sizeof(game::ProgramMemory));
+  state.counters["checkpoint_bytes"] = static_cast<double>(sizeof(platform::Checkpoint) + sizeof(game::ProgramMemory));
 }
 BENCHMARK(BM_RestoreInSession)->Arg(1)->Arg(10)->Arg(60)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -185,19 +185,19 @@ BENCHMARK(BM_RestoreInSession)->Arg(1)->Arg(10)->Arg(60)->Iterations(3)->UseManu
 // parse it and the heap it takes, per event.
 void BM_ParseLargestState(benchmark::State& state) {
   std::string text = "state-version 1\nstate-data 0000000000000000\nclock 12:00:00.00\n";
-  const uint64_t endTick = host::kMaxScriptActions / 2;  // a press and a release a character
+  const uint64_t endTick = platform::kMaxScriptActions / 2;  // a press and a release a character
   for (size_t typed = 0; typed < endTick; typed += 1000)
     text += "type " + std::string(std::min<size_t>(1000, endTick - typed), 'a') + "\n";
   text += "state-end " + std::to_string(endTick) + " 0000000000000000\n";
   double heapPerEvent = 0;
   for (auto _ : state) {
     const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
-    const host::Script script = host::ParseScript(text, "state");
+    const platform::Script script = platform::ParseScript(text, "state");
     const size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
     heapPerEvent = static_cast<double>(after - before) / static_cast<double>(script.actions.size());
     benchmark::DoNotOptimize(script.actions.data());
   }
-  state.counters["events"] = static_cast<double>(host::kMaxScriptActions);
+  state.counters["events"] = static_cast<double>(platform::kMaxScriptActions);
   state.counters["heap_bytes_per_event"] = heapPerEvent;
 }
 BENCHMARK(BM_ParseLargestState)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -30,7 +30,7 @@
 namespace {
 
 using host::Machine;
-using host::Rect;
+using platform::Rect;
 
 // ---- The demo's play frames ----
 
@@ -77,21 +77,21 @@ struct Window {
   Window(int width, int height) {
     StartVideo();
     window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_HIDDEN);
-    presenter = host::sdl::MakeSurfacePresenter(window, {});
+    presenter = platform::sdl::MakeSurfacePresenter(window, {});
   }
   ~Window() {
     presenter.reset();
     SDL_DestroyWindow(window);
   }
   SDL_Window* window;
-  std::unique_ptr<host::sdl::Presenter> presenter;
+  std::unique_ptr<platform::sdl::Presenter> presenter;
 };
 
 struct SoftwareRenderer {
   SoftwareRenderer(int width, int height)
       : surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)),
         renderer(SDL_CreateSoftwareRenderer(surface)),
-        presenter(host::sdl::MakeTexturePresenter(renderer, {})) {}
+        presenter(platform::sdl::MakeTexturePresenter(renderer, {})) {}
   ~SoftwareRenderer() {
     presenter.reset();
     SDL_DestroyRenderer(renderer);
@@ -99,7 +99,7 @@ struct SoftwareRenderer {
   }
   SDL_Surface* surface;
   SDL_Renderer* renderer;
-  std::unique_ptr<host::sdl::Presenter> presenter;
+  std::unique_ptr<platform::sdl::Presenter> presenter;
 };
 
 void Label(benchmark::State& state, const char* what) {
@@ -128,7 +128,7 @@ void BM_FloorPlayRows(benchmark::State& state) {
   const auto& frames = PlayFrames();
   std::vector<uint32_t> from(static_cast<size_t>(width) * height, 1), to(from.size());
   std::vector<std::vector<Rect>> rects;
-  host::FrameRenderer renderer(host::kArgb8888);
+  platform::FrameRenderer renderer(platform::kArgb8888);
   for (const auto& m : frames) rects.push_back(renderer.Render(*m, true, false, to.data(), width, width, height, {}));
   rects[0] =
       renderer.Render(*frames[0], true, false, to.data(), width, width, height, {});  // from the last, as the loop goes

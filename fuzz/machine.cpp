@@ -42,10 +42,10 @@ void StartMachine() {
   dataDir = pattern;
   std::atexit(RemoveDataDir);
 
-  host::Config config;
+  platform::Config config;
   config.dataDir = dataDir.string();
   config.startDir = dataDir.string();
-  host::RestartHeadless(config);
+  platform::RestartHeadless(config);
   gfx::InitGraphics();
   gfx::GetRomFonts();
   gfx::AllocateDrawPage();

@@ -84,7 +84,8 @@ void CheckLoadAndSave(std::string_view text, uint8_t pick) {
     fs::create_symlink("middle", path);
   }
   std::string before(text);
-  if (padded) before.append(host::kMaxSettingsBytes + 1 - std::min(before.size(), host::kMaxSettingsBytes), '#');
+  if (padded)
+    before.append(platform::kMaxSettingsBytes + 1 - std::min(before.size(), platform::kMaxSettingsBytes), '#');
   if (!missing) {
     std::ofstream(file, std::ios::binary) << before;
     Check(::chmod(file.c_str(), mode) == 0);
@@ -93,14 +94,14 @@ void CheckLoadAndSave(std::string_view text, uint8_t pick) {
   const auto made = entries();
 
   std::vector<std::string> warnings;
-  const host::WindowSettings loaded = host::LoadSettings(path.string(), &warnings);
+  const platform::WindowSettings loaded = platform::LoadSettings(path.string(), &warnings);
   const bool unreadable = !missing && (mode & 0400) == 0 && ::geteuid() != 0;  // root reads a 0000 file
   if (padded || unreadable)
-    Check(loaded == host::WindowSettings{} && warnings.size() == 1);
+    Check(loaded == platform::WindowSettings{} && warnings.size() == 1);
   else
-    Check(loaded == host::ParseSettings(missing ? "" : before, nullptr));
+    Check(loaded == platform::ParseSettings(missing ? "" : before, nullptr));
 
-  const host::SaveResult saved = host::SaveSetting(path.string(), key, value);
+  const platform::SaveResult saved = platform::SaveSetting(path.string(), key, value);
   const bool refused = !missing && (padded || (mode & 0222) == 0);
   Check(saved.saved == !refused);
   Check(saved.saved == saved.message.empty());
@@ -119,10 +120,10 @@ void CheckLoadAndSave(std::string_view text, uint8_t pick) {
     return;
   }
   const std::string after = Contents(file);
-  Check(after == host::WithSetting(missing ? "" : before, key, value));
-  host::WindowSettings expected = host::ParseSettings(missing ? "" : before, nullptr);
-  host::SetSetting(expected, *host::FindSettingRow(key), value);
-  Check(host::ParseSettings(after, nullptr) == expected);
+  Check(after == platform::WithSetting(missing ? "" : before, key, value));
+  platform::WindowSettings expected = platform::ParseSettings(missing ? "" : before, nullptr);
+  platform::SetSetting(expected, *platform::FindSettingRow(key), value);
+  Check(platform::ParseSettings(after, nullptr) == expected);
 }
 
 }  // namespace
@@ -130,15 +131,15 @@ void CheckLoadAndSave(std::string_view text, uint8_t pick) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> warnings;
-  host::WindowSettings parsed = host::ParseSettings(text, &warnings);
+  platform::WindowSettings parsed = platform::ParseSettings(text, &warnings);
   Check(warnings.size() <= 11);
   for (size_t i = 0; i < warnings.size(); ++i)
     Check(i < 10 ? warnings[i].starts_with("line ") : warnings[i].ends_with(" more bad lines"));
   for (const std::string& w : warnings)
     Check(std::all_of(w.begin(), w.end(), [](char c) { return c >= 0x20 && c <= 0x7e; }));
 
-  const std::string rewritten = host::WithSetting(text, "fullscreen", "yes");
-  host::WindowSettings again = host::ParseSettings(rewritten, nullptr);
+  const std::string rewritten = platform::WithSetting(text, "fullscreen", "yes");
+  platform::WindowSettings again = platform::ParseSettings(rewritten, nullptr);
   Check(again.fullscreen);
   parsed.fullscreen = true;
   Check(again == parsed);

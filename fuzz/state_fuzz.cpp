@@ -13,33 +13,33 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  host::Script script;
+  platform::Script script;
   try {
-    script = host::ParseScript(text, "state.txt");
-  } catch (const host::ScriptError& e) {
+    script = platform::ParseScript(text, "state.txt");
+  } catch (const platform::ScriptError& e) {
     const std::string_view what = e.what();
     fuzz::Check(what.rfind("state.txt:", 0) == 0, "a refusal doesn't name the file");
     fuzz::Check(what.size() < 200, "a refusal quotes too much of the text");
     return 0;
   }
-  const std::string why = host::CheckState(script, ".");
+  const std::string why = platform::CheckState(script, ".");
   if (!script.state) {
     fuzz::Check(!why.empty(), "a script without a state's header passes as a state");
     return 0;
   }
-  const host::StateMark& mark = *script.state;
+  const platform::StateMark& mark = *script.state;
   fuzz::Check(mark.endTick == script.endTick, "a state's end is not where its timeline ends");
   fuzz::Check(mark.data.size() == 16, "a data fingerprint that is not 16 digits");
-  for (const host::ScriptAction& a : script.actions)
+  for (const platform::ScriptAction& a : script.actions)
     fuzz::Check(a.tick <= mark.endTick, "an event past the state's end");
   // Written out again: the same timeline. A shot and an event at the end tick
   // itself are no part of a state, and a state written by us has none.
-  std::vector<host::ScriptAction> events;
-  for (const host::ScriptAction& a : script.actions)
-    if (a.kind != host::ScriptAction::Shot && a.tick < mark.endTick) events.push_back(a);
-  const host::Script again = host::ParseScript(
-      host::FormatState(script.clock.value_or(host::TimeOfDay{0, 0, 0, 0}), script.language.value_or(0), events,
-                        mark.endTick, mark.hash, mark.data, mark.machine),
+  std::vector<platform::ScriptAction> events;
+  for (const platform::ScriptAction& a : script.actions)
+    if (a.kind != platform::ScriptAction::Shot && a.tick < mark.endTick) events.push_back(a);
+  const platform::Script again = platform::ParseScript(
+      platform::FormatState(script.clock.value_or(host::TimeOfDay{0, 0, 0, 0}), script.language.value_or(0), events,
+                            mark.endTick, mark.hash, mark.data, mark.machine),
       "again.txt");
   fuzz::Check(again.state && again.state->endTick == mark.endTick && again.state->hash == mark.hash &&
                   again.state->data == mark.data && again.state->machine == mark.machine,

@@ -115,14 +115,14 @@ struct Flag {
   std::string_view flag;
   bool takesValue;
   const OptionRow* option = nullptr;
-  const host::SettingRow* setting = nullptr;
+  const platform::SettingRow* setting = nullptr;
   bool off = false;
 };
 
 std::vector<Flag> Flags() {
   std::vector<Flag> flags;
   for (const OptionRow& row : kOptionRows) flags.push_back({row.flag, !row.valueName.empty(), &row});
-  for (const host::SettingRow& row : host::SettingRows()) {
+  for (const platform::SettingRow& row : platform::SettingRows()) {
     flags.push_back({row.flag, !row.valueName.empty(), nullptr, &row});
     if (!row.offFlag.empty()) flags.push_back({row.offFlag, false, nullptr, &row, true});
   }
@@ -172,7 +172,7 @@ std::string_view Nearest(const std::vector<Flag>& flags, std::string_view given)
 }
 
 [[noreturn]] void UnknownOption(const std::vector<Flag>& flags, std::string_view given) {
-  std::string message = "unknown option " + host::Shown(given);
+  std::string message = "unknown option " + platform::Shown(given);
   if (const std::string_view meant = Nearest(flags, given); !meant.empty())
     message.append("; did you mean ").append(meant).append("?");
   Bad(message + " (quorvane --help lists them)");
@@ -231,7 +231,7 @@ std::string UsageText() {
         out, row.shortName,
         row.valueName.empty() ? std::string(row.flag) : std::string(row.flag) + " " + std::string(row.valueName),
         row.help);
-  for (const host::SettingRow& row : host::SettingRows()) {
+  for (const platform::SettingRow& row : platform::SettingRows()) {
     std::string flag(row.flag);
     if (!row.valueName.empty()) flag.append(" ").append(row.valueName);
     if (!row.offFlag.empty() && row.offHelp.empty()) flag.append(", ").append(row.offFlag);
@@ -254,13 +254,13 @@ std::string UsageText() {
       "A game controller plays as keys: D-pad and left stick the arrows, A Enter, B Esc,\n"
       "X and Y Space, Start the pause.\n"
       "\n";
-  std::string settings = "Settings: " + host::SettingsPlace() + ", ";
+  std::string settings = "Settings: " + platform::SettingsPlace() + ", ";
   settings += "key = value lines:";
-  for (const host::SettingRow& row : host::SettingRows()) settings.append(" ").append(row.key).append(",");
+  for (const platform::SettingRow& row : platform::SettingRows()) settings.append(" ").append(row.key).append(",");
   settings.back() = ';';
   settings += " KEY = KEY rewires a key (A = Left); pad-INPUT = KEY, pause or none maps a controller input (";
-  for (int i = 0; i < host::kPadInputs; ++i)
-    settings.append(i ? " " : "").append(host::PadInputName(static_cast<host::PadInput>(i)));
+  for (int i = 0; i < platform::kPadInputs; ++i)
+    settings.append(i ? " " : "").append(platform::PadInputName(static_cast<platform::PadInput>(i)));
   settings += "). The command line wins. Yes or no: also on/off, true/false, 1/0; names in any case.";
   out += Wrapped(settings, 88);
   out +=
@@ -322,13 +322,14 @@ Options ParseCommandLine(int argc, char** argv) {
       flag.option->apply(o, value);
     } else if (!flag.takesValue) {
       o.window.Set(std::string(flag.setting->key), flag.off ? "no" : "yes");
-    } else if (const std::optional<std::string> v = host::SettingValue(*flag.setting, value)) {
+    } else if (const std::optional<std::string> v = platform::SettingValue(*flag.setting, value)) {
       o.window.Set(std::string(flag.setting->key), *v);
     } else {
-      Bad(std::string(flag.flag) + " wants " + host::SettingWants(*flag.setting) + ", not " + host::Shown(value));
+      Bad(std::string(flag.flag) + " wants " + platform::SettingWants(*flag.setting) + ", not " +
+          platform::Shown(value));
     }
   }
-  if (optind < argc) Bad("unexpected argument " + host::Shown(argv[optind]) + ": quorvane takes options only");
+  if (optind < argc) Bad("unexpected argument " + platform::Shown(argv[optind]) + ": quorvane takes options only");
   if (o.timedemo && (!o.headless || o.input.empty())) Bad("--timedemo needs --headless and --input");
   if (!o.verify.empty() && (o.headless || !o.input.empty() || !o.loadState.empty() || !o.record.empty() ||
                             !o.hashLog.empty() || !o.shots.empty() || !o.video.empty() || !o.window.given.empty()))

@@ -15,7 +15,7 @@
 #include "platform/live/window_options.h"
 
 // The outputs go to the run's Config as they are.
-struct Options : host::Outputs {
+struct Options : platform::Outputs {
   bool headless = false;
   std::string input;
   std::string loadState;

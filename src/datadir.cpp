@@ -11,7 +11,7 @@ namespace {
 
 fs::path ExecutableDirectory(const char* argv0) {
   std::error_code ec;
-  fs::path self = host::ExecutableFile();
+  fs::path self = platform::ExecutableFile();
   if (self.empty()) self = fs::absolute(argv0, ec);
   return self.parent_path();
 }
@@ -26,17 +26,17 @@ std::string FindDataDirectory(const std::optional<std::string>& given, const cha
   if (given) return *given;
   std::error_code ec;
   fs::path cwd = fs::current_path(ec);
-  if (HoldsData(cwd)) return host::PathText(cwd);
+  if (HoldsData(cwd)) return platform::PathText(cwd);
   fs::path bin = ExecutableDirectory(argv0);
   for (const fs::path& candidate : {bin / ".." / "share" / "quorvane", bin / "data"}) {
-    if (HoldsData(candidate)) return host::PathText(fs::weakly_canonical(candidate, ec));
+    if (HoldsData(candidate)) return platform::PathText(fs::weakly_canonical(candidate, ec));
   }
-  return host::PathText(cwd);
+  return platform::PathText(cwd);
 }
 
 std::string DataDirectoryProblem(const std::string& dir) {
   std::error_code ec;
-  const fs::file_status status = fs::status(host::PathOf(dir), ec);
+  const fs::file_status status = fs::status(platform::PathOf(dir), ec);
   if (!fs::exists(status)) return "no such directory";
   if (!fs::is_directory(status)) return "not a directory";
   return "";

@@ -84,19 +84,19 @@ std::string Hex(uint64_t v) {
 
 std::string Seconds(uint64_t refreshes) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(refreshes) / host::kRefreshHz);
+  std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(refreshes) / platform::kRefreshHz);
   return text;
 }
 
 std::string Clock(uint64_t refreshes) {
-  const double s = static_cast<double>(refreshes) / host::kRefreshHz;
+  const double s = static_cast<double>(refreshes) / platform::kRefreshHz;
   char text[32];
   std::snprintf(text, sizeof text, "%d:%04.1f", static_cast<int>(s / 60), s - 60 * static_cast<int>(s / 60));
   return text;
 }
 
 std::string LocalDate(int64_t seconds) {
-  const std::tm tm = host::LocalTime(static_cast<std::time_t>(seconds));
+  const std::tm tm = platform::LocalTime(static_cast<std::time_t>(seconds));
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &tm);
   return text;
@@ -104,10 +104,10 @@ std::string LocalDate(int64_t seconds) {
 
 }  // namespace
 
-host::RecordChecker ChildChecker(const std::filesystem::path& executable, const std::string& dataDir,
-                                 const std::filesystem::path& folder) {
+platform::RecordChecker ChildChecker(const std::filesystem::path& executable, const std::string& dataDir,
+                                     const std::filesystem::path& folder) {
   return [executable, dataDir, folder](const std::string& text) {
-    host::CheckResult result;
+    platform::CheckResult result;
 #ifdef _WIN32
     (void)text;
     result.why = "a game can't be checked on this system yet";
@@ -120,8 +120,8 @@ host::RecordChecker ChildChecker(const std::filesystem::path& executable, const 
     // and is gone after it.
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    std::string temp = host::PathText(folder / ".check-XXXXXX");
-    const int fd = host::MakeTemporary(temp);
+    std::string temp = platform::PathText(folder / ".check-XXXXXX");
+    const int fd = platform::MakeTemporary(temp);
     if (fd < 0) {
       result.why = std::string("no file to check it in: ") + std::strerror(errno);
       return result;
@@ -137,9 +137,9 @@ host::RecordChecker ChildChecker(const std::filesystem::path& executable, const 
     std::string out;
     const int status =
         done == text.size()
-            ? RunChild({host::PathText(executable), "--verify", temp, "--data-dir", dataDir}, kCheckSeconds, out)
+            ? RunChild({platform::PathText(executable), "--verify", temp, "--data-dir", dataDir}, kCheckSeconds, out)
             : -2;
-    host::RemoveFile(temp);
+    platform::RemoveFile(temp);
     std::smatch m;
     static const std::regex line(": tick ([0-9]+), machine ([0-9a-f]{16}), score ([0-9]+), matched\n");
     if (status == 0 && std::regex_search(out, m, line)) {
@@ -152,7 +152,7 @@ host::RecordChecker ChildChecker(const std::filesystem::path& executable, const 
       result.why = "its replay did not finish in " + std::to_string(kCheckSeconds) + " s";
     } else {
       const size_t end = out.find('\n');
-      result.why = "its replay says " + host::Escaped(out.substr(0, std::min<size_t>(end, 300)));
+      result.why = "its replay says " + platform::Escaped(out.substr(0, std::min<size_t>(end, 300)));
     }
 #endif
     return result;
@@ -160,24 +160,25 @@ host::RecordChecker ChildChecker(const std::filesystem::path& executable, const 
 }
 
 int PrintScores(bool withSplits) {
-  const std::filesystem::path folder = host::HallDirectory();
-  const host::Hall hall = host::ReadHall(folder);
-  for (const host::RefusedFile& r : hall.refused)
-    std::fprintf(stderr, "quorvane: %s refused: %s\n", host::Escaped(host::PathText(r.file)).c_str(), r.why.c_str());
+  const std::filesystem::path folder = platform::HallDirectory();
+  const platform::Hall hall = platform::ReadHall(folder);
+  for (const platform::RefusedFile& r : hall.refused)
+    std::fprintf(stderr, "quorvane: %s refused: %s\n", platform::Escaped(platform::PathText(r.file)).c_str(),
+                 r.why.c_str());
   if (!hall.unreadable.empty()) {
     std::fprintf(stderr, "quorvane: can't read the hall of fame in %s: %s\n",
-                 host::Escaped(host::PathText(folder)).c_str(), hall.unreadable.c_str());
+                 platform::Escaped(platform::PathText(folder)).c_str(), hall.unreadable.c_str());
     return 1;
   }
   if (hall.entries.empty()) {
-    std::printf("The hall of fame is empty (%s).\n", host::Escaped(host::PathText(folder)).c_str());
+    std::printf("The hall of fame is empty (%s).\n", platform::Escaped(platform::PathText(folder)).c_str());
     return 0;
   }
-  const host::Record* kind = nullptr;
+  const platform::Record* kind = nullptr;
   int place = 0;
-  for (const host::HallEntry& e : hall.entries) {
-    const host::Record& r = e.record;
-    if (!kind || !host::SameKind(*kind, r)) {
+  for (const platform::HallEntry& e : hall.entries) {
+    const platform::Record& r = e.record;
+    if (!kind || !platform::SameKind(*kind, r)) {
       std::printf("%sLength %d, %s\n", kind ? "\n" : "", r.difficulty, r.collect ? "collect mode" : "growth");
       std::printf("  # %10s %5s %8s %16s %5s  %-16s %s\n", "score", "level", "play", "date", "ended", "machine",
                   "file");
@@ -186,7 +187,7 @@ int PrintScores(bool withSplits) {
     }
     std::printf("%3d %10" PRIu64 " %5d %8s %16s %5s  %s %s\n", ++place, r.score, r.level, Clock(r.playTicks).c_str(),
                 LocalDate(r.date).c_str(), r.crashed ? "crash" : "esc", Hex(r.machine).c_str(),
-                host::Escaped(e.file.filename().string()).c_str());
+                platform::Escaped(e.file.filename().string()).c_str());
     if (withSplits)
       for (size_t i = 0; i < r.splits.size(); ++i)
         std::printf("      level %d: %u frames, %s\n", r.level - static_cast<int>(r.splits.size() - 1 - i), r.splits[i],

@@ -2,8 +2,8 @@
 // game before it is kept (platform/session/records.h).
 //
 // Usage (main): return PrintScores(withSplits);   // --scores [--splits]
-//   const auto hall = host::HallDirectory();
-//   host::KeepRecords(hall, ChildChecker(host::ExecutableFile(), dataDir, hall));
+//   const auto hall = platform::HallDirectory();
+//   platform::KeepRecords(hall, ChildChecker(platform::ExecutableFile(), dataDir, hall));
 // The check replays the record in a process of its own, `quorvane --verify`
 // on a temporary file of the hall's folder (.check-XXXXXX, gone after), so
 // the game under way is left as it is; it is given kCheckSeconds.
@@ -16,8 +16,8 @@
 
 inline constexpr int kCheckSeconds = 60;
 
-host::RecordChecker ChildChecker(const std::filesystem::path& executable, const std::string& dataDir,
-                                 const std::filesystem::path& folder);
+platform::RecordChecker ChildChecker(const std::filesystem::path& executable, const std::string& dataDir,
+                                     const std::filesystem::path& folder);
 // The table on stdout, the files refused on stderr. Returns the exit status:
 // 0, or 1 when the hall's folder can't be read.
 int PrintScores(bool withSplits);

@@ -23,7 +23,7 @@ struct Keep {
 // little-endian bytes. Byte by byte in one stream, the whole state took a
 // third of a millisecond, which every load pays.
 struct Hash {
-  static constexpr uint64_t kOffset = host::Fnv1a::kOffset, kPrime = host::Fnv1a::kPrime;
+  static constexpr uint64_t kOffset = platform::Fnv1a::kOffset, kPrime = platform::Fnv1a::kPrime;
   uint64_t lanes[8] = {kOffset, kOffset, kOffset, kOffset, kOffset, kOffset, kOffset, kOffset};
   uint64_t words = 0;  // words taken so far
   uint8_t partial[8] = {};
@@ -53,7 +53,7 @@ struct Hash {
       Word(partial);
       held = 0;
     }
-    host::Fnv1a h;
+    platform::Fnv1a h;
     h.Word(length);
     for (const uint64_t lane : lanes) h.Word(lane);
     return h.value;

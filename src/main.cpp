@@ -57,15 +57,15 @@ std::string NameScreen() {
 int main(int argc, char** argv) {
   // First of all: the script, the outputs and the data files may be FIFOs
   // whose opening blocks, and a signal must still end the program in order.
-  host::HandleStopSignals();
-  host::Utf8Arguments(argc, argv);
+  platform::HandleStopSignals();
+  platform::Utf8Arguments(argc, argv);
   Options options = ParseCommandLine(argc, argv);
 #ifndef __EMSCRIPTEN__
   if (!options.verify.empty()) {
-    host::Script script;
+    platform::Script script;
     try {
-      script = host::LoadScript(options.verify, true);
-    } catch (const host::ScriptError& e) {
+      script = platform::LoadScript(options.verify, true);
+    } catch (const platform::ScriptError& e) {
       std::fprintf(stderr, "%s\n", e.what());
       return 2;
     }
@@ -74,26 +74,26 @@ int main(int argc, char** argv) {
   if (options.scores) return PrintScores(options.splits);
 #endif
 
-  host::Config config;
+  platform::Config config;
   std::error_code ec;
-  config.startDir = host::PathText(std::filesystem::current_path(ec));
+  config.startDir = platform::PathText(std::filesystem::current_path(ec));
   config.dataDir = FindDataDirectory(options.dataDir, argv[0]);
-  static_cast<host::Outputs&>(config) = options;
+  static_cast<platform::Outputs&>(config) = options;
   try {
     if (!options.loadState.empty()) {
       // The state's events first, then the input script's, its ticks counted
       // from the state's end; the state's clock is the run's.
-      config.script = host::LoadScript(options.loadState, true);
+      config.script = platform::LoadScript(options.loadState, true);
       config.fastForward = true;
       config.stateName = options.loadState;
       if (!config.script.state) {
         std::fprintf(stderr, "quorvane: can't load %s: %s\n", options.loadState.c_str(),
-                     host::CheckState(config.script, config.dataDir).c_str());
+                     platform::CheckState(config.script, config.dataDir).c_str());
         return 2;
       }
     }
     if (!options.input.empty()) {
-      host::Script input = host::LoadScript(options.input);
+      platform::Script input = platform::LoadScript(options.input);
       if (options.loadState.empty()) {
         config.script = std::move(input);
         config.stateName = options.input;
@@ -102,29 +102,30 @@ int main(int argc, char** argv) {
         // language is Finnish.
         if (input.language && *input.language != config.script.language.value_or(0)) {
           std::fprintf(stderr, "quorvane: the input script %s is a run in %s, but the state %s is in %s\n",
-                       options.input.c_str(), std::string(host::LanguageName(*input.language)).c_str(),
+                       options.input.c_str(), std::string(platform::LanguageName(*input.language)).c_str(),
                        options.loadState.c_str(),
-                       std::string(host::LanguageName(config.script.language.value_or(0))).c_str());
+                       std::string(platform::LanguageName(config.script.language.value_or(0))).c_str());
           return 2;
         }
         const uint64_t from = config.script.endTick;
         const auto shots = static_cast<uint32_t>(config.script.shotFiles.size());
-        for (host::ScriptAction& a : input.actions) {
+        for (platform::ScriptAction& a : input.actions) {
           a.tick += from;
-          if (a.kind == host::ScriptAction::Shot) a.shot += shots;
+          if (a.kind == platform::ScriptAction::Shot) a.shot += shots;
           config.script.actions.push_back(a);
         }
         for (std::string& file : input.shotFiles) config.script.shotFiles.push_back(std::move(file));
         config.script.endTick = from + input.endTick;
-        if (input.end) config.script.end = host::ScriptEnd{from + input.end->tick, input.end->how, input.end->machine};
+        if (input.end)
+          config.script.end = platform::ScriptEnd{from + input.end->tick, input.end->how, input.end->machine};
       }
     }
-  } catch (const host::ScriptError& e) {
+  } catch (const platform::ScriptError& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 2;
   }
   if (config.script.state)
-    if (const std::string why = host::CheckState(config.script, config.dataDir); !why.empty()) {
+    if (const std::string why = platform::CheckState(config.script, config.dataDir); !why.empty()) {
       std::fprintf(stderr, "quorvane: can't load %s: %s\n", config.stateName.c_str(), why.c_str());
       return 2;
     }
@@ -134,13 +135,13 @@ int main(int argc, char** argv) {
   // Finnish, as recordings made before there was a choice; a state that names
   // none is Finnish whatever --language says, or its hash could not hold.
   if (config.script.state && !config.script.language) config.script.language = 0;
-  const std::string* named = options.window.Find(host::SettingKey(&host::WindowSettings::language));
-  const std::optional<uint8_t> language = named ? host::FindLanguage(*named) : std::nullopt;
+  const std::string* named = options.window.Find(platform::SettingKey(&platform::WindowSettings::language));
+  const std::optional<uint8_t> language = named ? platform::FindLanguage(*named) : std::nullopt;
   if (config.script.language && language && *config.script.language != *language) {
     std::fprintf(stderr, "quorvane: --language %s, but the %s %s is a run in %s\n",
-                 std::string(host::LanguageName(*language)).c_str(),
+                 std::string(platform::LanguageName(*language)).c_str(),
                  options.loadState.empty() ? "input script" : "state", config.stateName.c_str(),
-                 std::string(host::LanguageName(*config.script.language)).c_str());
+                 std::string(platform::LanguageName(*config.script.language)).c_str());
     return 2;
   }
   config.language = config.script.language ? config.script.language : language;
@@ -148,42 +149,42 @@ int main(int argc, char** argv) {
   // Outputs that can't be written are found before the machine starts. Their
   // files are made beside the player's; nothing is replaced before the run starts.
   if (const std::string bad =
-          host::session::CheckOutputs(config, options.input.empty() ? options.loadState : options.input);
+          platform::session::CheckOutputs(config, options.input.empty() ? options.loadState : options.input);
       !bad.empty()) {
     std::fprintf(stderr, "quorvane: %s\n", bad.c_str());
     return 2;
   }
 
-  std::unique_ptr<host::Backend> backend;
+  std::unique_ptr<platform::Backend> backend;
 #ifdef __EMSCRIPTEN__
   // The browser tab, headless or live: either way the page must keep breathing.
-  backend = host::MakeWebBackend(options.headless, options.window, config);
-  host::SetScreenNamer(NameScreen);
+  backend = platform::MakeWebBackend(options.headless, options.window, config);
+  platform::SetScreenNamer(NameScreen);
 #else
   if (options.headless) {
-    backend = host::MakeHeadlessBackend();
+    backend = platform::MakeHeadlessBackend();
   } else {
 #ifdef QUORVANE_HAVE_SDL
-    backend = host::MakeSdlBackend(options.window, config);
+    backend = platform::MakeSdlBackend(options.window, config);
     // The window's games go to the hall of fame, each checked first (by a
     // process of its own, which only the POSIX build starts so far).
 #ifndef _WIN32
     if (backend) {
-      const std::filesystem::path hall = host::HallDirectory();
-      host::KeepRecords(hall, ChildChecker(host::ExecutableFile(), config.dataDir, hall));
+      const std::filesystem::path hall = platform::HallDirectory();
+      platform::KeepRecords(hall, ChildChecker(platform::ExecutableFile(), config.dataDir, hall));
     }
 #endif
 #endif
     if (!backend) {
-      host::session::Discard();
+      platform::session::Discard();
       std::fprintf(stderr, "no display available; use --headless to run without one\n");
       return 1;
     }
   }
 #endif
 
-  host::Configure(std::move(config));
-  host::Start(std::move(backend));
+  platform::Configure(std::move(config));
+  platform::Start(std::move(backend));
   const auto wallStart = std::chrono::steady_clock::now();
   const int code = RunProgramLoop();
   if (options.timedemo) {
@@ -192,5 +193,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "timedemo: %u frames, %llu ticks, %.3f s, %.1f \u00b5s/frame\n", frames,
                  static_cast<unsigned long long>(host::Tick()), seconds, frames ? seconds * 1e6 / frames : 0.0);
   }
-  return host::Finish(code);
+  return platform::Finish(code);
 }

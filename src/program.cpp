@@ -21,11 +21,11 @@ namespace {
 
 // The program's memory as a checkpoint keeps it.
 // Built in place: the memory is too big to pass through the stack.
-struct KeptProgram final : host::ProgramCopy {
+struct KeptProgram final : platform::ProgramCopy {
   game::ProgramMemory memory = game::SaveProgram();
 };
 
-std::shared_ptr<const host::ProgramCopy> SaveProgram() {
+std::shared_ptr<const platform::ProgramCopy> SaveProgram() {
   // Not make_shared, whose value-initialisation would zero the whole memory
   // before the copy fills it.
   std::shared_ptr<const KeptProgram> kept(new KeptProgram);
@@ -37,14 +37,14 @@ std::shared_ptr<const host::ProgramCopy> SaveProgram() {
 
 // What the hall of fame reads of a game: the screen shown, the frames the
 // band's digits count, the level, the difficulty and the mode.
-host::GameView ReadGame() {
-  host::GameView v;
+platform::GameView ReadGame() {
+  platform::GameView v;
   using game::Screen;
   const Screen showing = game::Showing;
   if (showing == Screen::Intro || showing == Screen::Play)
-    v.phase = host::GameView::Phase::Playing;
+    v.phase = platform::GameView::Phase::Playing;
   else if (showing == Screen::End)
-    v.phase = host::GameView::Phase::Ended;
+    v.phase = platform::GameView::Phase::Ended;
   for (int k = 9; k >= 0; --k) v.frames = v.frames * 10 + game::ScoreDigits[k];
   // In play and after it the level counter is one past the level played; in
   // an intro it may not have moved on yet, so the level is left unknown there.
@@ -57,16 +57,16 @@ host::GameView ReadGame() {
 
 }  // namespace
 
-game::ProgramMemory& KeptProgramMemory(const host::Checkpoint& kept) {
+game::ProgramMemory& KeptProgramMemory(const platform::Checkpoint& kept) {
   return const_cast<KeptProgram&>(static_cast<const KeptProgram&>(*kept.program)).memory;
 }
 
 int RunProgramLoop() {
-  host::SetProgramSaver(&SaveProgram);
-  host::SetMachineHasher(static_cast<uint64_t (*)()>(&MachineHash));
-  host::SetSlotDescriber(&ProgramHolds);
-  host::SetGameReader(&ReadGame);
-  std::shared_ptr<const host::Checkpoint> from;
+  platform::SetProgramSaver(&SaveProgram);
+  platform::SetMachineHasher(static_cast<uint64_t (*)()>(&MachineHash));
+  platform::SetSlotDescriber(&ProgramHolds);
+  platform::SetGameReader(&ReadGame);
+  std::shared_ptr<const platform::Checkpoint> from;
   while (true) {
     gfx::InitGraphics();
     try {
@@ -75,29 +75,29 @@ int RunProgramLoop() {
         host::RestoreMachine(from->machine);
         const host::ResumePoint where = from->where;
         from.reset();
-        host::Resumed();
+        platform::Resumed();
         game::ResumeProgram(where);
       }
       game::RunProgram();
     } catch (const host::ProcessExit& stop) {
       int code = stop.code;
-      if (!host::RestartAfterExit(code)) return code;
-    } catch (const host::ProcessRestart&) {
-      host::RestartRun();
+      if (!platform::RestartAfterExit(code)) return code;
+    } catch (const platform::ProcessRestart&) {
+      platform::RestartRun();
     }
-    from = host::TakeResume();
+    from = platform::TakeResume();
     // From a checkpoint, RestoreProgram assigns the whole memory back; only a
     // start from power-on needs it made afresh.
     if (!from) game::ResetProgram();
   }
 }
 
-int RunFromPowerOn(host::Config config, std::unique_ptr<host::Backend> backend) {
-  host::Finish(0);
+int RunFromPowerOn(platform::Config config, std::unique_ptr<platform::Backend> backend) {
+  platform::Finish(0);
   host::PowerCycle();
-  host::ResetRun();
+  platform::ResetRun();
   game::ResetProgram();
-  host::Configure(std::move(config));
-  host::Start(std::move(backend));
-  return host::Finish(RunProgramLoop());
+  platform::Configure(std::move(config));
+  platform::Start(std::move(backend));
+  return platform::Finish(RunProgramLoop());
 }

@@ -9,8 +9,8 @@ uint64_t ShownScore() {
   return count * 10;
 }
 
-host::SlotHolds ProgramHolds() {
-  host::SlotHolds h;
+platform::SlotHolds ProgramHolds() {
+  platform::SlotHolds h;
   // LevelNumber is the level set up next: an intro shows it, play is on the one before.
   // The score counts where a game is under way or just over.
   const auto score = static_cast<int64_t>(ShownScore());

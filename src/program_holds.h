@@ -10,4 +10,4 @@
 // The score the band shows: the frame count and its fixed trailing zero.
 uint64_t ShownScore();
 // The screen, the level (of an intro or of play) and the score; the language is the run's.
-host::SlotHolds ProgramHolds();
+platform::SlotHolds ProgramHolds();

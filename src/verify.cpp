@@ -27,12 +27,12 @@ struct Found {
   uint64_t tick = 0, picture = 0, machine = 0;
   void Take() {
     tick = host::Tick();
-    picture = host::PictureHash();
+    picture = platform::PictureHash();
     machine = MachineHash();
   }
 };
 
-class Checker final : public host::Backend {
+class Checker final : public platform::Backend {
  public:
   Checker(uint64_t end, Found& found) : end_(end), found_(found) {}
   bool Live() const override { return false; }
@@ -40,7 +40,7 @@ class Checker final : public host::Backend {
     if (found_.reached || host::Tick() < end_) return;
     found_.reached = true;
     found_.Take();
-    host::RequestQuit();
+    platform::RequestQuit();
   }
 
  private:
@@ -61,7 +61,7 @@ class QuietStdout {
   QuietStdout() {
     std::fflush(stdout);
     saved_ = dup(STDOUT_FILENO);
-    const int null = host::OpenFile(host::NullDevice(), O_WRONLY);
+    const int null = platform::OpenFile(platform::NullDevice(), O_WRONLY);
     if (saved_ >= 0 && null >= 0) dup2(null, STDOUT_FILENO);
     if (null >= 0) close(null);
   }
@@ -78,27 +78,27 @@ class QuietStdout {
 
 }  // namespace
 
-int Verify(const std::string& file, host::Script script, const std::string& dataDir) {
-  const std::string shown = host::Shown(file);
+int Verify(const std::string& file, platform::Script script, const std::string& dataDir) {
+  const std::string shown = platform::Shown(file);
   if (script.state)
-    if (const std::string why = host::CheckState(script, dataDir); !why.empty()) {
+    if (const std::string why = platform::CheckState(script, dataDir); !why.empty()) {
       std::fprintf(stderr, "quorvane: can't verify %s: %s\n", shown.c_str(), why.c_str());
       return 2;
     }
   // The state is checked here rather than by the run, which would refuse a
   // state that comes out otherwise instead of saying how it came out.
-  const std::optional<host::StateMark> mark = std::exchange(script.state, std::nullopt);
+  const std::optional<platform::StateMark> mark = std::exchange(script.state, std::nullopt);
   // A recording with an end line ends where its session did, by the run's own
   // rules; it is watched one refresh past that, where it has ended or differs.
-  const std::optional<host::ScriptEnd> ended = script.end;
-  if (!mark && script.endTick > host::kMaxStateTicks) {
+  const std::optional<platform::ScriptEnd> ended = script.end;
+  if (!mark && script.endTick > platform::kMaxStateTicks) {
     std::fprintf(stderr,
                  "quorvane: can't verify %s: it ends at tick %" PRIu64 ", past a day of play (%" PRIu64
                  " ticks), longer than any real session\n",
-                 shown.c_str(), script.endTick, host::kMaxStateTicks);
+                 shown.c_str(), script.endTick, platform::kMaxStateTicks);
     return 2;
   }
-  host::Config config;
+  platform::Config config;
   config.dataDir = dataDir;
   config.clock = script.clock;
   // A script that names no language plays in Finnish, as on the command line.
@@ -109,15 +109,15 @@ int Verify(const std::string& file, host::Script script, const std::string& data
   int code;
   {
     QuietStdout quiet;
-    host::Configure(std::move(config));
-    host::Start(std::make_unique<Checker>(end, check));
+    platform::Configure(std::move(config));
+    platform::Start(std::make_unique<Checker>(end, check));
     code = RunProgramLoop();
     if (!check.reached) check.Take();
-    code = host::Finish(code);
+    code = platform::Finish(code);
   }
   // Where and how the replay ended, and the machine hash there, as its own
   // recording's end line would say.
-  const std::optional<host::ScriptEnd> replayEnd = host::SessionEnd();
+  const std::optional<platform::ScriptEnd> replayEnd = platform::SessionEnd();
   if (ended && !check.reached && replayEnd && replayEnd->machine) check.machine = *replayEnd->machine;
   std::string verdict = "replayed";
   int status = 0;
@@ -137,8 +137,8 @@ int Verify(const std::string& file, host::Script script, const std::string& data
   } else if (mark) {
     verdict = mark->machine ? "matched" : "matched on its picture alone (it keeps no machine hash)";
   } else if (ended) {
-    auto said = [](uint64_t tick, host::Ending how) {
-      return "tick " + std::to_string(tick) + " (" + std::string(host::EndingName(how)) + ")";
+    auto said = [](uint64_t tick, platform::Ending how) {
+      return "tick " + std::to_string(tick) + " (" + std::string(platform::EndingName(how)) + ")";
     };
     status = 1;
     if (check.reached || !replayEnd) {

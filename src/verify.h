@@ -23,4 +23,4 @@
 
 #include "platform/session/script.h"
 
-int Verify(const std::string& file, host::Script script, const std::string& dataDir);
+int Verify(const std::string& file, platform::Script script, const std::string& dataDir);

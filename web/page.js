@@ -483,7 +483,7 @@
 
   // ---- Save states: F5 and F9, kept in the browser's storage ----------------------
   // The last few states, as { number, text, saved (ms since 1970) }, newest last, under kStatesKey; a
-  // state is the run's own text (host::CurrentState), the same file the desktop
+  // state is the run's own text (platform::CurrentState), the same file the desktop
   // saves and loads. Without storage they last for this visit.
   const kStatesKey = 'quorvane.states', kKeptStates = 5;
   function readStates() {

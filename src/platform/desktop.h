@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-namespace host {
+namespace platform {
 
 // Before the window's library looks at the desktop (once, before SDL starts).
 void PrepareDesktop();
@@ -14,4 +14,4 @@ void KeepChildrenWithUs();
 // The local time of day of `seconds`, as localtime_r(3).
 std::tm LocalTime(std::time_t seconds);
 
-}  // namespace host
+}  // namespace platform

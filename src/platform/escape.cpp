@@ -1,6 +1,6 @@
 #include "platform/escape.h"
 
-namespace host {
+namespace platform {
 
 std::string Escaped(std::string_view text) {
   std::string out;
@@ -25,4 +25,4 @@ std::string Shown(std::string_view text) {
   return out;
 }
 
-}  // namespace host
+}  // namespace platform

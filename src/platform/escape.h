@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace platform {
 
 // `text` in single quotes, with control bytes, bytes above 0x7e, the quote and
 // the backslash as \xNN, and cut after 40 bytes: safe to print to a terminal.
@@ -17,4 +17,4 @@ std::string Shown(std::string_view text);
 // a message as a name (a file name a script gives, a state's version).
 std::string Escaped(std::string_view text);
 
-}  // namespace host
+}  // namespace platform

@@ -14,7 +14,7 @@
 
 #include "platform_os.h"
 
-namespace host {
+namespace platform {
 
 // A UTF-8 byte-order mark, which some editors put before the first line of
 // a text file: the settings file, an input script and a save state pass it over.
@@ -62,4 +62,4 @@ std::filesystem::path ExecutableFile();
 // over in the system's code page, which can't hold every name.
 void Utf8Arguments(int& argc, char**& argv);
 
-}  // namespace host
+}  // namespace platform

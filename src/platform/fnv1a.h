@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace host {
+namespace platform {
 
 struct Fnv1a {
   static constexpr uint64_t kOffset = 14695981039346656037ULL;
@@ -31,4 +31,4 @@ struct Fnv1a {
   }
 };
 
-}  // namespace host
+}  // namespace platform

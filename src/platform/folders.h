@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace host {
+namespace platform {
 
 // The player's own folders, one implementation per platform (posix/folders.cpp,
 // windows/folders.cpp). The settings file: $XDG_CONFIG_HOME/quorvane/quorvane.conf,
@@ -18,4 +18,4 @@ std::string SettingsPlace();
 // %APPDATA%\Quorvane on Windows.
 std::filesystem::path DataHome();
 
-}  // namespace host
+}  // namespace platform

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-namespace host {
+namespace platform {
 
 inline constexpr std::string_view kLanguageNames[] = {"fi", "en"};
 
@@ -23,4 +23,4 @@ inline std::string_view LanguageName(uint8_t language) {
   return language < std::size(kLanguageNames) ? kLanguageNames[language] : kLanguageNames[0];
 }
 
-}  // namespace host
+}  // namespace platform

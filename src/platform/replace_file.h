@@ -15,7 +15,7 @@
 
 #include <string>
 
-namespace host {
+namespace platform {
 
 struct Replacement {
   std::string file;       // what the replacement goes over
@@ -38,4 +38,4 @@ int CreateReplacement(const std::string& file, const struct stat* st, Replacemen
 int CommitReplacement(Replacement& r);
 void DiscardReplacement(Replacement& r);
 
-}  // namespace host
+}  // namespace platform

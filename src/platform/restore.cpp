@@ -14,7 +14,8 @@
 #include "platform/session/session.h"
 #include "platform/session/state.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace run_detail {
 
 namespace {
@@ -337,4 +338,4 @@ bool RestartAfterExit(int& code) {
   return RestartRun();
 }
 
-}  // namespace host
+}  // namespace platform

@@ -26,7 +26,8 @@
 #include "platform/signals.h"
 #include "platform/testing.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 inline constexpr uint64_t kNoInputLimitTicks = 42052;  // ten minutes of refreshes
@@ -423,4 +424,4 @@ void ResetRun() {
   quitRequested = 0;
 }
 
-}  // namespace host
+}  // namespace platform

@@ -1,8 +1,8 @@
 // run.h — the run around the machine: the backend that shows it, the
 // configuration of the run, its start and its end.
 //
-// Usage (main): host::Configure(config); host::Start(backend); run the program;
-// host::Finish(code) in every case. A backend implements Backend; the headless
+// Usage (main): platform::Configure(config); platform::Start(backend); run the program;
+// platform::Finish(code) in every case. A backend implements Backend; the headless
 // one does nothing but let time run, the window's and the page's present, pace
 // and feed the keyboard (host::DeliverKey, host/machine.h). The run attaches
 // itself to the machine (host::MachineHooks): at every refresh it writes the
@@ -27,7 +27,8 @@
 #include "platform/session/script.h"
 #include "platform/session/state.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 class Backend {
  public:
@@ -210,4 +211,4 @@ void Resumed();
 const Checkpoints& KeptCheckpoints();
 uint64_t LastRestoreStart();
 
-}  // namespace host
+}  // namespace platform

@@ -14,7 +14,8 @@
 #include "platform/run.h"
 #include "platform/session/timelines.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace run_detail {
 
 // The name a rewind's restore goes by in the notices.
@@ -167,4 +168,4 @@ std::string ReplayProgress(uint64_t done, uint64_t total);
 [[noreturn]] void GiveUpReplay();
 
 }  // namespace run_detail
-}  // namespace host
+}  // namespace platform

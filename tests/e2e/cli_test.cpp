@@ -144,16 +144,17 @@ TEST(CommandLine, TakesASettingsValueByTheSameRuleAsTheFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = [" + c.value + "]");
-    const host::SettingRow* row = host::FindSettingRow(c.key);
+    const platform::SettingRow* row = platform::FindSettingRow(c.key);
     ASSERT_NE(row, nullptr);
     std::vector<std::string> warnings;
-    const host::WindowSettings file = host::ParseSettings(std::string(c.key) + " = " + c.value + "\n", &warnings);
+    const platform::WindowSettings file =
+        platform::ParseSettings(std::string(c.key) + " = " + c.value + "\n", &warnings);
     if (c.taken) {
       EXPECT_EQ(warnings, std::vector<std::string>{});
-      EXPECT_EQ(host::GetSetting(file, *row), c.taken);
+      EXPECT_EQ(platform::GetSetting(file, *row), c.taken);
     } else {
       EXPECT_EQ(warnings, std::vector<std::string>{std::string("line 1: ") + c.key + " wants " + c.refusal});
-      EXPECT_EQ(file, host::WindowSettings{});
+      EXPECT_EQ(file, platform::WindowSettings{});
     }
     // A yes/no setting is a pair of flags on the command line; the others take the value.
     if (row->valueName.empty()) continue;
@@ -178,7 +179,7 @@ TEST(CommandLine, FlagsSetTheirSettingsInTheOrderGiven) {
                            "--pause-on-focus-loss", "--headless", "--"});
   EXPECT_TRUE(o.headless);
   std::vector<std::string> warnings;
-  const host::WindowSettings s = host::ResolveSettings(
+  const platform::WindowSettings s = platform::ResolveSettings(
       o.window, "fullscreen = yes\npause-on-focus-loss = no\nintegrer = 2\nscale = 3\n", &warnings);
   EXPECT_FALSE(s.fullscreen);
   EXPECT_TRUE(s.integerScale);
@@ -193,7 +194,7 @@ TEST(CommandLine, EveryOptionIsInTheHelpAndTheDocs) {
   support::TempDir dir;
   const std::string help = support::RunCommandLine({"--help"}, dir).out;
   std::vector<std::string> flags;
-  for (const host::SettingRow& row : host::SettingRows()) {
+  for (const platform::SettingRow& row : platform::SettingRows()) {
     flags.emplace_back(row.flag);
     if (!row.offFlag.empty()) flags.emplace_back(row.offFlag);
   }

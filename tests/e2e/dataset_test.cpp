@@ -368,7 +368,7 @@ TEST(DataSet, HighlightedAndUnavailableItemsStandApart) {
 }
 
 uint64_t Digest(const std::string& bytes) {
-  host::Fnv1a h{host::Fnv1a::kLogOffset};  // as the data set's fingerprint
+  platform::Fnv1a h{platform::Fnv1a::kLogOffset};  // as the data set's fingerprint
   h.Bytes(bytes.data(), bytes.size());
   return h.value;
 }

@@ -31,7 +31,7 @@ struct KeyEvent {
 
 // A live backend without a real clock: it hands over every event whose moment
 // has come at each Poll it is asked for, and closes the window at `quitTick`.
-class StormBackend final : public host::Backend {
+class StormBackend final : public platform::Backend {
  public:
   StormBackend(std::vector<KeyEvent> events, uint64_t quitTick) : events_(std::move(events)), quitTick_(quitTick) {}
   bool Live() const override { return true; }
@@ -40,7 +40,7 @@ class StormBackend final : public host::Backend {
       host::DeliverKey(events_[next_].key, events_[next_].down, -1, events_[next_].repeat);
       ++next_;
     }
-    if (host::Tick() >= quitTick_) host::RequestQuit(host::Ending::Window);
+    if (host::Tick() >= quitTick_) platform::RequestQuit(platform::Ending::Window);
   }
 
  private:
@@ -94,21 +94,21 @@ support::Run RunLive(std::vector<KeyEvent> events, uint64_t quitTick, const supp
   const pid_t pid = fork();
   if (pid == 0) {
     if (!std::freopen((dir.path / "live.out").c_str(), "w", stdout)) _exit(127);
-    host::Config config;
+    platform::Config config;
     config.dataDir = config.startDir = dir.path.string();
     config.clock = host::TimeOfDay{8, 30, 0, 0};
     config.record = "live.rec";
     config.hashLog = "live.hash";
     gfx::InitGraphics();
-    host::Configure(config);
-    host::Start(std::make_unique<StormBackend>(std::move(events), quitTick));
+    platform::Configure(config);
+    platform::Start(std::make_unique<StormBackend>(std::move(events), quitTick));
     int code = 0;
     try {
       game::RunProgram();
     } catch (const host::ProcessExit& stop) {
       code = stop.code;
     }
-    _exit(host::Finish(code));
+    _exit(platform::Finish(code));
   }
   support::Run run;
   run.exitCode = spawn::AwaitEnd(pid, std::chrono::seconds(120));

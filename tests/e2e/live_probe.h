@@ -40,17 +40,17 @@ struct Shown {
   std::vector<Replay> replays;
 };
 
-class LiveProbe final : public host::Backend {
+class LiveProbe final : public platform::Backend {
  public:
   explicit LiveProbe(Shown& shown)
       : shown(shown),
         core(
-            {false, host::FramePacing::DosRate, 1.0 / 64, 1.0 / 8},
+            {false, platform::FramePacing::DosRate, 1.0 / 64, 1.0 / 8},
             [](host::KeyCode key, bool down, int character, bool repeat) {
               host::DeliverKey(key, down, character, repeat);
             },
             [this] { return now; }) {
-    core.OnRewind(host::RewindTo, host::TimelineLine, host::CanRewindInto);
+    core.OnRewind(platform::RewindTo, platform::TimelineLine, platform::CanRewindInto);
   }
   bool Live() const override { return true; }
   void Refresh(uint64_t tick) override {
@@ -70,8 +70,8 @@ class LiveProbe final : public host::Backend {
   void Restored(const std::set<host::KeyCode>& down) override { core.Restored(down); }
   // A key of the player's, and what the window would do with it.
   void Key(std::string_view name, bool down) {
-    if (core.OnKey({*host::FindKey(name), down, -1, false, false, now}) == host::KeyAction::CancelLoad)
-      host::CancelLoad();
+    if (core.OnKey({*host::FindKey(name), down, -1, false, false, now}) == platform::KeyAction::CancelLoad)
+      platform::CancelLoad();
   }
 
   struct Hooks {
@@ -82,7 +82,7 @@ class LiveProbe final : public host::Backend {
       p.now += seconds;
       if (p.during) p.during(p);
     }
-    bool Stopping() const { return host::RestartPending() || host::QuitRequested(); }
+    bool Stopping() const { return platform::RestartPending() || platform::QuitRequested(); }
     void ShowFrame(const host::Machine& picture, uint64_t tick, double) {
       p.shown.picture = std::make_unique<host::Machine>(picture);
       p.shown.tick = tick;
@@ -93,7 +93,7 @@ class LiveProbe final : public host::Backend {
 
   Shown& shown;
   double now = 1000;
-  host::LiveCore core;
+  platform::LiveCore core;
   std::function<void(LiveProbe&, uint64_t tick)> atPoll;
   std::function<void(LiveProbe&)> during;
   std::function<void(LiveProbe&, uint64_t done, uint64_t total)> atReplay;

@@ -36,9 +36,9 @@ int RunLive(const std::string& script, std::function<void(LiveProbe&, uint64_t)>
   const pid_t pid = fork();
   if (pid == 0) {
     if (!std::freopen((dir.path / "live.out").c_str(), "w", stdout)) _exit(127);
-    host::Config config;
+    platform::Config config;
     config.dataDir = config.startDir = dir.path.string();
-    config.script = host::ParseScript(script, "script.txt");
+    config.script = platform::ParseScript(script, "script.txt");
     config.record = "live.rec";
     config.hashLog = "live.hash";
     Shown shown;
@@ -201,7 +201,7 @@ TEST(Recording, EachWayASessionEndsIsKeptAndReplaysToTheSameEnd) {
          return RunLive(
              kToMenu,
              [](LiveProbe&, uint64_t tick) {
-               if (tick >= 777) host::RequestQuit(host::Ending::Window);
+               if (tick >= 777) platform::RequestQuit(platform::Ending::Window);
              },
              dir);
        },
@@ -252,7 +252,7 @@ TEST(Recording, ARecordingWithoutAnEndReplaysAsBefore) {
       "clock 08:00:00.00\nwait 5\ndown Space\nwait 1\nup Space\nwait 120\ndown Down\nwait 1\nup Down\n";
   const std::string ended = old + "wait 128\nend 255 input\n";
   auto closeAt600 = [](LiveProbe&, uint64_t tick) {
-    if (tick >= 600) host::RequestQuit(host::Ending::Window);
+    if (tick >= 600) platform::RequestQuit(platform::Ending::Window);
   };
   const struct {
     const char* what;
@@ -295,12 +295,12 @@ TEST(Recording, TheStdoutEchoFollowsTheKeptTimelineThroughALoad) {
       [&](LiveProbe&, uint64_t tick) {
         if (tick == 871 && !saved) {
           saved = true;
-          state = host::CurrentState();
+          state = platform::CurrentState();
         } else if (tick == 901 && !loaded) {
           loaded = true;
-          host::LoadStateText(state, "state 1");
+          platform::LoadStateText(state, "state 1");
         } else if (loaded && tick >= 931) {
-          host::RequestQuit(host::Ending::Window);
+          platform::RequestQuit(platform::Ending::Window);
         }
       },
       live);

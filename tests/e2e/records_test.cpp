@@ -12,12 +12,12 @@
 #include <string>
 
 #include "e2e/fixtures.h"
-#include "program.h"
 #include "game/score.h"
 #include "hall.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/session/records.h"
+#include "program.h"
 #include "support/harness.h"
 
 namespace {
@@ -45,25 +45,25 @@ const std::string kResults = "wait 400\npress Space\nwait 20\npress Space\nwait 
 struct Kept {
   int code = -1;
   uint64_t shownScore = 0;  // what the band showed at the run's end
-  host::Hall hall;
+  platform::Hall hall;
 };
 
 // Runs `script` in this process with the hall of fame kept in `folder`,
 // checked by `check`; the keeping is switched off again whatever happens.
 Kept PlayAndKeep(const std::string& script, const support::TempDir& data, const std::filesystem::path& folder,
-                 host::RecordChecker check) {
+                 platform::RecordChecker check) {
   struct Off {
-    ~Off() { host::KeepRecords({}, {}); }
+    ~Off() { platform::KeepRecords({}, {}); }
   } off;
-  host::KeepRecords(folder, std::move(check));
-  host::Config config;
+  platform::KeepRecords(folder, std::move(check));
+  platform::Config config;
   config.dataDir = data.path.string();
-  config.script = host::ParseScript(script, "game.txt");
+  config.script = platform::ParseScript(script, "game.txt");
   Kept k;
-  k.code = RunFromPowerOn(std::move(config), host::MakeHeadlessBackend());
+  k.code = RunFromPowerOn(std::move(config), platform::MakeHeadlessBackend());
   for (int d = 9; d >= 0; --d) k.shownScore = k.shownScore * 10 + game::ScoreDigits[d];
   k.shownScore *= 10;
-  k.hall = host::ReadHall(folder);
+  k.hall = platform::ReadHall(folder);
   return k;
 }
 
@@ -98,7 +98,7 @@ TEST(HallOfFame, EveryWayAGameEndsIsKeptAndItsFileReplaysToItsScoreAndMachine) {
                                ChildChecker(support::QuorvaneBin(), data.path.string(), hall.path));
     ASSERT_TRUE(k.hall.refused.empty()) << k.hall.refused[0].why;
     ASSERT_EQ(k.hall.entries.size(), 1u);
-    const host::Record& r = k.hall.entries[0].record;
+    const platform::Record& r = k.hall.entries[0].record;
     EXPECT_EQ(r.difficulty, c.difficulty);
     EXPECT_EQ(r.collect, c.collect);
     EXPECT_EQ(r.crashed, c.crashed);
@@ -125,7 +125,7 @@ TEST(HallOfFame, AGameWhoseCheckFailsIsNotKept) {
   support::TempDir data;
   support::PutDataSet(fixtures::Fixtures(), data);
   const std::string script = NewGame(0, false) + kEsc + kResults;
-  using Checker = std::function<host::RecordChecker(const std::filesystem::path& hall)>;
+  using Checker = std::function<platform::RecordChecker(const std::filesystem::path& hall)>;
   struct Case {
     const char* name;
     Checker check;
@@ -133,16 +133,16 @@ TEST(HallOfFame, AGameWhoseCheckFailsIsNotKept) {
   const Case cases[] = {
       {"another score",
        [](const std::filesystem::path&) {
-         return [](const std::string&) { return host::CheckResult{true, 10, 0, ""}; };
+         return [](const std::string&) { return platform::CheckResult{true, 10, 0, ""}; };
        }},
       {"the replay did not run",
        [](const std::filesystem::path&) {
-         return [](const std::string&) { return host::CheckResult{false, 0, 0, "it stopped"}; };
+         return [](const std::string&) { return platform::CheckResult{false, 0, 0, "it stopped"}; };
        }},
       {"the same score on another machine",
        [&](const std::filesystem::path& hall) {
          return [real = ChildChecker(support::QuorvaneBin(), data.path.string(), hall)](const std::string& text) {
-           host::CheckResult c = real(text);
+           platform::CheckResult c = real(text);
            c.machine ^= 1;
            return c;
          };
@@ -182,26 +182,26 @@ TEST(HallOfFame, AGameALoadPutsBackIsNotKeptAgain) {
   for (const auto& [after, kept] : cases) {
     SCOPED_TRACE(after);
     struct Off {
-      ~Off() { host::KeepRecords({}, {}); }
+      ~Off() { platform::KeepRecords({}, {}); }
     } off;
-    host::KeepRecords(hall.path, check);
-    host::Config config;
+    platform::KeepRecords(hall.path, check);
+    platform::Config config;
     config.dataDir = data.path.string();
-    config.script = host::ParseScript(record, "run.txt");
+    config.script = platform::ParseScript(record, "run.txt");
     config.fastForward = true;
-    host::Script more = host::ParseScript(after, "after.txt");
-    for (host::ScriptAction& a : more.actions) a.tick += config.script.endTick;
+    platform::Script more = platform::ParseScript(after, "after.txt");
+    for (platform::ScriptAction& a : more.actions) a.tick += config.script.endTick;
     config.script.actions.insert(config.script.actions.end(), more.actions.begin(), more.actions.end());
     config.script.endTick += more.endTick;
-    RunFromPowerOn(std::move(config), host::MakeHeadlessBackend());
-    EXPECT_EQ(host::ReadHall(hall.path).entries.size(), kept);
+    RunFromPowerOn(std::move(config), platform::MakeHeadlessBackend());
+    EXPECT_EQ(platform::ReadHall(hall.path).entries.size(), kept);
   }
 }
 
 TEST(HallOfFame, TheTableListsTheRestWhenAFileIsDamagedAndSaysWhy) {
   support::TempDir data;
   support::PutDataSet(fixtures::Fixtures(), data);
-  const std::filesystem::path folder = host::HallDirectory();
+  const std::filesystem::path folder = platform::HallDirectory();
   std::filesystem::remove_all(folder);
   const Kept k = PlayAndKeep(NewGame(0, false) + kEsc + kResults, data, folder,
                              ChildChecker(support::QuorvaneBin(), data.path.string(), folder));

@@ -28,7 +28,7 @@ namespace {
 using host::Machine;
 
 // A headless backend that looks at the machine at the start of one refresh.
-class Probe final : public host::Backend {
+class Probe final : public platform::Backend {
  public:
   std::function<void(uint64_t tick)> atRefresh;
   bool Live() const override { return false; }
@@ -42,7 +42,7 @@ struct InProcess {
   std::string hashes, record;
 };
 
-InProcess RunHere(host::Config config, std::unique_ptr<host::Backend> backend, const support::TempDir& dir) {
+InProcess RunHere(platform::Config config, std::unique_ptr<platform::Backend> backend, const support::TempDir& dir) {
   config.dataDir = support::DataSetDir().string();
   config.startDir = dir.path.string();
   config.hashLog = (dir.path / "hashes.txt").string();
@@ -55,9 +55,9 @@ InProcess RunHere(host::Config config, std::unique_ptr<host::Backend> backend, c
   return run;
 }
 
-host::Config Demo() {
-  host::Config c;
-  c.script = host::ParseScript(support::ReadFile(support::SourceDir() / "data" / "demo.txt"), "demo.txt");
+platform::Config Demo() {
+  platform::Config c;
+  c.script = platform::ParseScript(support::ReadFile(support::SourceDir() / "data" / "demo.txt"), "demo.txt");
   return c;
 }
 
@@ -77,11 +77,11 @@ bool SamePicture(const Machine& a, const Machine& b) {
 // The recording replayed headless, up to the log's length, gives the log.
 void ExpectRecordingReplays(const InProcess& got, const std::vector<std::string>& log) {
   support::TempDir replayDir;
-  host::Config replay;
-  replay.script = host::ParseScript(got.record, "record.txt");
+  platform::Config replay;
+  replay.script = platform::ParseScript(got.record, "record.txt");
   auto upTo = std::make_unique<Probe>();
   upTo->atRefresh = [&](uint64_t tick) {
-    if (tick > log.size()) host::RequestQuit();
+    if (tick > log.size()) platform::RequestQuit();
   };
   const InProcess again = RunHere(replay, std::move(upTo), replayDir);
   const std::vector<std::string> replayed = Lines(again.hashes);
@@ -117,7 +117,7 @@ TEST(Rewind, ALetGoRewindIsAReplayOfTheKeptTimelineToTheRefreshShown) {
       }
       // The restored run's first refresh is the one shown.
       if (shown.picture && !p.core.Rewinding() && tick == shown.tick && quitAt == 0) quitAt = tick + 300;
-      if (quitAt != 0 && tick >= quitAt) host::RequestQuit();
+      if (quitAt != 0 && tick >= quitAt) platform::RequestQuit();
     };
     live->during = [&](LiveProbe& p) {
       if (p.core.Rewinding() && shown.at.size() >= static_cast<size_t>(c.frames)) p.Key("F8", false);
@@ -127,7 +127,7 @@ TEST(Rewind, ALetGoRewindIsAReplayOfTheKeptTimelineToTheRefreshShown) {
     ASSERT_TRUE(shown.picture);
     const uint64_t shownTick = shown.tick;
     // Everything since the first refresh, or the last half minute of the demo, in a few MiB.
-    EXPECT_EQ(ringFrames, std::min<size_t>(c.pressAt, host::kRewindFrames));
+    EXPECT_EQ(ringFrames, std::min<size_t>(c.pressAt, platform::kRewindFrames));
     EXPECT_LT(ringBytes, size_t{8} << 20);
     EXPECT_EQ(shownTick, c.pressAt + 1 - c.frames);
     EXPECT_EQ(shown.notices, std::vector<std::string>{}) << "the restore came out";
@@ -160,11 +160,11 @@ TEST(Rewind, ALetGoRewindIsAReplayOfTheKeptTimelineToTheRefreshShown) {
 
     // The rewound run's recording replays to its hash log.
     support::TempDir replayDir;
-    host::Config replay;
-    replay.script = host::ParseScript(got.record, "record.txt");
+    platform::Config replay;
+    replay.script = platform::ParseScript(got.record, "record.txt");
     auto upTo = std::make_unique<Probe>();
     upTo->atRefresh = [&](uint64_t tick) {
-      if (tick > log.size()) host::RequestQuit();
+      if (tick > log.size()) platform::RequestQuit();
     };
     const InProcess again = RunHere(replay, std::move(upTo), replayDir);
     const std::vector<std::string> replayed = Lines(again.hashes);
@@ -193,8 +193,8 @@ TEST(Rewind, TheMenusRewindEndsWithEnterThereOrEscBack) {
         started = true;
         p.core.StartRewind();
       }
-      if (ended && quitAt == 0 && !p.core.Rewinding() && !host::RestartPending()) quitAt = tick + 100;
-      if (quitAt != 0 && tick >= quitAt) host::RequestQuit();
+      if (ended && quitAt == 0 && !p.core.Rewinding() && !platform::RestartPending()) quitAt = tick + 100;
+      if (quitAt != 0 && tick >= quitAt) platform::RequestQuit();
     };
     live->during = [&](LiveProbe& p) {
       if (p.core.Rewinding() && shown.at.size() >= 200 && !ended) {
@@ -237,9 +237,9 @@ TEST(Rewind, ARewindFromACheckpointThatComesOutOtherwiseIsRefusedAndTheGameGoesO
   live->atPoll = [&](LiveProbe& p, uint64_t tick) {
     if (tick == pressAt && !pressed) {
       pressed = true;
-      for (const auto& kept : host::KeptCheckpoints().Kept())
+      for (const auto& kept : platform::KeptCheckpoints().Kept())
         if (kept->tick < shownTick) spoiled = kept->tick;
-      for (const auto& kept : host::KeptCheckpoints().Kept())
+      for (const auto& kept : platform::KeptCheckpoints().Kept())
         if (kept->tick == spoiled) {
           uint8_t& byte = KeptProgramMemory(*kept).gfx.FontData.bytes[sizeof kept->machine.display % 4096];
           byte = static_cast<uint8_t>(~byte);
@@ -247,7 +247,7 @@ TEST(Rewind, ARewindFromACheckpointThatComesOutOtherwiseIsRefusedAndTheGameGoesO
       p.Key("F8", true);
     }
     if (!shown.notices.empty() && quitAt == 0) quitAt = tick + 300;
-    if (quitAt != 0 && tick >= quitAt) host::RequestQuit();
+    if (quitAt != 0 && tick >= quitAt) platform::RequestQuit();
   };
   live->during = [&](LiveProbe& p) {
     if (p.core.Rewinding() && shown.at.size() >= static_cast<size_t>(frames)) p.Key("F8", false);
@@ -261,7 +261,7 @@ TEST(Rewind, ARewindFromACheckpointThatComesOutOtherwiseIsRefusedAndTheGameGoesO
       shown.notices[0], std::regex("Can't load the rewound refresh: the checkpoint at tick " + std::to_string(spoiled) +
                                    " comes out as [0-9a-f]{16}, not [0-9a-f]{16}")))
       << shown.notices[0];
-  EXPECT_LT(host::LastRestoreStart(), spoiled) << "the game was put back from the spoiled checkpoint";
+  EXPECT_LT(platform::LastRestoreStart(), spoiled) << "the game was put back from the spoiled checkpoint";
   // The game as it was: the demo's log, line for line, to where the run stopped.
   const std::vector<std::string> demo =
       Lines(support::ReadFile(support::SourceDir() / "tests" / "e2e" / "demo.hashes"));

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "program.h"
 #include "game/play.h"
 #include "game/state.h"
 #include "host/machine.h"
@@ -20,6 +19,7 @@
 #include "platform/picture/thumbnail.h"
 #include "platform/session/slot_picture.h"
 #include "platform/session/state.h"
+#include "program.h"
 #include "program_holds.h"
 #include "support/harness.h"
 
@@ -30,8 +30,8 @@ namespace fs = std::filesystem;
 struct Moment {
   std::function<bool()> due;
   bool taken = false;
-  host::SlotHolds holds;
-  host::Thumbnail picture;
+  platform::SlotHolds holds;
+  platform::Thumbnail picture;
 };
 struct Seen {
   std::vector<Moment> moments;
@@ -41,7 +41,7 @@ struct Seen {
 // Saves where each moment's `due` says, once each, keeping what the program
 // showed and held there; quits once all are taken. What it sees outlives it
 // (the run's end deletes its backend).
-class Saver final : public host::Backend {
+class Saver final : public platform::Backend {
  public:
   explicit Saver(Seen& seen) : seen_(seen) {}
   bool Live() const override { return false; }
@@ -52,13 +52,13 @@ class Saver final : public host::Backend {
         m.taken = true;
         m.holds = ProgramHolds();
         m.holds.language = host::MenuLanguage();
-        m.picture = host::MakeThumbnail(host::GetMachine());
-        host::QuickSave();
+        m.picture = platform::MakeThumbnail(host::GetMachine());
+        platform::QuickSave();
         return;
       }
       all = all && m.taken;
     }
-    if (all) host::RequestQuit();
+    if (all) platform::RequestQuit();
   }
   void Notice(std::string_view line) override { seen_.notices.emplace_back(line); }
 
@@ -67,16 +67,16 @@ class Saver final : public host::Backend {
 };
 
 // Loads slot `slot` at the first refresh, and quits once the load is told.
-class Loader final : public host::Backend {
+class Loader final : public platform::Backend {
  public:
   Loader(int slot, std::vector<std::string>& notices) : slot_(slot), notices_(notices) {}
   bool Live() const override { return false; }
   void Poll() override {
     if (!asked_) {
       asked_ = true;
-      host::LoadStateSlot({slot_, host::StatesDirectory() / ("state-000" + std::to_string(slot_) + ".txt")});
+      platform::LoadStateSlot({slot_, platform::StatesDirectory() / ("state-000" + std::to_string(slot_) + ".txt")});
     } else if (!notices_.empty()) {
-      host::RequestQuit();
+      platform::RequestQuit();
     }
   }
   void Notice(std::string_view line) override { notices_.emplace_back(line); }
@@ -99,9 +99,9 @@ class DataHome {
   std::string old_;
 };
 
-host::Config DemoConfig(const support::TempDir& dir) {
-  host::Config c;
-  c.script = host::ParseScript(support::ReadFile(support::SourceDir() / "data" / "demo.txt"), "demo.txt");
+platform::Config DemoConfig(const support::TempDir& dir) {
+  platform::Config c;
+  c.script = platform::ParseScript(support::ReadFile(support::SourceDir() / "data" / "demo.txt"), "demo.txt");
   c.dataDir = support::DataSetDir().string();
   c.startDir = dir.path.string();
   c.clock = c.script.clock;
@@ -127,14 +127,14 @@ TEST(SlotPictures, ASaveKeepsItsPictureAndWhatItHoldsAndNeitherCanCostTheSlot) {
   ASSERT_TRUE(s.moments[2].taken) << "the demo never played 400 frames";
   EXPECT_EQ(s.notices, (std::vector<std::string>{"State 1 saved", "State 2 saved", "State 3 saved"}));
 
-  EXPECT_EQ(s.moments[0].holds, (host::SlotHolds{"title", 0, -1, 1}));
+  EXPECT_EQ(s.moments[0].holds, (platform::SlotHolds{"title", 0, -1, 1}));
   EXPECT_EQ(s.moments[1].holds.screen, "play");
   EXPECT_GE(s.moments[1].holds.level, 1);
   EXPECT_GT(s.moments[1].holds.score, 0);
   for (int n : {1, 2}) {
     SCOPED_TRACE(n);
-    const host::SlotPicture kept =
-        host::ReadSlotPicture((states / ("state-000" + std::to_string(n) + ".png")).string());
+    const platform::SlotPicture kept =
+        platform::ReadSlotPicture((states / ("state-000" + std::to_string(n) + ".png")).string());
     ASSERT_NE(kept.picture, nullptr);
     EXPECT_TRUE(kept.picture->rgb == s.moments[n - 1].picture.rgb) << "the picture of the refresh saved";
     EXPECT_EQ(kept.holds, s.moments[n - 1].holds);
@@ -147,7 +147,7 @@ TEST(SlotPictures, ASaveKeepsItsPictureAndWhatItHoldsAndNeitherCanCostTheSlot) {
   for (int n : {2, 3}) {
     SCOPED_TRACE(n);
     std::vector<std::string> notices;
-    host::Config config;
+    platform::Config config;
     config.dataDir = support::DataSetDir().string();
     config.startDir = dir.path.string();
     config.language = 1;
@@ -157,8 +157,8 @@ TEST(SlotPictures, ASaveKeepsItsPictureAndWhatItHoldsAndNeitherCanCostTheSlot) {
 
   // Deleting takes the picture along, and a slot without one goes alone.
   fs::remove(states / "state-0003.png");
-  EXPECT_EQ(host::DeleteSlot(states / "state-0001.txt"), "");
-  EXPECT_EQ(host::DeleteSlot(states / "state-0003.txt"), "");
+  EXPECT_EQ(platform::DeleteSlot(states / "state-0001.txt"), "");
+  EXPECT_EQ(platform::DeleteSlot(states / "state-0003.txt"), "");
   EXPECT_FALSE(fs::exists(states / "state-0001.txt"));
   EXPECT_FALSE(fs::exists(states / "state-0001.png"));
   EXPECT_FALSE(fs::exists(states / "state-0003.txt"));

@@ -44,7 +44,7 @@ namespace fs = std::filesystem;
 
 // A headless backend that does something at chosen refreshes (where a live
 // backend's F5 and F9 would) and keeps the notices it is shown.
-class Probe final : public host::Backend {
+class Probe final : public platform::Backend {
  public:
   std::function<void(uint64_t tick)> atRefresh;
   std::vector<std::string>* notices = nullptr;
@@ -64,13 +64,13 @@ struct InProcess {
 
 // Runs the program in this process on `config` to its end, through the same
 // loop as main(), after powering everything on afresh.
-InProcess RunHere(host::Config config, std::unique_ptr<Probe> probe, const support::TempDir& dir) {
+InProcess RunHere(platform::Config config, std::unique_ptr<Probe> probe, const support::TempDir& dir) {
   config.dataDir = support::DataSetDir().string();
   config.startDir = dir.path.string();
   config.hashLog = (dir.path / "hashes.txt").string();
   config.clock = config.script.clock;
   InProcess run;
-  run.code = RunFromPowerOn(config, probe ? std::move(probe) : host::MakeHeadlessBackend());
+  run.code = RunFromPowerOn(config, probe ? std::move(probe) : platform::MakeHeadlessBackend());
   run.hashes = support::ReadFile(dir.path / "hashes.txt");
   return run;
 }
@@ -79,12 +79,12 @@ InProcess RunHere(host::Config config, std::unique_ptr<Probe> probe, const suppo
 // machine hash may follow).
 size_t PictureHashAt(const std::string& state) { return state.find(' ', state.rfind("state-end ") + 10) + 1; }
 
-host::Script Demo() {
-  return host::ParseScript(support::ReadFile(support::SourceDir() / "data" / "demo.txt"), "demo.txt");
+platform::Script Demo() {
+  return platform::ParseScript(support::ReadFile(support::SourceDir() / "data" / "demo.txt"), "demo.txt");
 }
 
-host::Config DemoConfig() {
-  host::Config c;
+platform::Config DemoConfig() {
+  platform::Config c;
   c.script = Demo();
   return c;
 }
@@ -96,9 +96,9 @@ std::string DemoStateAt(uint64_t tick, uint8_t language = 0) {
   std::string state;
   auto probe = std::make_unique<Probe>();
   probe->atRefresh = [&](uint64_t t) {
-    if (t == tick) state = host::CurrentState();
+    if (t == tick) state = platform::CurrentState();
   };
-  host::Config config = DemoConfig();
+  platform::Config config = DemoConfig();
   config.language = language;
   RunHere(config, std::move(probe), dir);
   return state;
@@ -109,8 +109,8 @@ TEST(SaveStates, TheDemoRunsTwiceInOneProcessToTheCommittedLogAfterAnotherSessio
   // Another session first: into a game, some steering, left in the middle.
   {
     support::TempDir dir;
-    host::Config other;
-    other.script = host::ParseScript(
+    platform::Config other;
+    other.script = platform::ParseScript(
         "clock 23:59:59.00\nwait 300\npress Enter\nwait 200\npress Enter\nwait 400\n"
         "hold Left 90\nwait 300\n",
         "other.txt");
@@ -129,8 +129,8 @@ TEST(SaveStates, ALoadInTheRunGivesTheHashLogOfAStraightReplayOfTheState) {
   ASSERT_FALSE(state.empty());
   // The state alone, replayed flat out as --load-state does.
   support::TempDir straightDir;
-  host::Config straight;
-  straight.script = host::ParseScript(state, "state.txt");
+  platform::Config straight;
+  straight.script = platform::ParseScript(state, "state.txt");
   straight.fastForward = true;
   const InProcess want = RunHere(straight, nullptr, straightDir);
   // The demo played on past the state, then the state loaded in the run.
@@ -142,7 +142,7 @@ TEST(SaveStates, ALoadInTheRunGivesTheHashLogOfAStraightReplayOfTheState) {
   probe->atRefresh = [&](uint64_t t) {
     if (t == 5000 && !loaded) {
       loaded = true;
-      EXPECT_EQ(host::LoadStateText(state, "state.txt"), "");
+      EXPECT_EQ(platform::LoadStateText(state, "state.txt"), "");
     }
   };
   const InProcess got = RunHere(DemoConfig(), std::move(probe), dir);
@@ -171,13 +171,13 @@ TEST(SaveStates, ALoadGoesOnFromTheLatestCheckpointOnItsWayExactlyAsFromPowerOn)
     // the program's whole memory at the state's refresh, and the log to a while
     // after it.
     support::TempDir straightDir;
-    host::Config straight;
-    straight.script = host::ParseScript(state, "state.txt");
+    platform::Config straight;
+    straight.script = platform::ParseScript(state, "state.txt");
     straight.fastForward = true;
     auto atState = [&c](std::unique_ptr<host::Machine>& machine, game::ProgramMemory& program) {
       auto probe = std::make_unique<Probe>();
       probe->atRefresh = [&, done = false](uint64_t t) mutable {
-        if (done && t >= c.stateAt + 600) host::RequestQuit();
+        if (done && t >= c.stateAt + 600) platform::RequestQuit();
         if (t != c.stateAt || done) return;
         done = true;
         machine = std::make_unique<host::Machine>(host::GetMachine());
@@ -188,7 +188,7 @@ TEST(SaveStates, ALoadGoesOnFromTheLatestCheckpointOnItsWayExactlyAsFromPowerOn)
     std::unique_ptr<host::Machine> wantMachine, gotMachine;
     game::ProgramMemory wantProgram, gotProgram;
     const InProcess want = RunHere(straight, atState(wantMachine, wantProgram), straightDir);
-    EXPECT_EQ(host::LastRestoreStart(), 0u);
+    EXPECT_EQ(platform::LastRestoreStart(), 0u);
 
     // The demo played on past the state, then the state loaded in the run.
     support::TempDir dir;
@@ -199,16 +199,16 @@ TEST(SaveStates, ALoadGoesOnFromTheLatestCheckpointOnItsWayExactlyAsFromPowerOn)
     probe->atRefresh = [&, loaded = false](uint64_t t) mutable {
       if (t == c.loadAt && !loaded) {
         loaded = true;
-        for (const auto& kept : host::KeptCheckpoints().Kept())
+        for (const auto& kept : platform::KeptCheckpoints().Kept())
           if (kept->tick < c.stateAt) latest = kept->tick, latestAt = kept->where;
-        EXPECT_EQ(host::LoadStateText(state, "state.txt"), "");
+        EXPECT_EQ(platform::LoadStateText(state, "state.txt"), "");
       }
       if (loaded) check(t);
     };
     const InProcess got = RunHere(DemoConfig(), std::move(probe), dir);
     EXPECT_EQ(latestAt, c.from);
-    EXPECT_GT(latest, c.stateAt - host::Checkpoints::kSpacingTicks * 2);
-    EXPECT_EQ(host::LastRestoreStart(), latest) << "the load did not go on from the latest checkpoint";
+    EXPECT_GT(latest, c.stateAt - platform::Checkpoints::kSpacingTicks * 2);
+    EXPECT_EQ(platform::LastRestoreStart(), latest) << "the load did not go on from the latest checkpoint";
     ASSERT_TRUE(wantMachine && gotMachine);
     EXPECT_TRUE(*gotMachine == *wantMachine) << "the machine differs at the state's refresh";
     EXPECT_TRUE(gotProgram == wantProgram) << "the program's memory differs at the state's refresh";
@@ -231,7 +231,7 @@ std::vector<Seen> EnglishDemoScreens() {
     seen.resize(t + 1, seen.empty() ? Seen{} : seen.back());
     seen[t] = {game::Showing, game::Crashed};
   };
-  host::Config config = DemoConfig();
+  platform::Config config = DemoConfig();
   config.language = 1;
   RunHere(config, std::move(probe), dir);
   return seen;
@@ -257,7 +257,7 @@ TEST(SaveStates, ARestoreOnEveryScreenPutsBackTheWholeMemoryOfAStraightReplay) {
   ASSERT_FALSE(seen.empty());
   // Late enough that a checkpoint lies before the point: the restore goes on
   // from one, not from power-on.
-  const uint64_t earliest = host::Checkpoints::kSpacingTicks * 2;
+  const uint64_t earliest = platform::Checkpoints::kSpacingTicks * 2;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // The middle of the first stretch of refreshes on the screen.
@@ -283,16 +283,16 @@ TEST(SaveStates, ARestoreOnEveryScreenPutsBackTheWholeMemoryOfAStraightReplay) {
         if (!armed || t != at || kept.machine) return;
         kept.machine = std::make_unique<host::Machine>(host::GetMachine());
         kept.program = std::make_unique<game::ProgramMemory>(game::SaveProgram());
-        kept.state = host::CurrentState();
-        host::RequestQuit();
+        kept.state = platform::CurrentState();
+        platform::RequestQuit();
       };
       return probe;
     };
     const bool always = true;
     Kept want, got;
     support::TempDir straightDir;
-    host::Config straight;
-    straight.script = host::ParseScript(state, "state.txt");
+    platform::Config straight;
+    straight.script = platform::ParseScript(state, "state.txt");
     straight.language = straight.script.language;
     straight.fastForward = true;
     RunHere(straight, keeper(want, always), straightDir);
@@ -305,14 +305,14 @@ TEST(SaveStates, ARestoreOnEveryScreenPutsBackTheWholeMemoryOfAStraightReplay) {
     probe->atRefresh = [&](uint64_t t) {
       if (t == at + 400 && !loaded) {
         loaded = true;
-        EXPECT_EQ(host::LoadStateText(state, "state.txt"), "");
+        EXPECT_EQ(platform::LoadStateText(state, "state.txt"), "");
       }
       keep(t);
     };
-    host::Config config = DemoConfig();
+    platform::Config config = DemoConfig();
     config.language = 1;
     RunHere(config, std::move(probe), dir);
-    EXPECT_GT(host::LastRestoreStart(), 0u) << "the load went on from power-on, not from a checkpoint";
+    EXPECT_GT(platform::LastRestoreStart(), 0u) << "the load went on from power-on, not from a checkpoint";
     ASSERT_TRUE(want.machine && got.machine) << "a run ended before refresh " << at;
     EXPECT_TRUE(*got.machine == *want.machine) << "the machine differs at refresh " << at;
     EXPECT_TRUE(got.program->game == want.program->game) << "game::memory differs at refresh " << at;
@@ -332,13 +332,13 @@ TEST(SaveStates, ARestoreOnEveryScreenPutsBackTheWholeMemoryOfAStraightReplay) {
 TEST(SaveStates, APipedHashLogGetsTheLoadedTimelineFromItsStartAfterTheOldOne) {
   const std::string state = DemoStateAt(3000);
   support::TempDir straightDir;
-  host::Config straight;
-  straight.script = host::ParseScript(state, "state.txt");
+  platform::Config straight;
+  straight.script = platform::ParseScript(state, "state.txt");
   straight.fastForward = true;
   auto quitAfter = [](uint64_t last) {
     auto probe = std::make_unique<Probe>();
     probe->atRefresh = [last](uint64_t t) {
-      if (t >= last) host::RequestQuit();
+      if (t >= last) platform::RequestQuit();
     };
     return probe;
   };
@@ -355,7 +355,7 @@ TEST(SaveStates, APipedHashLogGetsTheLoadedTimelineFromItsStartAfterTheOldOne) {
     for (ssize_t n; fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0;) piped.append(buffer, static_cast<size_t>(n));
     if (fd >= 0) close(fd);
   });
-  host::Config config = DemoConfig();
+  platform::Config config = DemoConfig();
   config.dataDir = support::DataSetDir().string();
   config.startDir = dir.path.string();
   config.hashLog = fifo.string();
@@ -365,16 +365,16 @@ TEST(SaveStates, APipedHashLogGetsTheLoadedTimelineFromItsStartAfterTheOldOne) {
   probe->atRefresh = [&, loaded = false](uint64_t t) mutable {
     if (t == 5000 && !loaded) {
       loaded = true;
-      checkpointsAtLoad = host::KeptCheckpoints().Kept().size();
-      EXPECT_EQ(host::LoadStateText(state, "state.txt"), "");
+      checkpointsAtLoad = platform::KeptCheckpoints().Kept().size();
+      EXPECT_EQ(platform::LoadStateText(state, "state.txt"), "");
     } else if (loaded && t >= 3300) {
-      host::RequestQuit();
+      platform::RequestQuit();
     }
   };
   RunFromPowerOn(config, std::move(probe));
   reader.join();
   EXPECT_EQ(checkpointsAtLoad, 0u);
-  EXPECT_EQ(host::LastRestoreStart(), 0u);
+  EXPECT_EQ(platform::LastRestoreStart(), 0u);
   const size_t oldEnd = demo.find("\n5001 ");
   ASSERT_NE(oldEnd, std::string::npos);
   EXPECT_EQ(piped.substr(0, oldEnd + 1), demo.substr(0, oldEnd + 1)) << "the old timeline up to the load";
@@ -396,7 +396,7 @@ TEST(SaveStates, AStateWithoutTheMachineHashLoadsOnItsPictureAndSaysSo) {
   probe->atRefresh = [&, loaded = false](uint64_t t) mutable {
     if (t == 5000 && !loaded) {
       loaded = true;
-      EXPECT_EQ(host::LoadStateText(state, "state.txt"), "");
+      EXPECT_EQ(platform::LoadStateText(state, "state.txt"), "");
     }
   };
   RunHere(DemoConfig(), std::move(probe), dir);
@@ -409,8 +409,8 @@ TEST(SaveStates, AStateSavedInEnglishLoadsInEnglish) {
   ASSERT_NE(state.find("\nlanguage en\n"), std::string::npos) << state;
   EXPECT_EQ(DemoStateAt(3000).find("language"), std::string::npos) << "a Finnish state names no language";
   support::TempDir straightDir;
-  host::Config straight;
-  straight.script = host::ParseScript(state, "state.txt");
+  platform::Config straight;
+  straight.script = platform::ParseScript(state, "state.txt");
   straight.language = straight.script.language;
   straight.fastForward = true;
   const InProcess want = RunHere(straight, nullptr, straightDir);
@@ -423,7 +423,7 @@ TEST(SaveStates, AStateSavedInEnglishLoadsInEnglish) {
   probe->atRefresh = [&](uint64_t t) {
     if (t == 5000 && !loaded) {
       loaded = true;
-      host::LoadStateText(state, "state.txt");
+      platform::LoadStateText(state, "state.txt");
     }
   };
   const InProcess got = RunHere(DemoConfig(), std::move(probe), dir);
@@ -470,7 +470,7 @@ TEST(SaveStates, TheDataSetOfAStateIsWhatItsLanguageReads) {
     // Without English pictures an English run reads what a Finnish one does,
     // so a state saved on such a data set loads in either language's run.
     if (!c.data.remove.empty()) {
-      EXPECT_EQ(host::DataFingerprint(dir.path.string(), 1), host::DataFingerprint(dir.path.string(), 0));
+      EXPECT_EQ(platform::DataFingerprint(dir.path.string(), 1), platform::DataFingerprint(dir.path.string(), 0));
     }
   }
 }
@@ -536,12 +536,12 @@ const Refusal kRefusals[] = {
        const size_t end = s.rfind("state-end ");
        const uint64_t tick = std::stoull(s.substr(end + 10));
        std::string waits;
-       for (uint64_t left = host::kMaxStateTicks + 1 - tick; left > 0;) {
-         const uint64_t n = std::min<uint64_t>(left, host::kMaxScriptCount);
+       for (uint64_t left = platform::kMaxStateTicks + 1 - tick; left > 0;) {
+         const uint64_t n = std::min<uint64_t>(left, platform::kMaxScriptCount);
          waits += "wait " + std::to_string(n) + "\n";
          left -= n;
        }
-       return s.substr(0, end) + waits + "state-end " + std::to_string(host::kMaxStateTicks + 1) +
+       return s.substr(0, end) + waits + "state-end " + std::to_string(platform::kMaxStateTicks + 1) +
               s.substr(s.find(' ', end + 10));
      },
      "past a day of play"},
@@ -595,7 +595,7 @@ TEST(SaveStates, AStateNamesTheDataFilesItsRunOpenedAndIsCheckedOnThoseAlone) {
   EXPECT_EQ(named(atMenu), "QUORVA.INI alku2.pcx menu.pcx bold.fnt");
   EXPECT_EQ(named(later), "QUORVA.INI alku2.pcx menu.pcx bold.fnt zazid2.pcx loppu.pcx");
   const std::string older =
-      ReplaceLine(atMenu, "state-data ", "state-data " + host::DataFingerprint(support::DataSetDir().string()));
+      ReplaceLine(atMenu, "state-data ", "state-data " + platform::DataFingerprint(support::DataSetDir().string()));
   const struct {
     const char* what;
     const std::string& state;
@@ -637,7 +637,7 @@ TEST(SaveStates, ARefusedLoadInTheRunLeavesTheGameAsItWas) {
     probe->atRefresh = [&](uint64_t t) {
       if (t == 4000 && !tried) {
         tried = true;
-        host::LoadStateText(r.spoil(state), "state.txt");
+        platform::LoadStateText(r.spoil(state), "state.txt");
       }
     };
     const InProcess got = RunHere(DemoConfig(), std::move(probe), dir);
@@ -653,9 +653,9 @@ TEST(SaveStates, ARefusedLoadInTheRunLeavesTheGameAsItWas) {
 // is replayed, Right is the program's only while the player holds it, or
 // while an input script that goes on from the state holds it.
 TEST(SaveStates, AKeyDownInALoadedStateIsLetGoUnlessThePlayerHoldsIt) {
-  const host::Script demo = Demo();
-  const auto right = std::find_if(demo.actions.begin(), demo.actions.end(), [](const host::ScriptAction& a) {
-    return a.kind == host::ScriptAction::KeyDown && a.key == *host::FindKey("Right");
+  const platform::Script demo = Demo();
+  const auto right = std::find_if(demo.actions.begin(), demo.actions.end(), [](const platform::ScriptAction& a) {
+    return a.kind == platform::ScriptAction::KeyDown && a.key == *host::FindKey("Right");
   });
   ASSERT_NE(right, demo.actions.end());
   const uint64_t end = right->tick + 2;  // Right held for four refreshes from its press
@@ -674,14 +674,14 @@ TEST(SaveStates, AKeyDownInALoadedStateIsLetGoUnlessThePlayerHoldsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     support::TempDir dir;
-    host::Config config;
+    platform::Config config;
     config.dataDir = support::DataSetDir().string();
     config.startDir = dir.path.string();
     config.record = (dir.path / "record.txt").string();
     if (c.scripted) {
-      config.script = host::ParseScript(state, "state.txt");
+      config.script = platform::ParseScript(state, "state.txt");
       config.clock = config.script.clock;
-      config.script.actions.push_back({end + 3, host::ScriptAction::KeyUp, false, *host::FindKey("Right")});
+      config.script.actions.push_back({end + 3, platform::ScriptAction::KeyUp, false, *host::FindKey("Right")});
       config.script.endTick = end + 3;
       config.fastForward = true;
     }
@@ -693,10 +693,10 @@ TEST(SaveStates, AKeyDownInALoadedStateIsLetGoUnlessThePlayerHoldsIt) {
       if (!loaded && tick == 10) {
         loaded = true;
         if (c.held) p.Key("Right", true);
-        EXPECT_EQ(host::LoadStateText(state, "state.txt"), "");
+        EXPECT_EQ(platform::LoadStateText(state, "state.txt"), "");
       }
       if (loaded && tick >= end) table[tick] = keyboard::KeyTable[keyboard::kScanRight];
-      if (tick == end + 60) host::RequestQuit();
+      if (tick == end + 60) platform::RequestQuit();
     };
     EXPECT_EQ(RunFromPowerOn(config, std::move(live)), 0);
     EXPECT_EQ(table[end], 1) << "the restored timeline has it down";
@@ -720,16 +720,16 @@ TEST(SaveStates, SlotsEndAtTheLastNumberTheirNamesHold) {
   { std::ofstream(states / "state-999999998.txt") << "older\n"; }
   { std::ofstream(states / "state-1000000005.txt") << "not ours\n"; }
   std::string why;
-  const auto last = host::SaveStateSlot(states, "last\n", &why);
+  const auto last = platform::SaveStateSlot(states, "last\n", &why);
   ASSERT_TRUE(last) << why;
   EXPECT_EQ(last->file.filename(), "state-999999999.txt");
-  EXPECT_EQ(host::NewestStateSlot(states)->number, 999'999'999);
+  EXPECT_EQ(platform::NewestStateSlot(states)->number, 999'999'999);
   for (int attempt = 0; attempt < 2; ++attempt) {
     why.clear();
-    EXPECT_FALSE(host::SaveStateSlot(states, "one too many\n", &why));
+    EXPECT_FALSE(platform::SaveStateSlot(states, "one too many\n", &why));
     EXPECT_EQ(why, "state-999999999.txt is the last slot there can be");
   }
-  EXPECT_EQ(host::NewestStateSlot(states)->file, last->file);
+  EXPECT_EQ(platform::NewestStateSlot(states)->file, last->file);
   EXPECT_EQ(support::ReadFile(last->file), "last\n");
   size_t files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(states)) ++files;
@@ -753,8 +753,8 @@ class DataHomeFor {
 // full and naming the states folder or the slot's file; the cause is the
 // first call's that failed (a folder that can't be made is not "no such file").
 TEST(SaveStates, F5AndF9FailuresGoToStderrInFullNamingTheFolder) {
-  const host::Script script = host::ParseScript("wait 5\npress Space\nwait 400\n", "s.txt");
-  host::Config config;
+  const platform::Script script = platform::ParseScript("wait 5\npress Space\nwait 400\n", "s.txt");
+  platform::Config config;
   config.script = script;
   // The state of this run at refresh 60, and one that claims another picture there.
   std::string good;
@@ -762,8 +762,8 @@ TEST(SaveStates, F5AndF9FailuresGoToStderrInFullNamingTheFolder) {
     support::TempDir dir;
     auto probe = std::make_unique<Probe>();
     probe->atRefresh = [&](uint64_t t) {
-      if (t == 60) good = host::CurrentState();
-      if (t > 60) host::RequestQuit();
+      if (t == 60) good = platform::CurrentState();
+      if (t > 60) platform::RequestQuit();
     };
     RunHere(config, std::move(probe), dir);
   }
@@ -833,9 +833,9 @@ TEST(SaveStates, F5AndF9FailuresGoToStderrInFullNamingTheFolder) {
     probe->atRefresh = [&](uint64_t t) {
       if (t == 100 && !pressed) {
         pressed = true;
-        c.save ? host::QuickSave() : host::QuickLoad();
+        c.save ? platform::QuickSave() : platform::QuickLoad();
       }
-      if (pressed && t > 150) host::RequestQuit();
+      if (pressed && t > 150) platform::RequestQuit();
     };
     testing::internal::CaptureStderr();
     RunHere(config, std::move(probe), dir);
@@ -862,7 +862,7 @@ TEST(SaveStates, ALoadCanBeGivenUpWhileItReplays) {
   const uint64_t loadAt = 4000, quitAt = 6000;
   auto run = [&](bool load, std::function<void(LiveProbe&, uint64_t, uint64_t)> atReplay, Shown& shown,
                  const support::TempDir& dir) {
-    host::Config config = DemoConfig();
+    platform::Config config = DemoConfig();
     config.dataDir = support::DataSetDir().string();
     config.startDir = dir.path.string();
     config.hashLog = (dir.path / "hashes.txt").string();
@@ -872,9 +872,9 @@ TEST(SaveStates, ALoadCanBeGivenUpWhileItReplays) {
     live->atPoll = [&, loaded = false](LiveProbe&, uint64_t tick) mutable {
       if (load && !loaded && tick == loadAt) {
         loaded = true;
-        EXPECT_EQ(host::LoadStateText(state, "state.txt"), "");
+        EXPECT_EQ(platform::LoadStateText(state, "state.txt"), "");
       }
-      if (tick == quitAt) host::RequestQuit();
+      if (tick == quitAt) platform::RequestQuit();
     };
     live->atReplay = std::move(atReplay);
     return RunFromPowerOn(config, std::move(live));
@@ -893,7 +893,7 @@ TEST(SaveStates, ALoadCanBeGivenUpWhileItReplays) {
   };
   const Case cases[] = {
       {"Esc", [](LiveProbe& p) { p.Key("Esc", true); }, {"Load of state.txt cancelled"}, false},
-      {"a stop asked for", [](LiveProbe&) { host::RequestQuit(); }, {"Load of state.txt cancelled"}, true},
+      {"a stop asked for", [](LiveProbe&) { platform::RequestQuit(); }, {"Load of state.txt cancelled"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -909,7 +909,7 @@ TEST(SaveStates, ALoadCanBeGivenUpWhileItReplays) {
     EXPECT_EQ(shown.replays[0].progress, "Loading state.txt: 0% (Esc cancels)");
     EXPECT_GT(shown.replays[0].total, longEnd - 700) << "from the start or the latest checkpoint on its way";
     EXPECT_LE(shown.replays[0].total, longEnd);
-    EXPECT_EQ(shown.replays[2].done, 3 * host::kReplayLookTicks);
+    EXPECT_EQ(shown.replays[2].done, 3 * platform::kReplayLookTicks);
     EXPECT_LT(shown.replays.size(), 10u) << "the load was not given up at once";
     // The game went on as it was: the outputs are the plain run's, up to the
     // load when the run ended there.
@@ -1005,16 +1005,16 @@ TEST(SaveStates, OnlyARegularFileIsReadAsAState) {
     // F9, the newest slot.
     support::TempDir home;
     DataHomeAt dataHome(home.path);
-    fs::create_directories(host::StatesDirectory());
-    c.make(host::StatesDirectory() / "state-0002.txt");
+    fs::create_directories(platform::StatesDirectory());
+    c.make(platform::StatesDirectory() / "state-0002.txt");
     support::TempDir dir;
     std::vector<std::string> notices;
     {
-      FifoUnblocker unblock(host::StatesDirectory() / "state-0002.txt");
+      FifoUnblocker unblock(platform::StatesDirectory() / "state-0002.txt");
       auto probe = std::make_unique<Probe>();
       probe->notices = &notices;
       probe->atRefresh = [tried = false](uint64_t t) mutable {
-        if (t == 4000 && !tried) tried = true, host::QuickLoad();
+        if (t == 4000 && !tried) tried = true, platform::QuickLoad();
       };
       RunHere(DemoConfig(), std::move(probe), dir);
     }
@@ -1026,18 +1026,18 @@ TEST(SaveStates, SlotsAreNumberedWrittenWholeAndNeverReplaced) {
   support::TempDir dir;
   const fs::path states = dir.path / "states";
   std::string why;
-  EXPECT_FALSE(host::NewestStateSlot(states));
-  const auto first = host::SaveStateSlot(states, "one\n", &why);
+  EXPECT_FALSE(platform::NewestStateSlot(states));
+  const auto first = platform::SaveStateSlot(states, "one\n", &why);
   ASSERT_TRUE(first) << why;
   EXPECT_EQ(first->file.filename(), "state-0001.txt");
   { std::ofstream(states / "state-0007.txt") << "the player's\n"; }
   { std::ofstream(states / "state-x.txt") << "not ours\n"; }
-  const auto next = host::SaveStateSlot(states, "two\n", &why);
+  const auto next = platform::SaveStateSlot(states, "two\n", &why);
   ASSERT_TRUE(next) << why;
   EXPECT_EQ(next->number, 8);
   EXPECT_EQ(support::ReadFile(states / "state-0007.txt"), "the player's\n");
   EXPECT_EQ(support::ReadFile(next->file), "two\n");
-  EXPECT_EQ(host::NewestStateSlot(states)->number, 8);
+  EXPECT_EQ(platform::NewestStateSlot(states)->number, 8);
   size_t files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(states)) ++files;
   EXPECT_EQ(files, 4u) << "a temporary file was left behind";

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "program.h"
 #include "e2e/live_probe.h"
 #include "host/machine.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/run.h"
+#include "program.h"
 #include "support/harness.h"
 
 namespace {
@@ -26,7 +26,7 @@ struct InProcess {
   std::string hashes, record;
 };
 
-InProcess RunHere(host::Config config, std::unique_ptr<host::Backend> backend, const support::TempDir& dir) {
+InProcess RunHere(platform::Config config, std::unique_ptr<platform::Backend> backend, const support::TempDir& dir) {
   config.dataDir = support::DataSetDir().string();
   config.startDir = dir.path.string();
   config.hashLog = (dir.path / "hashes.txt").string();
@@ -39,9 +39,9 @@ InProcess RunHere(host::Config config, std::unique_ptr<host::Backend> backend, c
   return run;
 }
 
-host::Config Demo() {
-  host::Config c;
-  c.script = host::ParseScript(support::ReadFile(support::SourceDir() / "data" / "demo.txt"), "demo.txt");
+platform::Config Demo() {
+  platform::Config c;
+  c.script = platform::ParseScript(support::ReadFile(support::SourceDir() / "data" / "demo.txt"), "demo.txt");
   return c;
 }
 
@@ -63,9 +63,9 @@ const std::vector<std::string>& StraightDemo() {
 void ExpectRecordingReplaysToLog(const InProcess& got) {
   const std::vector<std::string> log = Lines(got.hashes);
   support::TempDir dir;
-  host::Config replay;
-  replay.script = host::ParseScript(got.record, "record.txt");
-  const InProcess again = RunHere(replay, host::MakeHeadlessBackend(), dir);
+  platform::Config replay;
+  replay.script = platform::ParseScript(got.record, "record.txt");
+  const InProcess again = RunHere(replay, platform::MakeHeadlessBackend(), dir);
   const std::vector<std::string> replayed = Lines(again.hashes);
   ASSERT_GE(replayed.size(), log.size());
   for (size_t i = 0; i < log.size(); ++i) ASSERT_EQ(log[i], replayed[i]) << "line " << i + 1;
@@ -96,20 +96,20 @@ TEST(UndoLoad, GoesBackToTheTimelineTheLoadReplacedAndAnUndoUndoesAnUndo) {
     int undone = 0;
     bool loaded = false, canUndoBefore = true;
     live->atPoll = [&](LiveProbe&, uint64_t tick) {
-      if (tick == kSavedAt && state.empty()) state = host::CurrentState();
+      if (tick == kSavedAt && state.empty()) state = platform::CurrentState();
       if (tick == kLoadedAt && !loaded) {
         loaded = true;
-        canUndoBefore = host::CanUndoLoad();
-        host::LoadStateText(state, "the state");
+        canUndoBefore = platform::CanUndoLoad();
+        platform::LoadStateText(state, "the state");
       }
       // 100 refreshes after the load, and 100 after the first undo.
       const bool onState = undone == 0 && loaded && tick == kSavedAt + 100;
       const bool backOnDemo = undone == 1 && tick == kLoadedAt + 100;
-      if (undone < c.undos && (onState || backOnDemo) && !host::RestartPending()) {
+      if (undone < c.undos && (onState || backOnDemo) && !platform::RestartPending()) {
         ++undone;
-        EXPECT_EQ(host::UndoLoad(), "");
+        EXPECT_EQ(platform::UndoLoad(), "");
       }
-      if (undone == c.undos && tick >= c.endAt && !host::RestartPending()) host::RequestQuit();
+      if (undone == c.undos && tick >= c.endAt && !platform::RestartPending()) platform::RequestQuit();
     };
     const InProcess got = RunHere(Demo(), std::move(live), dir);
     EXPECT_EQ(got.code, 0);
@@ -135,8 +135,8 @@ TEST(UndoLoad, GoesBackToTheTimelineTheLoadReplacedAndAnUndoUndoesAnUndo) {
   Shown shown;
   auto live = std::make_unique<LiveProbe>(shown);
   live->atPoll = [&](LiveProbe&, uint64_t tick) {
-    if (tick == 100) EXPECT_EQ(host::UndoLoad(), "No load to undo");
-    if (tick == 110) host::RequestQuit();
+    if (tick == 100) EXPECT_EQ(platform::UndoLoad(), "No load to undo");
+    if (tick == 110) platform::RequestQuit();
   };
   RunHere(Demo(), std::move(live), dir);
   EXPECT_EQ(shown.notices, std::vector<std::string>{"No load to undo"});
@@ -154,18 +154,18 @@ TEST(UndoLoad, ARewindReachesBackPastALoadIntoTheTimelineBeforeIt) {
   // load (2101 down to 2000), then on into the demo's from 3000 down.
   constexpr int kBack = 300;
   live->atPoll = [&](LiveProbe& p, uint64_t tick) {
-    if (tick == kSavedAt && state.empty()) state = host::CurrentState();
+    if (tick == kSavedAt && state.empty()) state = platform::CurrentState();
     if (tick == kLoadedAt && !loaded) {
       loaded = true;
-      host::LoadStateText(state, "the state");
+      platform::LoadStateText(state, "the state");
     }
-    if (loaded && !pressed && tick == kSavedAt + 100 && !host::RestartPending()) {
+    if (loaded && !pressed && tick == kSavedAt + 100 && !platform::RestartPending()) {
       pressed = true;
       reach = p.core.RewindReach();
       p.Key("F8", true);
     }
     if (shown.picture && !p.core.Rewinding() && tick == shown.tick && quitAt == 0) quitAt = tick + 200;
-    if (quitAt != 0 && tick >= quitAt) host::RequestQuit();
+    if (quitAt != 0 && tick >= quitAt) platform::RequestQuit();
   };
   live->during = [&](LiveProbe& p) {
     if (p.core.Rewinding() && shown.at.size() >= static_cast<size_t>(kBack)) p.Key("F8", false);
@@ -177,7 +177,7 @@ TEST(UndoLoad, ARewindReachesBackPastALoadIntoTheTimelineBeforeIt) {
   // first refresh, one more to 3000 before it, and on down from there.
   const uint64_t shownTick = kLoadedAt - (kBack - 102);
   EXPECT_EQ(shown.tick, shownTick);
-  EXPECT_NEAR(reach, (host::kRewindFrames - 1) / host::kRefreshesPerSecond, 0.1)
+  EXPECT_NEAR(reach, (platform::kRewindFrames - 1) / host::kRefreshesPerSecond, 0.1)
       << "the whole ring, across the load, is within reach";
   EXPECT_EQ(shown.notices, std::vector<std::string>{"Loaded the state"});
   const std::vector<std::string> log = Lines(got.hashes);

@@ -110,7 +110,7 @@ TEST(MachineHash, AnyChangeChangesItAndAStateAtPowerOnHasAFixedOne) {
 }
 
 // A headless backend that does something at each refresh.
-class Probe final : public host::Backend {
+class Probe final : public platform::Backend {
  public:
   std::function<void(uint64_t tick)> atRefresh;
   bool Live() const override { return false; }
@@ -134,12 +134,12 @@ Cut DemoCutAtTheMenu(uint64_t from) {
     // The tenth refresh there: past the keys that brought the menu up.
     if (t < from || cut.tick || game::Showing != game::Screen::Menu || ++onMenu < 10) return;
     cut.tick = t;
-    cut.state = host::CurrentState();
+    cut.state = platform::CurrentState();
     cut.machineHash = MachineHash();
-    host::RequestQuit();
+    platform::RequestQuit();
   };
-  host::Config config;
-  config.script = host::ParseScript(support::ReadFile(support::SourceDir() / "data" / "demo.txt"), "demo.txt");
+  platform::Config config;
+  config.script = platform::ParseScript(support::ReadFile(support::SourceDir() / "data" / "demo.txt"), "demo.txt");
   config.dataDir = support::DataSetDir().string();
   config.startDir = dir.path.string();
   config.clock = config.script.clock;
@@ -172,10 +172,10 @@ std::string RecordingOf(const std::string& script, uint64_t stopAt) {
   support::TempDir dir;
   auto probe = std::make_unique<Probe>();
   probe->atRefresh = [stopAt](uint64_t t) {
-    if (stopAt != 0 && t == stopAt) host::RequestQuit(host::Ending::Signal);
+    if (stopAt != 0 && t == stopAt) platform::RequestQuit(platform::Ending::Signal);
   };
-  host::Config config;
-  config.script = host::ParseScript(script, "script.txt");
+  platform::Config config;
+  config.script = platform::ParseScript(script, "script.txt");
   config.dataDir = support::DataSetDir().string();
   config.startDir = dir.path.string();
   config.record = (dir.path / "record.txt").string();

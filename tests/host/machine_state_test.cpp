@@ -50,7 +50,7 @@ Stretch RunOn() {
   host::DeliverKey(host::keys::B, false);
   for (int i = 0; i < 40; ++i) {
     Step();
-    s.hashes.push_back(host::PictureHash());
+    s.hashes.push_back(platform::PictureHash());
     s.hundredths.push_back(host::GetTimeOfDay().hundredths);
   }
   s.end = std::make_unique<host::Machine>(host::GetMachine());

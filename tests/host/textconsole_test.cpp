@@ -17,7 +17,7 @@ TEST(TextConsole, EchoesCodePage437AsUtf8AndAClearEndsTheLine) {
       "d\x94t");
   host::TextClear();
   host::TextWrite("Press <ENTER> to continue...");
-  host::Finish(0);
+  platform::Finish(0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "S\xc3\xa4\xc3\xa4"
             "d\xc3\xb6t\nPress <ENTER> to continue...\n");

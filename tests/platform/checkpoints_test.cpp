@@ -8,7 +8,8 @@
 #include <memory>
 #include <vector>
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 constexpr TimeOfDay kClock{12, 30, 0, 0};
@@ -117,4 +118,4 @@ TEST(Checkpoints, ARestoreGoesOnOnlyFromOneItsTimelinePassesThrough) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

@@ -8,7 +8,8 @@
 
 #include "platform/live/controls.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 // Key events as "+Left", "-Left", "*Left" (a repeat), and "pause".
@@ -182,4 +183,4 @@ TEST(KeyRemap, AKeyIsItselfUnlessWiredElsewhere) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

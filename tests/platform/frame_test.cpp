@@ -11,7 +11,8 @@
 #include "platform/picture/frame.h"
 #include "platform/picture/textrender.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 TEST(FramePalette, DacComponentsWidenToEightBits) {
@@ -389,4 +390,4 @@ TEST(FrameRenderer, TextNarrowerThanItsScreenLeavesOutTheNinthColumnNotAGlyphs) 
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

@@ -14,7 +14,8 @@
 #include "platform/live/pause.h"
 #include "platform/picture/overlay.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 TEST(KeyPositions, BrowserCodesGiveTheKeysOfTheirPlace) {
@@ -263,4 +264,4 @@ TEST(Pause, TheNoticeIsReadWholeAtEverySize) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

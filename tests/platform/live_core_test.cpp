@@ -12,7 +12,8 @@
 
 #include "platform/live/live_core.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 using Events = std::vector<std::string>;
@@ -432,4 +433,4 @@ TEST(LiveCore, TheCursorBlinksEveryEightRefreshes) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

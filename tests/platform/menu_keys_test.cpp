@@ -15,7 +15,8 @@
 #include "platform/live/menu_keys.h"
 #include "platform/live/settings.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 KeyCode K(std::string_view name) { return *FindKey(name); }
@@ -301,4 +302,4 @@ TEST(LiveCoreKeys, EscGivesTheWaitUpAndAReboundButtonPlaysAtOnce) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

@@ -19,7 +19,8 @@
 #include "platform/session/state.h"
 #include "support/harness.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 using In = MenuInput;
@@ -180,7 +181,7 @@ TEST(Menu, RewindSaysHowFarBackItReaches) {
 TEST(Menu, TheHallOfFameListsItsGamesAndDeletesOneOnASecondEnter) {
   Menu menu(1);
   menu.SetHall([] {
-    return std::vector<host::MenuRecord>{
+    return std::vector<platform::MenuRecord>{
         {"/h/run-1.txt", "10 growth  2840  level 1  2027-01-04 06:38", "0:07.4, crash; levels 4.1 s", ""},
         {"/h/run-2.txt", "10 growth  320  level 1  2027-01-04 06:40", "0:03.0, esc; levels 0.5 s", ""},
         {"/h/run-3.txt", "run-3.txt", "", "it has been changed since it was kept (its record-check differs)"},
@@ -681,4 +682,4 @@ TEST(MenuPicture, EachSlotShowsItsPictureInTheOutputsChannels) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

@@ -4,7 +4,8 @@
 
 #include "platform/live/pacer.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 constexpr double kRefresh = kRefreshSeconds;
@@ -79,4 +80,4 @@ TEST(FrameClock, AtMostOnePresentPerDisplayFrame) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

@@ -8,7 +8,7 @@
 
 #include "platform/picture/png.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 std::vector<uint8_t> Pattern(size_t n) {
@@ -45,4 +45,4 @@ TEST(PngWithoutZlib, ChunkChecksumIsZlibsCrc32) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

@@ -15,8 +15,8 @@
 
 namespace {
 
-host::Record Game(uint64_t frames, int difficulty = 10, bool collect = false, int64_t date = 1'800'000'000) {
-  host::Record r;
+platform::Record Game(uint64_t frames, int difficulty = 10, bool collect = false, int64_t date = 1'800'000'000) {
+  platform::Record r;
   r.difficulty = difficulty;
   r.collect = collect;
   r.score = frames * 10;
@@ -46,10 +46,10 @@ std::string Resigned(std::string text) {
 }
 
 TEST(HallFile, ARecordReadsBackAsWrittenAndAnyChangeIsRefusedWithItsReason) {
-  const host::Record kept = Game(1234, 70, true);
-  const std::string text = host::FormatRecord(kept);
-  host::Record back;
-  ASSERT_EQ(host::ParseRecord(text, back), "");
+  const platform::Record kept = Game(1234, 70, true);
+  const std::string text = platform::FormatRecord(kept);
+  platform::Record back;
+  ASSERT_EQ(platform::ParseRecord(text, back), "");
   EXPECT_EQ(back.difficulty, 70);
   EXPECT_TRUE(back.collect);
   EXPECT_EQ(back.score, 12340u);
@@ -65,11 +65,11 @@ TEST(HallFile, ARecordReadsBackAsWrittenAndAnyChangeIsRefusedWithItsReason) {
   for (const auto& [seconds, shown] : {std::pair<int64_t, const char*>{0, "1970-01-01T00:00:00Z"},
                                        {951'868'799, "2000-02-29T23:59:59Z"},
                                        {4'107'542'400, "2100-03-01T00:00:00Z"}}) {
-    host::Record dated = kept;
+    platform::Record dated = kept;
     dated.date = seconds;
-    const std::string t = host::FormatRecord(dated);
+    const std::string t = platform::FormatRecord(dated);
     EXPECT_NE(t.find(std::string("# record-date ") + shown + "\n"), std::string::npos) << t;
-    ASSERT_EQ(host::ParseRecord(t, back), "");
+    ASSERT_EQ(platform::ParseRecord(t, back), "");
     EXPECT_EQ(back.date, seconds);
   }
 
@@ -79,8 +79,8 @@ TEST(HallFile, ARecordReadsBackAsWrittenAndAnyChangeIsRefusedWithItsReason) {
     return t;
   };
   // A record rewritten with its check made to fit, to reach the rules past it.
-  auto forged = [](host::Record r) { return host::FormatRecord(r); };
-  host::Record badSplits = kept, noMachine = kept, badDifficulty = kept;
+  auto forged = [](platform::Record r) { return platform::FormatRecord(r); };
+  platform::Record badSplits = kept, noMachine = kept, badDifficulty = kept;
   badSplits.splits = {1, 2};
   noMachine.recording = "wait 5\nstate-end 900 fedcba9876543210\n";
   badDifficulty.difficulty = 20;
@@ -97,7 +97,7 @@ TEST(HallFile, ARecordReadsBackAsWrittenAndAnyChangeIsRefusedWithItsReason) {
        "it has been changed since it was kept (its record-check differs)"},
       {"cut before its check", text.substr(0, text.find("# record-check")), "it has no record-check line"},
       {"not a record", "wait 5\n", "it is not a Quorvane record"},
-      {"too long", text + std::string(host::kMaxRecordBytes, '#'), "it is longer than a record may be"},
+      {"too long", text + std::string(platform::kMaxRecordBytes, '#'), "it is longer than a record may be"},
       {"splits that are not its score", forged(badSplits), "its splits do not add up to its score"},
       {"no machine hash at its end", forged(noMachine), "its recording does not end with the machine hash of its end"},
       {"a difficulty the game has not", forged(badDifficulty), "its record-game line is not as a record writes it"},
@@ -108,22 +108,22 @@ TEST(HallFile, ARecordReadsBackAsWrittenAndAnyChangeIsRefusedWithItsReason) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    host::Record r;
-    EXPECT_EQ(host::ParseRecord(c.text, r), c.why);
+    platform::Record r;
+    EXPECT_EQ(platform::ParseRecord(c.text, r), c.why);
   }
 }
 
 TEST(HallFile, ADamagedFileIsRefusedAndTheRestAreListedBestFirst) {
   support::TempDir dir;
   std::string why;
-  ASSERT_TRUE(host::WriteRecord(dir.path, Game(500), &why)) << why;
-  ASSERT_TRUE(host::WriteRecord(dir.path, Game(900, 10, false, 1'800'000'100), &why)) << why;
-  ASSERT_TRUE(host::WriteRecord(dir.path, Game(700, 40), &why)) << why;
+  ASSERT_TRUE(platform::WriteRecord(dir.path, Game(500), &why)) << why;
+  ASSERT_TRUE(platform::WriteRecord(dir.path, Game(900, 10, false, 1'800'000'100), &why)) << why;
+  ASSERT_TRUE(platform::WriteRecord(dir.path, Game(700, 40), &why)) << why;
   std::ofstream(dir.path / "run-broken.txt", std::ios::binary) << "# A Quorvane record: nonsense\n\x01\x02";
   std::filesystem::create_directory(dir.path / "run-folder.txt");
   std::ofstream(dir.path / "notes.txt") << "not looked at";
 
-  const host::Hall hall = host::ReadHall(dir.path);
+  const platform::Hall hall = platform::ReadHall(dir.path);
   ASSERT_EQ(hall.entries.size(), 3u);
   EXPECT_EQ(hall.entries[0].record.score, 9000u);
   EXPECT_EQ(hall.entries[1].record.score, 5000u);
@@ -140,22 +140,22 @@ TEST(HallFile, EachKindKeepsItsBestTenAndAGameBelowThemTakesNoPlace) {
   std::string why;
   // Eleven of one kind, oldest first; the same score as an older one ranks after it.
   for (uint64_t frames : {100, 300, 200, 600, 500, 400, 900, 800, 700, 1000, 300})
-    ASSERT_TRUE(host::WriteRecord(dir.path, Game(frames, 10, false, 1'800'000'000 + frames), &why)) << why;
-  ASSERT_TRUE(host::WriteRecord(dir.path, Game(50, 10, true), &why)) << why;
+    ASSERT_TRUE(platform::WriteRecord(dir.path, Game(frames, 10, false, 1'800'000'000 + frames), &why)) << why;
+  ASSERT_TRUE(platform::WriteRecord(dir.path, Game(50, 10, true), &why)) << why;
 
-  host::Hall hall = host::ReadHall(dir.path);
+  platform::Hall hall = platform::ReadHall(dir.path);
   ASSERT_EQ(hall.entries.size(), 11u);
   std::vector<uint64_t> growth;
-  for (const host::HallEntry& e : hall.entries)
+  for (const platform::HallEntry& e : hall.entries)
     if (!e.record.collect) growth.push_back(e.record.score / 10);
   EXPECT_EQ(growth, (std::vector<uint64_t>{1000, 900, 800, 700, 600, 500, 400, 300, 300, 200}));
-  EXPECT_FALSE(host::PlaceIn(hall, Game(200, 10, false, 1'900'000'000)));
-  EXPECT_EQ(host::PlaceIn(hall, Game(200, 10, false, 1'000'000'000)), 9u);
-  EXPECT_EQ(host::PlaceIn(hall, Game(50, 10, true, 1'900'000'000)), 1u);
-  EXPECT_EQ(host::PlaceIn(hall, Game(1, 70, false)), 0u);
+  EXPECT_FALSE(platform::PlaceIn(hall, Game(200, 10, false, 1'900'000'000)));
+  EXPECT_EQ(platform::PlaceIn(hall, Game(200, 10, false, 1'000'000'000)), 9u);
+  EXPECT_EQ(platform::PlaceIn(hall, Game(50, 10, true, 1'900'000'000)), 1u);
+  EXPECT_EQ(platform::PlaceIn(hall, Game(1, 70, false)), 0u);
 
-  ASSERT_EQ(host::DeleteRecord(hall.entries[0].file), "");
-  hall = host::ReadHall(dir.path);
+  ASSERT_EQ(platform::DeleteRecord(hall.entries[0].file), "");
+  hall = platform::ReadHall(dir.path);
   EXPECT_EQ(hall.entries.size(), 10u);
   EXPECT_EQ(hall.entries[0].record.score, 9000u);
 }

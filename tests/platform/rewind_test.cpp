@@ -11,7 +11,8 @@
 
 #include "platform/picture/screenshot.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 // The parts of a machine a picture is made of.
@@ -229,4 +230,4 @@ TEST(FrameRing, GoesOnAcrossALoadAndStopsWhereALineIsForgotten) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

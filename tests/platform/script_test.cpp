@@ -5,10 +5,10 @@
 
 namespace {
 
-using host::ScriptAction;
+using platform::ScriptAction;
 
 TEST(InputScript, CommandsPlaceEdgesOnTheTimeline) {
-  host::Script s = host::ParseScript(
+  platform::Script s = platform::ParseScript(
       "clock 12:34:56.78\n"
       "# a comment\n"
       "wait 3\n"
@@ -58,7 +58,7 @@ TEST(InputScript, AByteOrderMarkBeforeTheFirstLineIsPassedOver) {
   for (const char* text : {"\xEF\xBB\xBF"
                            "clock 12:34:56.78\nwait 3\n",
                            "\xEF\xBB\xBF# a comment\nclock 12:34:56.78\nwait 3\n"}) {
-    const host::Script s = host::ParseScript(text, "s.txt");
+    const platform::Script s = platform::ParseScript(text, "s.txt");
     ASSERT_TRUE(s.clock) << text;
     EXPECT_EQ(s.clock->minutes, 34);
     EXPECT_EQ(s.endTick, 3u);
@@ -75,7 +75,7 @@ TEST(InputScript, TheLanguageLineNamesTheMenusLanguage) {
       {"language fi   # the original\nwait 5\npress Space\n", 0},
   };
   for (const auto& c : cases) {
-    const host::Script s = host::ParseScript(c.text, "s.txt");
+    const platform::Script s = platform::ParseScript(c.text, "s.txt");
     EXPECT_EQ(s.language, c.language) << c.text;
     ASSERT_EQ(s.actions.size(), 2u) << c.text;  // the timeline goes on as before
     EXPECT_EQ(s.actions[0].tick, 5u) << c.text;
@@ -152,9 +152,9 @@ TEST(InputScript, MalformedScriptsAreRefusedWithFileAndLine) {
   };
   for (const auto& c : cases) {
     try {
-      host::ParseScript(c.text, "s.txt");
+      platform::ParseScript(c.text, "s.txt");
       ADD_FAILURE() << "accepted: " << c.text;
-    } catch (const host::ScriptError& e) {
+    } catch (const platform::ScriptError& e) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
   }
@@ -163,20 +163,21 @@ TEST(InputScript, MalformedScriptsAreRefusedWithFileAndLine) {
 TEST(InputScript, ARecordingsEndLineGivesTheTickAndHowTheSessionEnded) {
   const struct {
     const char* text;
-    std::optional<host::ScriptEnd> end;
+    std::optional<platform::ScriptEnd> end;
   } cases[] = {
       {"clock 10:00:00.00\nwait 5\npress Space\nwait 414\nend 420 window 0123456789abcdef\n",
-       host::ScriptEnd{420, host::Ending::Window, 0x0123456789abcdefULL}},
+       platform::ScriptEnd{420, platform::Ending::Window, 0x0123456789abcdefULL}},
       {"wait 3\nend 3 signal 00000000000000ff  # asked by the terminal\n",
-       host::ScriptEnd{3, host::Ending::Signal, 0xff}},
-      {"end 0 stdout\n", host::ScriptEnd{0, host::Ending::Stdout, std::nullopt}},  // an end without the machine's
+       platform::ScriptEnd{3, platform::Ending::Signal, 0xff}},
+      {"end 0 stdout\n",
+       platform::ScriptEnd{0, platform::Ending::Stdout, std::nullopt}},  // an end without the machine's
       {"wait 9\nend 9 quit\n\n# trailing comments and blank lines\n",
-       host::ScriptEnd{9, host::Ending::Quit, std::nullopt}},
-      {"wait 255\nend 255 input\n", host::ScriptEnd{255, host::Ending::Input, std::nullopt}},
+       platform::ScriptEnd{9, platform::Ending::Quit, std::nullopt}},
+      {"wait 255\nend 255 input\n", platform::ScriptEnd{255, platform::Ending::Input, std::nullopt}},
       {"wait 5\npress Space\n", std::nullopt},  // a recording from before the end line
   };
   for (const auto& c : cases) {
-    const host::Script s = host::ParseScript(c.text, "s.txt");
+    const platform::Script s = platform::ParseScript(c.text, "s.txt");
     EXPECT_EQ(s.end, c.end) << c.text;
     if (c.end) EXPECT_EQ(s.endTick, c.end->tick) << c.text;
   }
@@ -185,7 +186,7 @@ TEST(InputScript, ARecordingsEndLineGivesTheTickAndHowTheSessionEnded) {
 // A recording's auto-repeats come back as repeats, with their characters; every
 // other edge is no repeat.
 TEST(InputScript, RepeatIsADownEdgeMarkedAsATypematicRepeat) {
-  host::Script s = host::ParseScript(
+  platform::Script s = platform::ParseScript(
       "down NumLock\nrepeat NumLock\nwait 2\nrepeat Apostrophe 132  # a held \xe4\nup NumLock\npress a\n", "s.txt");
   struct Edge {
     uint64_t tick;
@@ -216,9 +217,9 @@ TEST(InputScript, RepeatIsADownEdgeMarkedAsATypematicRepeat) {
         {"repeat a 1 2\n", "s.txt:1: repeat wants a key and an optional character code 0..255"},
         {"repeat Foo\n", "s.txt:1: unknown key 'Foo'"}}) {
     try {
-      host::ParseScript(text, "s.txt");
+      platform::ParseScript(text, "s.txt");
       ADD_FAILURE() << "accepted: " << text;
-    } catch (const host::ScriptError& e) {
+    } catch (const platform::ScriptError& e) {
       EXPECT_EQ(std::string(e.what()), message);
     }
   }

@@ -16,7 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using host::WindowSettings;
+using platform::WindowSettings;
 using namespace std::literals;
 
 TEST(Settings, EachBadLineIsReportedAndSkippedAndTheRestApplies) {
@@ -59,10 +59,10 @@ TEST(Settings, EachBadLineIsReportedAndSkippedAndTheRestApplies) {
       {"pad-back = Esc\npad-start = none\npad-y = PAUSE\npad-left-shoulder = Tab\npad-z = Enter\npad-a = jump\n",
        {"line 5: unknown controller input 'pad-z'", "line 6: pad-a wants a key name, pause or none, not 'jump'"},
        [](WindowSettings& s) {
-         s.pad[static_cast<int>(host::PadInput::Back)] = {host::PadAction::Key, host::keys::Esc};
-         s.pad[static_cast<int>(host::PadInput::Start)] = {};
-         s.pad[static_cast<int>(host::PadInput::Y)] = {host::PadAction::Pause, 0};
-         s.pad[static_cast<int>(host::PadInput::LeftShoulder)] = {host::PadAction::Key, host::keys::Tab};
+         s.pad[static_cast<int>(platform::PadInput::Back)] = {platform::PadAction::Key, host::keys::Esc};
+         s.pad[static_cast<int>(platform::PadInput::Start)] = {};
+         s.pad[static_cast<int>(platform::PadInput::Y)] = {platform::PadAction::Pause, 0};
+         s.pad[static_cast<int>(platform::PadInput::LeftShoulder)] = {platform::PadAction::Key, host::keys::Tab};
        }},
       {"language = en\nlanguage = sv\n",
        {"line 2: language wants fi or en, not 'sv'"},
@@ -76,7 +76,7 @@ TEST(Settings, EachBadLineIsReportedAndSkippedAndTheRestApplies) {
     std::vector<std::string> warnings;
     WindowSettings expected;
     c.expected(expected);
-    EXPECT_EQ(host::ParseSettings(c.text, &warnings), expected) << c.text;
+    EXPECT_EQ(platform::ParseSettings(c.text, &warnings), expected) << c.text;
     EXPECT_EQ(warnings, c.warnings) << c.text;
   }
 }
@@ -96,7 +96,7 @@ TEST(Settings, ARefusedValueIsShownBackEscapedAndCut) {
   };
   for (const auto& [text, warning] : cases) {
     std::vector<std::string> warnings;
-    host::ParseSettings(text, &warnings);
+    platform::ParseSettings(text, &warnings);
     EXPECT_EQ(warnings, std::vector<std::string>{warning}) << text;
   }
 }
@@ -108,19 +108,19 @@ TEST(Settings, AByteOrderMarkBeforeTheFirstLineIsPassedOver) {
   std::vector<std::string> warnings;
   WindowSettings expected;
   expected.scale = 2;
-  EXPECT_EQ(host::ParseSettings(bom + "scale = 2\r\n", &warnings), expected);
-  EXPECT_EQ(host::ParseSettings(bom, &warnings), WindowSettings{});
+  EXPECT_EQ(platform::ParseSettings(bom + "scale = 2\r\n", &warnings), expected);
+  EXPECT_EQ(platform::ParseSettings(bom, &warnings), WindowSettings{});
   EXPECT_EQ(warnings, std::vector<std::string>{});
-  EXPECT_EQ(host::WithSetting(bom + "scale = 2\n", "scale", "3"), bom + "scale = 3\n");
+  EXPECT_EQ(platform::WithSetting(bom + "scale = 2\n", "scale", "3"), bom + "scale = 3\n");
   // Only at the start: elsewhere it is part of the line.
-  host::ParseSettings("scale = 2\n" + bom + "aspect = none\n", &warnings);
+  platform::ParseSettings("scale = 2\n" + bom + "aspect = none\n", &warnings);
   EXPECT_EQ(warnings, std::vector<std::string>{"line 2: unknown key '\\xef\\xbb\\xbfaspect'"});
 }
 
 // Every value of every row is written by WithSetting and read back the same,
 // into a new file and over a line that was there; the rest stays the default.
 TEST(Settings, EveryRowRoundTripsThroughTheFile) {
-  for (const host::SettingRow& row : host::SettingRows()) {
+  for (const platform::SettingRow& row : platform::SettingRows()) {
     std::vector<std::string> values = {std::string(row.defaultValue)};
     if (std::holds_alternative<bool WindowSettings::*>(row.field)) values = {"yes", "no"};
     for (std::string_view c : row.choices)
@@ -129,22 +129,22 @@ TEST(Settings, EveryRowRoundTripsThroughTheFile) {
       values.insert(values.end(), {std::to_string(row.min), std::to_string(row.max)});
     for (const std::string& value : values) {
       SCOPED_TRACE(std::string(row.key) + " = " + value);
-      EXPECT_EQ(host::SettingValue(row, value), value) << "the file's spelling of a value is its own";
+      EXPECT_EQ(platform::SettingValue(row, value), value) << "the file's spelling of a value is its own";
       for (const std::string& before :
            {std::string(), "# mine\n" + std::string(row.key) + " = ???  # kept\nA = Left\n"}) {
         std::vector<std::string> warnings;
-        const WindowSettings s = host::ParseSettings(host::WithSetting(before, row.key, value), &warnings);
+        const WindowSettings s = platform::ParseSettings(platform::WithSetting(before, row.key, value), &warnings);
         EXPECT_EQ(warnings, std::vector<std::string>{});
-        EXPECT_EQ(host::GetSetting(s, row), value);
+        EXPECT_EQ(platform::GetSetting(s, row), value);
         WindowSettings expected;
         if (!before.empty()) expected.keys.Set(0x1E, host::keys::Left);
-        host::SetSetting(expected, row, value);
+        platform::SetSetting(expected, row, value);
         EXPECT_EQ(s, expected);
       }
     }
-    EXPECT_EQ(host::GetSetting(WindowSettings{}, row), row.defaultValue);
+    EXPECT_EQ(platform::GetSetting(WindowSettings{}, row), row.defaultValue);
   }
-  EXPECT_EQ(host::SettingsJson(WindowSettings{}),
+  EXPECT_EQ(platform::SettingsJson(WindowSettings{}),
             R"({"fullscreen": false, "scale": "auto", "aspect": "4:3", "integer-scale": false, )"
             R"("present": "vsync", "pause-on-focus-loss": true, "menu-hint": true, "language": "fi"})");
 }
@@ -154,7 +154,7 @@ TEST(Settings, EveryRowRoundTripsThroughTheFile) {
 TEST(Settings, EveryRowIsInTheReadmeAndTheManPage) {
   const std::string readme = support::ReadFile(support::SourceDir() / "README.md");
   const std::string man = support::ReadFile(support::SourceDir() / "dist" / "quorvane.6");
-  for (const host::SettingRow& row : host::SettingRows()) {
+  for (const platform::SettingRow& row : platform::SettingRows()) {
     const std::string key(row.key);
     EXPECT_NE(readme.find("\n    " + key + " = " + std::string(row.defaultValue) + " "), std::string::npos)
         << key << " = " << row.defaultValue << " is not in README.md's sample settings";
@@ -166,7 +166,7 @@ TEST(Settings, AFileOfGarbageNamesTenLinesAndCountsTheRest) {
   std::string text;
   for (int i = 0; i < 25; ++i) text += "?\n";
   std::vector<std::string> warnings;
-  host::ParseSettings(text, &warnings);
+  platform::ParseSettings(text, &warnings);
   ASSERT_EQ(warnings.size(), 11u);
   EXPECT_EQ(warnings[9], "line 10: expected key = value");
   EXPECT_EQ(warnings[10], "15 more bad lines");
@@ -176,7 +176,7 @@ TEST(Settings, FilesThatAreNotSettingsGiveTheDefaultsWithOneWarning) {
   support::TempDir dir;
   const fs::path empty = dir.path / "empty.conf", huge = dir.path / "huge.conf", zero = dir.path / "zero.conf";
   std::ofstream(empty).flush();
-  std::ofstream(huge) << std::string(host::kMaxSettingsBytes + 1, '#');
+  std::ofstream(huge) << std::string(platform::kMaxSettingsBytes + 1, '#');
   fs::create_symlink("/dev/zero", zero);
   const std::pair<fs::path, std::vector<std::string>> cases[] = {
       {dir.path / "missing.conf", {}},
@@ -188,7 +188,7 @@ TEST(Settings, FilesThatAreNotSettingsGiveTheDefaultsWithOneWarning) {
   };
   for (const auto& [path, expected] : cases) {
     std::vector<std::string> warnings;
-    EXPECT_EQ(host::LoadSettings(path.string(), &warnings), WindowSettings{}) << path;
+    EXPECT_EQ(platform::LoadSettings(path.string(), &warnings), WindowSettings{}) << path;
     EXPECT_EQ(warnings, expected) << path;
   }
 }
@@ -210,26 +210,26 @@ TEST(Settings, WritingASettingChangesOnlyItsOwnLine) {
       {"# fullscreen = no\n", "# fullscreen = no\nfullscreen = yes\n"},
       {"# mine\r\nscale = 2", "# mine\r\nscale = 2\r\nfullscreen = yes\r\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(host::WithSetting(c.before, "fullscreen", "yes"), c.after) << c.before;
+  for (const Case& c : cases) EXPECT_EQ(platform::WithSetting(c.before, "fullscreen", "yes"), c.after) << c.before;
 }
 
 TEST(Settings, SavingWritesTheFileAtomicallyAndSaysWhenItCant) {
   support::TempDir dir;
   const fs::path path = dir.path / "sub" / "quorvane.conf";
-  ASSERT_TRUE(host::SaveSetting(path.string(), "fullscreen", "yes").saved);
-  ASSERT_TRUE(host::SaveSetting(path.string(), "scale", "3").saved);
+  ASSERT_TRUE(platform::SaveSetting(path.string(), "fullscreen", "yes").saved);
+  ASSERT_TRUE(platform::SaveSetting(path.string(), "scale", "3").saved);
   std::vector<std::string> warnings;
   WindowSettings expected;
   expected.fullscreen = true;
   expected.scale = 3;
-  EXPECT_EQ(host::LoadSettings(path.string(), &warnings), expected);
+  EXPECT_EQ(platform::LoadSettings(path.string(), &warnings), expected);
   EXPECT_TRUE(warnings.empty());
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path / "sub"), {}), 1) << "a temporary file was left";
 
   // A directory where the file should be: it is not replaced, and nothing is left.
   const fs::path blocked = dir.path / "blocked" / "quorvane.conf";
   fs::create_directories(blocked / "inside");
-  const host::SaveResult refused = host::SaveSetting(blocked.string(), "fullscreen", "yes");
+  const platform::SaveResult refused = platform::SaveSetting(blocked.string(), "fullscreen", "yes");
   EXPECT_FALSE(refused.saved);
   EXPECT_EQ(refused.message,
             "can't read " + blocked.string() + ": Is a directory; fullscreen = yes kept for this run only");
@@ -309,7 +309,7 @@ TEST_P(SaveSettingFile, NeverLosesWhatThePlayerWrote) {
   struct stat before {};
   ASSERT_EQ(::stat(file.c_str(), &before) != 0, c.place == SaveCase::DanglingLink);
 
-  const host::SaveResult result = host::SaveSetting(path.string(), "fullscreen", "yes");
+  const platform::SaveResult result = platform::SaveSetting(path.string(), "fullscreen", "yes");
   std::string reason = c.reason;
   if (const size_t at = reason.find("FILE"); at != std::string::npos) reason.replace(at, 4, file.string());
   EXPECT_EQ(result.saved, reason.empty());
@@ -342,10 +342,10 @@ TEST_P(SaveSettingFile, NeverLosesWhatThePlayerWrote) {
     }
   }
   if (result.saved) {
-    WindowSettings expected = host::ParseSettings(c.before, nullptr);
+    WindowSettings expected = platform::ParseSettings(c.before, nullptr);
     expected.fullscreen = true;
     std::vector<std::string> warnings;
-    EXPECT_EQ(host::LoadSettings(path.string(), &warnings), expected);
+    EXPECT_EQ(platform::LoadSettings(path.string(), &warnings), expected);
     EXPECT_EQ(warnings, std::vector<std::string>{});
   }
 }
@@ -355,12 +355,12 @@ INSTANTIATE_TEST_SUITE_P(Settings, SaveSettingFile, testing::ValuesIn(kSaveCases
 
 TEST(Settings, ThePathFollowsXdg) {
   setenv("XDG_CONFIG_HOME", "/tmp/xdg", 1);
-  EXPECT_EQ(host::SettingsPath(), "/tmp/xdg/quorvane/quorvane.conf");
+  EXPECT_EQ(platform::SettingsPath(), "/tmp/xdg/quorvane/quorvane.conf");
   setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
   setenv("HOME", "/home/player", 1);
-  EXPECT_EQ(host::SettingsPath(), "/home/player/.config/quorvane/quorvane.conf");
+  EXPECT_EQ(platform::SettingsPath(), "/home/player/.config/quorvane/quorvane.conf");
   unsetenv("XDG_CONFIG_HOME");
-  EXPECT_EQ(host::SettingsPath(), "/home/player/.config/quorvane/quorvane.conf");
+  EXPECT_EQ(platform::SettingsPath(), "/home/player/.config/quorvane/quorvane.conf");
 }
 
 }  // namespace

@@ -17,7 +17,8 @@
 #include "platform/picture/thumbnail.h"
 #include "support/harness.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 // Mode 19 with colour 1 (pure red) on the left half, colour 2 (blue) on the
@@ -142,4 +143,4 @@ TEST(SlotPicture, TheFileReadsBackAndAnyOtherGivesNoPicture) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

@@ -26,7 +26,8 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2\nlea
 extern "C" __attribute__((weak)) void __lsan_disable();
 extern "C" __attribute__((weak)) void __lsan_enable();
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 namespace fs = std::filesystem;
@@ -272,4 +273,4 @@ TEST(SdlBackend, WhichStopsShowAMessageBox) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

@@ -17,7 +17,8 @@
 #include "platform/sdl/sdl_backend.h"
 #include "support/harness.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 namespace fs = std::filesystem;
@@ -273,4 +274,4 @@ TEST_F(SdlControlsTest, AControllerWorksTheMenus) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

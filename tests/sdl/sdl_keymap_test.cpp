@@ -10,7 +10,8 @@
 #include "platform/backend.h"
 #include "platform/sdl/keymap.h"
 
-namespace host::sdl {
+namespace platform::sdl {
+using namespace ::host;
 namespace {
 
 TEST(SdlKeys, ScancodesGiveSetOneCodesByPosition) {
@@ -220,4 +221,4 @@ TEST(SdlKeys, BiosWordsCarryTheLayoutsCharacters) {
 }
 
 }  // namespace
-}  // namespace host::sdl
+}  // namespace platform::sdl

@@ -19,7 +19,8 @@
 #include "platform/sdl/present.h"
 #include "support/harness.h"
 
-namespace host::sdl {
+namespace platform::sdl {
+using namespace ::host;
 namespace {
 
 class SdlPresent : public testing::Test {
@@ -334,4 +335,4 @@ TEST(SdlPixelFormat, EightBitChannelsAreDrawnDirectlyAndOthersNot) {
 }
 
 }  // namespace
-}  // namespace host::sdl
+}  // namespace platform::sdl

@@ -13,7 +13,7 @@
 #include "platform/sdl/screenshots.h"
 #include "support/harness.h"
 
-namespace host::sdl {
+namespace platform::sdl {
 namespace {
 
 namespace fs = std::filesystem;
@@ -108,4 +108,4 @@ TEST(SdlScreenshots, F12SaysWhereTheShotWentOrWhyNot) {
 }
 
 }  // namespace
-}  // namespace host::sdl
+}  // namespace platform::sdl

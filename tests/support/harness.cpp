@@ -18,15 +18,15 @@ namespace fs = std::filesystem;
 namespace support {
 
 void FreshMachine(const std::string& script, const std::string& dataDir) {
-  host::Config config;
+  platform::Config config;
   config.dataDir = dataDir;
   config.startDir = fs::current_path().string();
   if (!script.empty()) {
-    config.script = host::ParseScript(script, "test-script");
+    config.script = platform::ParseScript(script, "test-script");
   }
   config.clock = config.script.clock;
   config.language = config.script.language;
-  host::RestartHeadless(config);
+  platform::RestartHeadless(config);
   gfx::InitGraphics();
   gfx::ReleaseDrawPage();
   gfx::ReleaseBackgroundPage();

@@ -1,5 +1,5 @@
 // quorvane_state_at: the desktop's save state of an input script's run at a
-// refresh, written by the run's own writer (host::CurrentState) as F5 would
+// refresh, written by the run's own writer (platform::CurrentState) as F5 would
 // save it in the window; for the browser tests' states made on the desktop.
 //
 // Usage: quorvane_state_at DATA_DIR SCRIPT TICK OUT
@@ -15,14 +15,14 @@
 namespace {
 
 // A headless backend that takes the state as refresh `tick` begins, and stops.
-class SaveAt final : public host::Backend {
+class SaveAt final : public platform::Backend {
  public:
   SaveAt(uint64_t tick, std::string* state) : tick_(tick), state_(state) {}
   bool Live() const override { return false; }
   void Poll() override {
     if (host::Tick() != tick_ || !state_->empty()) return;
-    *state_ = host::CurrentState();
-    host::RequestQuit();
+    *state_ = platform::CurrentState();
+    platform::RequestQuit();
   }
 
  private:
@@ -37,11 +37,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: quorvane_state_at DATA_DIR SCRIPT TICK OUT\n");
     return 2;
   }
-  host::Config config;
+  platform::Config config;
   config.dataDir = argv[1];
   try {
-    config.script = host::LoadScript(argv[2]);
-  } catch (const host::ScriptError& e) {
+    config.script = platform::LoadScript(argv[2]);
+  } catch (const platform::ScriptError& e) {
     std::fprintf(stderr, "quorvane_state_at: %s\n", e.what());
     return 2;
   }
@@ -49,9 +49,9 @@ int main(int argc, char** argv) {
   config.language = config.script.language.value_or(0);
   const uint64_t tick = std::strtoull(argv[3], nullptr, 10);
   std::string state;
-  host::Configure(config);
-  host::Start(std::make_unique<SaveAt>(tick, &state));
-  host::Finish(RunProgramLoop());
+  platform::Configure(config);
+  platform::Start(std::make_unique<SaveAt>(tick, &state));
+  platform::Finish(RunProgramLoop());
   if (state.empty()) {
     std::fprintf(stderr, "quorvane_state_at: the run ended at tick %llu, before tick %llu\n",
                  static_cast<unsigned long long>(host::Tick()), static_cast<unsigned long long>(tick));

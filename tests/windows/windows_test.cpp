@@ -26,14 +26,14 @@
 namespace {
 
 namespace fs = std::filesystem;
-using host::PathOf;
-using host::PathText;
+using platform::PathOf;
+using platform::PathText;
 
 // Bytes a text-mode file would change: a lone \n, a \r\n and DOS's end-of-file mark.
 const std::string kBytes = "one\ntwo\r\n\x1a three\n";
 
 std::string Slurp(const std::string& path) {
-  std::FILE* in = host::OpenStream(path, "r");
+  std::FILE* in = platform::OpenStream(path, "r");
   if (!in) return "<unreadable: " + std::to_string(errno) + ">";
   std::string text;
   char piece[4096];
@@ -48,7 +48,7 @@ std::vector<std::string> Sorted(std::vector<std::string> names) {
 }
 
 bool Spill(const std::string& path, const std::string& bytes) {
-  const int fd = host::OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+  const int fd = platform::OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) return false;
   const bool whole = ::write(fd, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
   return ::close(fd) == 0 && whole;
@@ -104,7 +104,7 @@ TEST(WindowsPaths, DriveLettersAndSharesAreAbsoluteAndTheRestIsRelative) {
       {"", false},
       {"1:\\h.txt", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(host::IsAbsolutePath(c.path), c.absolute) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(platform::IsAbsolutePath(c.path), c.absolute) << c.path;
 }
 
 TEST_F(WindowsFiles, NamesInAnyScriptReachTheDiskAsThemselvesAndFilesKeepTheirBytes) {
@@ -113,26 +113,26 @@ TEST_F(WindowsFiles, NamesInAnyScriptReachTheDiskAsThemselvesAndFilesKeepTheirBy
     const std::string file = At(name), other = At("link " + name);
     ASSERT_TRUE(Spill(file, kBytes));
     struct stat st {};
-    ASSERT_EQ(host::StatPath(file, &st), 0);
+    ASSERT_EQ(platform::StatPath(file, &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_size, static_cast<long long>(kBytes.size()));
     EXPECT_EQ(Slurp(file), kBytes);
     EXPECT_EQ(PathText(PathOf(file)), file);
     // A new file never takes an old one's place.
-    EXPECT_EQ(host::OpenFile(file, O_WRONLY | O_CREAT | O_EXCL), -1);
+    EXPECT_EQ(platform::OpenFile(file, O_WRONLY | O_CREAT | O_EXCL), -1);
     EXPECT_EQ(errno, EEXIST);
-    ASSERT_EQ(host::LinkNew(file, other), 0);
-    EXPECT_EQ(host::LinkNew(file, other), -1);
+    ASSERT_EQ(platform::LinkNew(file, other), 0);
+    EXPECT_EQ(platform::LinkNew(file, other), -1);
     EXPECT_EQ(errno, EEXIST);
     EXPECT_EQ(Slurp(other), kBytes);
     EXPECT_EQ(Listing(), Sorted({name, "link " + name}));
-    EXPECT_EQ(host::RemoveFile(file), 0);
-    EXPECT_EQ(host::RemoveFile(other), 0);
-    EXPECT_EQ(host::StatPath(file, &st), -1);
+    EXPECT_EQ(platform::RemoveFile(file), 0);
+    EXPECT_EQ(platform::RemoveFile(other), 0);
+    EXPECT_EQ(platform::StatPath(file, &st), -1);
     EXPECT_EQ(errno, ENOENT);
   }
   // A name that is no UTF-8 names no file rather than some other one.
-  EXPECT_EQ(host::OpenFile(At("bad \xff name"), O_WRONLY | O_CREAT), -1);
+  EXPECT_EQ(platform::OpenFile(At("bad \xff name"), O_WRONLY | O_CREAT), -1);
   EXPECT_TRUE(Listing().empty());
 }
 
@@ -149,7 +149,7 @@ TEST_F(WindowsFiles, ASettingsSaveReplacesTheFileWholeOrLeavesItAsItWas) {
       // the file under it, Wine refuses; either way the file is whole.
       {"a file we hold open",
        [](const std::string& f) {
-         const int fd = host::OpenFile(f, O_RDONLY);
+         const int fd = platform::OpenFile(f, O_RDONLY);
          return [fd] { ::close(fd); };
        },
        std::nullopt},
@@ -172,7 +172,7 @@ TEST_F(WindowsFiles, ASettingsSaveReplacesTheFileWholeOrLeavesItAsItWas) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(Spill(file, old));
     const std::function<void()> release = c.hold(file);
-    const host::SaveResult r = host::SaveSetting(file, "fullscreen", "yes");
+    const platform::SaveResult r = platform::SaveSetting(file, "fullscreen", "yes");
     release();
     if (c.saved) {
       EXPECT_EQ(r.saved, *c.saved) << r.reason;
@@ -189,51 +189,51 @@ TEST_F(WindowsFiles, AnOutputReplacesItsFileAtTheStartAndGoesOnBeingWritten) {
   const std::string file = At("h.txt");
   ASSERT_TRUE(Spill(file, "the last run's log\n"));
   struct stat st {};
-  ASSERT_EQ(host::StatPath(file, &st), 0);
-  host::Replacement r;
+  ASSERT_EQ(platform::StatPath(file, &st), 0);
+  platform::Replacement r;
   std::string problem;
-  ASSERT_EQ(host::CreateReplacement(file, &st, r, &problem), 0) << problem;
+  ASSERT_EQ(platform::CreateReplacement(file, &st, r, &problem), 0) << problem;
   ASSERT_EQ(::write(r.fd, "1 ab\n", 5), 5);
   EXPECT_EQ(Slurp(file), "the last run's log\n");  // untouched until the run is known to start
-  ASSERT_EQ(host::CommitReplacement(r), 0);
+  ASSERT_EQ(platform::CommitReplacement(r), 0);
   ASSERT_EQ(::write(r.fd, "2 cd\n", 5), 5);
   ::close(r.fd);
   EXPECT_EQ(Slurp(file), "1 ab\n2 cd\n");
   EXPECT_EQ(Listing(), std::vector<std::string>{"h.txt"});
 
   // A run that never starts leaves the old file and nothing beside it.
-  ASSERT_EQ(host::CreateReplacement(file, &st, r, &problem), 0) << problem;
-  host::DiscardReplacement(r);
+  ASSERT_EQ(platform::CreateReplacement(file, &st, r, &problem), 0) << problem;
+  platform::DiscardReplacement(r);
   EXPECT_EQ(Slurp(file), "1 ab\n2 cd\n");
   EXPECT_EQ(Listing(), std::vector<std::string>{"h.txt"});
 }
 
 TEST_F(WindowsFiles, SettingsStatesAndScreenshotsLiveInAppDataQuorvane) {
   const fs::path home = dir_ / L"AppData" / L"Quorvane";
-  EXPECT_EQ(host::SettingsPath(), PathText(home / L"quorvane.conf"));
-  EXPECT_EQ(host::StatesDirectory(), home / L"states");
-  EXPECT_EQ(host::sdl::ScreenshotDirectory(), home / L"screenshots");
+  EXPECT_EQ(platform::SettingsPath(), PathText(home / L"quorvane.conf"));
+  EXPECT_EQ(platform::StatesDirectory(), home / L"states");
+  EXPECT_EQ(platform::sdl::ScreenshotDirectory(), home / L"screenshots");
 
   // The first save makes the folders.
-  const host::SaveResult saved = host::SaveSetting(host::SettingsPath(), "scale", "2");
+  const platform::SaveResult saved = platform::SaveSetting(platform::SettingsPath(), "scale", "2");
   ASSERT_TRUE(saved.saved) << saved.reason;
-  EXPECT_TRUE(Slurp(host::SettingsPath()).ends_with("\nscale = 2\n")) << Slurp(host::SettingsPath());
+  EXPECT_TRUE(Slurp(platform::SettingsPath()).ends_with("\nscale = 2\n")) << Slurp(platform::SettingsPath());
 
   // States: numbered slots, written whole with their bytes, the newest loaded.
   std::string why;
   const std::string text = "# A Quorvane save state\nstate-version 1\r\nwait 30\n";
-  const auto first = host::SaveStateSlot(host::StatesDirectory(), text, &why);
+  const auto first = platform::SaveStateSlot(platform::StatesDirectory(), text, &why);
   ASSERT_TRUE(first) << why;
-  const auto second = host::SaveStateSlot(host::StatesDirectory(), text + "wait 1\n", &why);
+  const auto second = platform::SaveStateSlot(platform::StatesDirectory(), text + "wait 1\n", &why);
   ASSERT_TRUE(second) << why;
   EXPECT_EQ(first->number, 1);
   EXPECT_EQ(second->number, 2);
   EXPECT_EQ(first->file, home / L"states" / L"state-0001.txt");
-  const auto newest = host::NewestStateSlot(host::StatesDirectory());
+  const auto newest = platform::NewestStateSlot(platform::StatesDirectory());
   ASSERT_TRUE(newest);
   EXPECT_EQ(newest->number, 2);
   std::string loaded;
-  EXPECT_EQ(host::ReadScriptFile(PathText(newest->file), &loaded, true), "");
+  EXPECT_EQ(platform::ReadScriptFile(PathText(newest->file), &loaded, true), "");
   EXPECT_EQ(loaded, text + "wait 1\n");
   EXPECT_EQ(Slurp(PathText(first->file)), text);
   std::vector<std::string> states;
@@ -244,9 +244,9 @@ TEST_F(WindowsFiles, SettingsStatesAndScreenshotsLiveInAppDataQuorvane) {
 
   // Screenshots: the next free number, and the PNG's bytes as encoded (its
   // signature holds \r\n and \x1a, which a text-mode write would spoil).
-  const auto shot = host::sdl::ReserveScreenshot(host::sdl::ScreenshotDirectory());
+  const auto shot = platform::sdl::ReserveScreenshot(platform::sdl::ScreenshotDirectory());
   ASSERT_TRUE(shot);
-  const auto next = host::sdl::ReserveScreenshot(host::sdl::ScreenshotDirectory());
+  const auto next = platform::sdl::ReserveScreenshot(platform::sdl::ScreenshotDirectory());
   ASSERT_TRUE(next);
   EXPECT_EQ(shot->filename(), L"quorvane-0001.png");
   EXPECT_EQ(next->filename(), L"quorvane-0002.png");
@@ -254,9 +254,9 @@ TEST_F(WindowsFiles, SettingsStatesAndScreenshotsLiveInAppDataQuorvane) {
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7);
   std::vector<uint8_t> palette(256 * 3);
   for (size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<uint8_t>(i);
-  const std::vector<uint8_t> png = host::EncodePng(host::PngKind::Indexed, 320, 200, pixels.data(), palette);
+  const std::vector<uint8_t> png = platform::EncodePng(platform::PngKind::Indexed, 320, 200, pixels.data(), palette);
   int error = 0;
-  ASSERT_TRUE(host::WriteFileBytes(PathText(*shot), png, &error)) << error;
+  ASSERT_TRUE(platform::WriteFileBytes(PathText(*shot), png, &error)) << error;
   EXPECT_EQ(Slurp(PathText(*shot)), std::string(png.begin(), png.end()));
 }
 

@@ -68,11 +68,11 @@ std::vector<uint8_t> EncodeIndexedPng(const Picture& pic) {
   // What the game shows: 6-bit DAC values widened back to 8 bits.
   std::vector<uint8_t> plte(768);
   for (int i = 0; i < 768; ++i) plte[i] = static_cast<uint8_t>(((pic.palette[i] >> 2) * 255 + 31) / 63);
-  return host::EncodePng(host::PngKind::Indexed, kWidth, kHeight, pic.pixels.data(), plte);
+  return platform::EncodePng(platform::PngKind::Indexed, kWidth, kHeight, pic.pixels.data(), plte);
 }
 
 std::vector<uint8_t> EncodeRgbaPng(int width, int height, const std::vector<uint8_t>& rgba) {
-  return host::EncodePng(host::PngKind::Rgba, width, height, rgba.data());
+  return platform::EncodePng(platform::PngKind::Rgba, width, height, rgba.data());
 }
 
 std::vector<uint8_t> MakeBoldFont() {

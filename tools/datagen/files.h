@@ -3,7 +3,7 @@
 //
 // Usage: EncodePcx(picture) gives the complete file (header, run-length coded
 // rows, marker 12, palette); EncodePng* give PNG files (through the host's
-// encoder); host::WriteFileBytes stores any of them.
+// encoder); platform::WriteFileBytes stores any of them.
 #pragma once
 
 #include <cstdint>

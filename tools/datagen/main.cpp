@@ -30,7 +30,7 @@ int Usage() {
 
 bool Write(const std::filesystem::path& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
   std::string path = (dir / name).string();
-  if (host::WriteFileBytes(path, bytes)) return true;
+  if (platform::WriteFileBytes(path, bytes)) return true;
   std::fprintf(stderr, "datagen: can't write %s\n", path.c_str());
   return false;
 }

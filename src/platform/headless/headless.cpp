@@ -5,7 +5,8 @@
 #include "host/testing.h"
 #include "platform/testing.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 class HeadlessBackend final : public Backend {
@@ -29,4 +30,4 @@ void RestartHeadless(Config config) {
   Start(MakeHeadlessBackend());
 }
 
-}  // namespace host
+}  // namespace platform

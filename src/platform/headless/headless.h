@@ -6,7 +6,8 @@
 
 #include "platform/run.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 std::unique_ptr<Backend> MakeHeadlessBackend();
 
@@ -16,4 +17,4 @@ void EndRunAndReset();
 // That, then `config` started headless: what tests, benchmarks and fuzz targets begin with.
 void RestartHeadless(Config config);
 
-}  // namespace host
+}  // namespace platform

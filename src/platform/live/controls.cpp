@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 constexpr std::string_view kPadInputNames[kPadInputs] = {
@@ -185,4 +186,4 @@ void RepeatTiming::KeyUp(int key) {
   if (key == key_) key_ = -1;
 }
 
-}  // namespace host
+}  // namespace platform

@@ -25,7 +25,8 @@
 
 #include "host/keys.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 // Physical keys wired to other keys: each delivers its target's scan code and
 // the character a US layout gives the target. Keys not named are themselves.
@@ -144,4 +145,4 @@ class RepeatTiming {
   double delay_ = kDefaultDelay, interval_ = kDefaultInterval;
 };
 
-}  // namespace host
+}  // namespace platform

@@ -5,7 +5,8 @@
 
 #include "platform/live/menu.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 namespace {
 
@@ -78,4 +79,4 @@ MenuPicture HallMenu::Picture(int cursor, bool armed, uint8_t language) const {
   return p;
 }
 
-}  // namespace host
+}  // namespace platform

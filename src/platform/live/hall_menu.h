@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace host {
+namespace platform {
 
 struct MenuPicture;
 
@@ -47,4 +47,4 @@ class HallMenu {
   int entry_ = 0;
 };
 
-}  // namespace host
+}  // namespace platform

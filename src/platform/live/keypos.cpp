@@ -1,6 +1,7 @@
 #include "platform/live/keypos.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 struct Position {
@@ -165,4 +166,4 @@ Hotkey HotkeyOf(KeyCode key, bool alt) {
   return Hotkey::None;
 }
 
-}  // namespace host
+}  // namespace platform

@@ -14,7 +14,8 @@
 
 #include "host/keys.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 std::optional<KeyCode> KeyFromUsbUsage(int usage);
 std::optional<KeyCode> KeyFromDomCode(std::string_view code);
@@ -46,4 +47,4 @@ std::optional<int> TypedCharacter(KeyText kind, int cp437);
 enum class Hotkey { None, ToggleFullscreen, Screenshot, Pause, SaveState, LoadState, Rewind, Menu };
 Hotkey HotkeyOf(KeyCode key, bool alt);
 
-}  // namespace host
+}  // namespace platform

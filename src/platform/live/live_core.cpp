@@ -6,7 +6,8 @@
 
 #include "platform/live/keypos.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 // The VGA text cursor blinks every 8 refreshes.
@@ -308,4 +309,4 @@ bool LiveCore::FrameDue(double now) const {
   return true;
 }
 
-}  // namespace host
+}  // namespace platform

@@ -40,7 +40,7 @@
 //   shows the kept refreshes backwards at the VGA's rate (rewind.h), stopping at
 //   the oldest (back past a load too, while the run keeps the timeline the
 //   load left); on release the run is restored to the refresh shown (OnRewind,
-//   host::RewindTo). The menu's Rewind (StartRewind) runs the same way without
+//   platform::RewindTo). The menu's Rewind (StartRewind) runs the same way without
 //   a key held: Enter lets go, Esc goes back to the newest and restores
 //   nothing. Only a backend whose hooks can show a kept picture (ShowFrame)
 //   keeps them; elsewhere the key does nothing.
@@ -82,7 +82,8 @@
 #include "platform/live/rewind.h"
 #include "platform/picture/screenshot.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 // A key event of the platform.
 struct LiveKey {
@@ -102,9 +103,9 @@ enum class KeyAction : uint8_t {
   Taken = 1,  // the game's or the host's: nothing more to do
   ToggleFullscreen = 2,
   Screenshot = 3,
-  SaveState = 4,   // the run saves a state (host::QuickSave)
-  LoadState = 5,   // the run loads the newest (host::QuickLoad)
-  CancelLoad = 6,  // Esc while a load replays: the run gives it up (host::CancelLoad)
+  SaveState = 4,   // the run saves a state (platform::QuickSave)
+  LoadState = 5,   // the run loads the newest (platform::QuickLoad)
+  CancelLoad = 6,  // Esc while a load replays: the run gives it up (platform::CancelLoad)
 };
 
 // Hooks that can show a kept picture instead of the machine's: a rewind.
@@ -170,7 +171,7 @@ class LiveCore {
   // the start of refresh `tick` of timeline `line`, whose PictureHash was
   // `hash`. `line` gives the run's timeline under way, which each kept
   // picture is marked with, and `reachable` whether the run can still go
-  // back to a timeline it left (host::TimelineLine, host::CanRewindInto): so
+  // back to a timeline it left (platform::TimelineLine, platform::CanRewindInto): so
   // a rewind reaches back past a load. Without them every picture is on one
   // timeline, and a load starts the kept pictures afresh.
   using RewindRestore = std::function<void(uint64_t tick, uint64_t hash, uint64_t line)>;
@@ -336,4 +337,4 @@ class LiveCore {
   std::set<KeyCode> physicalDown_;  // keys down by the platform's events
 };
 
-}  // namespace host
+}  // namespace platform

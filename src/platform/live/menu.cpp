@@ -8,7 +8,8 @@
 #include "platform/language.h"
 #include "platform/live/settings.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 // Every text of the menu, English then Finnish, in code page 437 (84h ä, 94h ö).
@@ -534,4 +535,4 @@ MenuRequest Menu::CapturePad(PadInput input) {
   return r.lines.empty() ? MenuRequest{} : r;
 }
 
-}  // namespace host
+}  // namespace platform

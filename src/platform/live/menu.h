@@ -35,7 +35,8 @@
 #include "platform/picture/overlay.h"
 #include "platform/picture/thumbnail.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 enum class MenuInput : uint8_t { Up, Down, Left, Right, Enter, Back };
 
@@ -163,4 +164,4 @@ const char* MenuHint(uint8_t language);
 // The notice while the menu's rewind runs: which keys end it.
 const char* RewindHint(uint8_t language);
 
-}  // namespace host
+}  // namespace platform

@@ -5,7 +5,8 @@
 
 #include "platform/live/keypos.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 constexpr GameKey kGameKeys[] = {
@@ -254,4 +255,4 @@ void KeysScreen::Draw(std::string& title, std::vector<std::string>& rows, std::s
     footer = note_.empty() ? Text(kHint) : note_;
 }
 
-}  // namespace host
+}  // namespace platform

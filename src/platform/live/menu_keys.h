@@ -30,7 +30,8 @@
 #include "host/keys.h"
 #include "platform/live/controls.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 // A key the game reads, as the Keys screen names it.
 struct GameKey {
@@ -87,4 +88,4 @@ class KeysScreen {
   std::string note_;  // what the last press did
 };
 
-}  // namespace host
+}  // namespace platform

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 double Pacer::DueTime(uint64_t tick, double now) {
   if (!anchored_ || tick < anchorTick_) {
@@ -37,4 +38,4 @@ void FrameClock::Presented(double now) {
   lastFrame_ = FrameAt(now);
 }
 
-}  // namespace host
+}  // namespace platform

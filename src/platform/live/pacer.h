@@ -18,7 +18,8 @@
 
 #include "host/host.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 class Pacer {
  public:
@@ -49,4 +50,4 @@ class FrameClock {
   double epoch_ = 0;
 };
 
-}  // namespace host
+}  // namespace platform

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-namespace host {
+namespace platform {
 
 class PauseState {
  public:
@@ -34,4 +34,4 @@ class PauseState {
   uint8_t reasons_ = 0;
 };
 
-}  // namespace host
+}  // namespace platform

@@ -6,7 +6,8 @@
 
 #include "platform/picture/screenshot.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 // The records of a frame's changes.
@@ -268,4 +269,4 @@ void FrameRing::EndShow(bool dropNewer) {
   ++stretch_;
 }
 
-}  // namespace host
+}  // namespace platform

@@ -3,7 +3,7 @@
 //
 // Usage: a live core keeps one FrameRing and hands it the machine at the start
 // of every refresh; while the key is held it steps back through them and shows
-// Shown(); on release the run is restored to ShownTick() (host::RewindTo) and
+// Shown(); on release the run is restored to ShownTick() (platform::RewindTo) and
 // the frames after it are dropped:
 //
 //   ring.Keep(tick, GetMachine());   // every refresh
@@ -36,7 +36,8 @@
 #include "host/machine.h"
 #include "platform/picture/frame.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 // The span the rewind reaches back at the least.
 inline constexpr double kRewindSeconds = 30;
@@ -123,4 +124,4 @@ class FrameRing final : public PageChanges {
   uint64_t serial_ = 0;
 };
 
-}  // namespace host
+}  // namespace platform

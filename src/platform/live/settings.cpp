@@ -13,7 +13,8 @@
 #include "platform/language.h"
 #include "platform/replace_file.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 // A file of garbage should not flood stderr: the first few bad lines are
@@ -311,4 +312,4 @@ std::string_view YesNo(bool on) { return on ? "yes" : "no"; }
 
 std::string_view AspectValue(Aspect aspect) { return aspect == Aspect::Square ? "none" : "4:3"; }
 
-}  // namespace host
+}  // namespace platform

@@ -45,7 +45,8 @@
 #include "platform/live/window_options.h"
 #include "platform/picture/frame.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 inline constexpr size_t kMaxSettingsBytes = 64 * 1024;
 
@@ -90,4 +91,4 @@ struct SaveResult {
 // Writes `key = value` into the file at `path` as described above.
 SaveResult SaveSetting(const std::string& path, std::string_view key, std::string_view value);
 
-}  // namespace host
+}  // namespace platform

@@ -5,7 +5,8 @@
 
 #include "platform/language.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 // The settings, in the order --help and the docs list them.
@@ -158,4 +159,4 @@ std::string GetSetting(const WindowSettings& s, const SettingRow& row) {
   return s.*std::get<std::string WindowSettings::*>(row.field);
 }
 
-}  // namespace host
+}  // namespace platform

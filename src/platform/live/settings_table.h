@@ -24,7 +24,8 @@
 #include "platform/escape.h"
 #include "platform/live/controls.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 // The settings in effect. A default-made one holds every row's default.
 struct WindowSettings {
@@ -75,4 +76,4 @@ std::string SettingWants(const SettingRow& row);
 void SetSetting(WindowSettings& s, const SettingRow& row, std::string_view value);
 std::string GetSetting(const WindowSettings& s, const SettingRow& row);
 
-}  // namespace host
+}  // namespace platform

@@ -7,7 +7,8 @@
 #include "platform/picture/overlay.h"
 #include "platform/picture/textrender.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 // The few loops that touch every pixel are also built for AVX2, chosen at
@@ -471,4 +472,4 @@ void FrameRenderer::Render(const Machine& m, bool cursorOn, bool paused, uint32_
   }
 }
 
-}  // namespace host
+}  // namespace platform

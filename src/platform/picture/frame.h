@@ -5,8 +5,8 @@
 // Usage: a backend that draws with the CPU keeps one FrameRenderer for its
 // output (a window surface, a canvas's pixels):
 //
-//   host::FrameRenderer frame(host::kArgb8888);
-//   std::vector<host::Rect> changed =
+//   platform::FrameRenderer frame(platform::kArgb8888);
+//   std::vector<platform::Rect> changed =
 //       frame.Render(GetMachine(), cursorOn, paused, pixels, pitch, width, height, layoutOptions);
 //   // hand only `changed` to the display; nothing changed: nothing to do
 //
@@ -38,7 +38,8 @@
 #include "host/machine.h"
 #include "platform/picture/overlay.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 // A 6-bit DAC component as 8 bits: the top bits repeated into the low ones.
 constexpr uint8_t Dac6To8(uint8_t v) { return static_cast<uint8_t>(v << 2 | v >> 4); }
@@ -224,4 +225,4 @@ class FrameRenderer {
   std::vector<uint32_t> blended_;  // a blended source row
 };
 
-}  // namespace host
+}  // namespace platform

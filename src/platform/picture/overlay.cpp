@@ -6,7 +6,8 @@
 
 #include "host/romfont.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 namespace {
 
@@ -172,4 +173,4 @@ int MenuRowAt(int width, int height, const MenuPicture& menu, int x, int y) {
   return i < std::min(rows, first + shown) ? i : -1;
 }
 
-}  // namespace host
+}  // namespace platform

@@ -15,7 +15,8 @@
 
 #include "platform/picture/thumbnail.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 // What the panel shows. A row of `rowLines` lines has them apart at '\n';
 // `pictures`, when not empty, has one for each row (nullptr: none), drawn at
@@ -64,4 +65,4 @@ void DrawMenuPanel(uint32_t* pixels, int width, int height, int pitch, uint32_t 
 // height: the line of its bar, across the bar's width. -1 elsewhere.
 int MenuRowAt(int width, int height, const MenuPicture& menu, int x, int y);
 
-}  // namespace host
+}  // namespace platform

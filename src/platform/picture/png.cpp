@@ -11,7 +11,7 @@
 
 #include "platform/files.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 std::array<uint32_t, 256> MakeCrcTable() {
@@ -138,4 +138,4 @@ bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, 
   return true;
 }
 
-}  // namespace host
+}  // namespace platform

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace host {
+namespace platform {
 
 enum class PngKind : uint8_t { Rgb = 2, Indexed = 3, Rgba = 6 };
 
@@ -26,4 +26,4 @@ std::vector<uint8_t> StoredZlibStream(const uint8_t* data, size_t size);
 // False on any failure, with the errno of the call that failed in `error`.
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, int* error = nullptr);
 
-}  // namespace host
+}  // namespace platform

@@ -11,7 +11,8 @@
 #include "platform/picture/png.h"
 #include "platform/picture/textrender.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 namespace {
 // A 6-bit DAC component as 8 bits: v * 255 / 63, rounded.
@@ -56,4 +57,4 @@ uint64_t PictureHash(const Machine& m) {
   return h.value;
 }
 
-}  // namespace host
+}  // namespace platform

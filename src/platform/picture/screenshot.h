@@ -10,8 +10,11 @@
 #include <string>
 
 namespace host {
-
 struct Machine;
+}
+
+namespace platform {
+using namespace ::host;
 
 // What the screen shows as a hash (display and DAC in mode 19, the text screen and
 // cursor in mode 3): the picture only, not the machine's whole state (machine_hash.h).
@@ -23,4 +26,4 @@ uint64_t PictureHash(const Machine& machine);
 // the reason's errno in `error`.
 bool WriteScreenshot(const std::string& path, int* error = nullptr);
 
-}  // namespace host
+}  // namespace platform

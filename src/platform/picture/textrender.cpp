@@ -4,7 +4,8 @@
 
 #include "host/romfont.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 const uint8_t kTextPalette[16][3] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
                                      {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
@@ -47,4 +48,4 @@ void RenderTextScreen(const Machine& m, uint8_t* rgb, bool cursorOn) {
   }
 }
 
-}  // namespace host
+}  // namespace platform

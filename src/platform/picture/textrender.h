@@ -11,7 +11,8 @@
 
 #include "host/machine.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 inline constexpr int kTextPixelWidth = 720;
 inline constexpr int kTextPixelHeight = 400;
@@ -26,4 +27,4 @@ void RenderTextScreen(const Machine& machine, uint8_t* rgb, bool cursorOn);
 void RenderTextCell(const Machine& machine, int row, int column, bool cursorOn, const uint32_t colours[16],
                     uint32_t* out, int pitch, int cellWidth = kCellWidth);
 
-}  // namespace host
+}  // namespace platform

@@ -18,7 +18,8 @@
 #include "platform/picture/png.h"
 #include "platform/picture/textrender.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
@@ -213,4 +214,4 @@ SlotPicture ReadSlotPicture(const std::string& file) {
   return DecodeSlotPicture(bytes);
 }
 
-}  // namespace host
+}  // namespace platform

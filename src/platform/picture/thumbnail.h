@@ -19,7 +19,8 @@
 
 #include "host/machine.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 // Half the game's 320 x 200 each way: every pixel the mean of four.
 inline constexpr int kThumbnailWidth = 160, kThumbnailHeight = 100;
@@ -62,4 +63,4 @@ struct SlotPicture {
 SlotPicture DecodeSlotPicture(std::string_view bytes);
 SlotPicture ReadSlotPicture(const std::string& file);
 
-}  // namespace host
+}  // namespace platform

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace host {
+namespace platform {
 namespace {
 
 // The message box of a stop runs in a child process of its own; it must not
@@ -38,4 +38,4 @@ std::tm LocalTime(std::time_t seconds) {
   return local;
 }
 
-}  // namespace host
+}  // namespace platform

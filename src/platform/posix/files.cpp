@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace host {
+namespace platform {
 
 int OpenFile(const std::string& path, int flags, int mode) { return ::open(path.c_str(), flags | O_CLOEXEC, mode); }
 
@@ -53,4 +53,4 @@ std::filesystem::path ExecutableFile() {
 
 void Utf8Arguments(int&, char**&) {}
 
-}  // namespace host
+}  // namespace platform

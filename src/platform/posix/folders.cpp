@@ -4,7 +4,7 @@
 
 #include "platform/folders.h"
 
-namespace host {
+namespace platform {
 
 std::string SettingsPath() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -28,4 +28,4 @@ std::filesystem::path DataHome() {
   return fs::path(home && *home ? home : ".") / ".local" / "share" / "quorvane";
 }
 
-}  // namespace host
+}  // namespace platform

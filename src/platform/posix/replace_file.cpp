@@ -9,7 +9,7 @@
 
 #include "platform/files.h"
 
-namespace host {
+namespace platform {
 
 std::string FinalTarget(const std::string& path) {
   namespace fs = std::filesystem;
@@ -80,4 +80,4 @@ void DiscardReplacement(Replacement& r) {
   r.temporary.clear();
 }
 
-}  // namespace host
+}  // namespace platform

@@ -10,7 +10,8 @@
 
 #include "platform/run.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 int wakeWatchdog[2] = {-1, -1};
@@ -63,4 +64,4 @@ void HandleStopSignals() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
-}  // namespace host
+}  // namespace platform

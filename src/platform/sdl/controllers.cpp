@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-namespace host::sdl {
+namespace platform::sdl {
+using namespace ::host;
 namespace {
 
 std::optional<PadInput> PadInputOf(Uint8 button) {
@@ -78,4 +79,4 @@ void Controllers::OnEvent(const SDL_Event& e) {
   }
 }
 
-}  // namespace host::sdl
+}  // namespace platform::sdl

@@ -13,7 +13,8 @@
 
 #include "platform/live/live_core.h"
 
-namespace host::sdl {
+namespace platform::sdl {
+using namespace ::host;
 
 class Controllers {
  public:
@@ -34,4 +35,4 @@ class Controllers {
   std::map<SDL_JoystickID, std::pair<float, float>> sticks_;  // each pad's left stick
 };
 
-}  // namespace host::sdl
+}  // namespace platform::sdl

@@ -13,7 +13,7 @@
 #include <limits>
 #include <thread>
 
-namespace host::sdl {
+namespace platform::sdl {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -103,4 +103,4 @@ void EventWait::Until(double deadline, Mode mode, double step) {
   }
 }
 
-}  // namespace host::sdl
+}  // namespace platform::sdl

@@ -15,7 +15,7 @@
 
 #include <SDL.h>
 
-namespace host::sdl {
+namespace platform::sdl {
 
 class EventWait {
  public:
@@ -46,4 +46,4 @@ class EventWait {
 // Seconds of the steady clock the window's pacing runs on.
 double Seconds();
 
-}  // namespace host::sdl
+}  // namespace platform::sdl

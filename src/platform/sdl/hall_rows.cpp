@@ -8,7 +8,8 @@
 #include "platform/live/settings_table.h"
 #include "platform/session/records.h"
 
-namespace host::sdl {
+namespace platform::sdl {
+using namespace ::host;
 
 namespace {
 
@@ -52,4 +53,4 @@ std::vector<MenuRecord> HallOfFameRows() {
   return rows;
 }
 
-}  // namespace host::sdl
+}  // namespace platform::sdl

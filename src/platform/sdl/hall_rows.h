@@ -7,8 +7,8 @@
 
 #include "platform/live/hall_menu.h"
 
-namespace host::sdl {
+namespace platform::sdl {
 
 std::vector<MenuRecord> HallOfFameRows();
 
-}  // namespace host::sdl
+}  // namespace platform::sdl

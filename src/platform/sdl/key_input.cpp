@@ -2,7 +2,8 @@
 
 #include <utility>
 
-namespace host::sdl {
+namespace platform::sdl {
+using namespace ::host;
 
 KeyInput::KeyInput(LiveCore& core, const KeyRemap& remap, Actions actions)
     : core_(core),
@@ -33,4 +34,4 @@ void KeyInput::OnKeyUp(const SDL_KeyboardEvent& key) {
   reader_.OnKeyUp(key.keysym.scancode);
 }
 
-}  // namespace host::sdl
+}  // namespace platform::sdl

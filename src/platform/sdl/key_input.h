@@ -15,7 +15,8 @@
 #include "platform/live/live_core.h"
 #include "platform/sdl/keymap.h"
 
-namespace host::sdl {
+namespace platform::sdl {
+using namespace ::host;
 
 class KeyInput {
  public:
@@ -41,4 +42,4 @@ class KeyInput {
   KeyCode physical_ = 0;  // the key itself, before the remapping
 };
 
-}  // namespace host::sdl
+}  // namespace platform::sdl

@@ -3,7 +3,8 @@
 #include "host/cp437.h"
 #include "platform/backend.h"
 
-namespace host::sdl {
+namespace platform::sdl {
+using namespace ::host;
 namespace {
 
 // Decodes the UTF-8 sequences of `utf8` one by one and keeps the last.
@@ -30,7 +31,7 @@ std::optional<KeyCode> KeyFromScancode(SDL_Scancode scancode) {
 
 Hotkey HotkeyOf(SDL_Scancode scancode, Uint16 modifiers) {
   const std::optional<KeyCode> key = KeyFromScancode(scancode);
-  return key ? host::HotkeyOf(*key, (modifiers & KMOD_ALT) != 0) : Hotkey::None;
+  return key ? platform::HotkeyOf(*key, (modifiers & KMOD_ALT) != 0) : Hotkey::None;
 }
 
 int LastCharacterCp437(const char* utf8) {
@@ -96,4 +97,4 @@ void KeyReader::OnText(const char* utf8) {
 
 void KeyReader::EndOfEvents() { Flush(); }
 
-}  // namespace host::sdl
+}  // namespace platform::sdl

@@ -23,7 +23,8 @@
 #include "platform/live/controls.h"
 #include "platform/live/keypos.h"
 
-namespace host::sdl {
+namespace platform::sdl {
+using namespace ::host;
 
 std::optional<KeyCode> KeyFromScancode(SDL_Scancode scancode);
 
@@ -67,4 +68,4 @@ Hotkey HotkeyOf(SDL_Scancode scancode, Uint16 modifiers);
 // The last character of UTF-8 text as code page 437, or -1.
 int LastCharacterCp437(const char* utf8);
 
-}  // namespace host::sdl
+}  // namespace platform::sdl

@@ -8,7 +8,8 @@
 #include <string>
 #include <system_error>
 
-namespace host::sdl {
+namespace platform::sdl {
+using namespace ::host;
 
 Drawing ChooseDrawing(bool renderNode, const char* namedDriver) {
   if (namedDriver && *namedDriver) return Drawing::Named;
@@ -247,4 +248,4 @@ std::unique_ptr<Presenter> MakeTexturePresenter(SDL_Renderer* renderer, const La
   return std::make_unique<TexturePresenter>(renderer, options);
 }
 
-}  // namespace host::sdl
+}  // namespace platform::sdl

@@ -11,7 +11,7 @@
 // the server shares memory with us: the same pixels, without SDL's round trip.)
 // Two ways to the window, giving the same pixels under SDL's software renderer:
 // - the surface path, for when drawing is the CPU's anyway (no GPU, or a GL
-//   that turns out to be llvmpipe; see ChooseDrawing): host::FrameRenderer draws the scaled
+//   that turns out to be llvmpipe; see ChooseDrawing): platform::FrameRenderer draws the scaled
 //   picture straight into the window's own pixels (SDL_GetWindowSurface; set
 //   SDL_HINT_FRAMEBUFFER_ACCELERATION to "0" before the first call, or SDL may
 //   back the surface with a renderer of its own) and only the changed
@@ -34,10 +34,11 @@
 #include "platform/backend.h"
 #include "platform/picture/frame.h"
 
-namespace host::sdl {
+namespace platform::sdl {
+using namespace ::host;
 
-using host::Aspect;
-using host::LayoutOptions;
+using platform::Aspect;
+using platform::LayoutOptions;
 
 class Presenter {
  public:
@@ -86,4 +87,4 @@ bool HasRenderNode(const char* dir = "/dev/dri");
 // The 32-bit layout of an SDL pixel format with 8 bits a channel; false for any other.
 bool PixelFormatOf(const SDL_PixelFormat& format, PixelFormat& out);
 
-}  // namespace host::sdl
+}  // namespace platform::sdl

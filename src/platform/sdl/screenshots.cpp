@@ -12,7 +12,8 @@
 #include "platform/files.h"
 #include "platform/live/settings.h"
 
-namespace host::sdl {
+namespace platform::sdl {
+using namespace ::host;
 
 std::filesystem::path ScreenshotDirectory() { return DataHome() / "screenshots"; }
 
@@ -76,4 +77,4 @@ std::string TakeScreenshot(std::filesystem::path* saved) {
   return "Screenshot " + PathText(file->filename()) + " saved";
 }
 
-}  // namespace host::sdl
+}  // namespace platform::sdl

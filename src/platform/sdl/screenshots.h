@@ -1,7 +1,7 @@
 // screenshots.h — where the F12 screenshots go.
 //
 // Usage: auto file = ReserveScreenshot(ScreenshotDirectory()); when it answers,
-// write the picture to *file (host::WriteScreenshot). ScreenshotDirectory() is
+// write the picture to *file (platform::WriteScreenshot). ScreenshotDirectory() is
 // $XDG_DATA_HOME/quorvane/screenshots, or ~/.local/share/quorvane/screenshots.
 // ReserveScreenshot creates the folder, then quorvane-NNNN.png numbered one past
 // the highest there (0001 in an empty folder) as an empty file, atomically, so
@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-namespace host::sdl {
+namespace platform::sdl {
 
 std::filesystem::path ScreenshotDirectory();
 std::optional<std::filesystem::path> ReserveScreenshot(const std::filesystem::path& directory);
@@ -22,4 +22,4 @@ std::optional<std::filesystem::path> ReserveScreenshot(const std::filesystem::pa
 // `saved`, when given, gets the picture's file (empty when it failed).
 std::string TakeScreenshot(std::filesystem::path* saved = nullptr);
 
-}  // namespace host::sdl
+}  // namespace platform::sdl

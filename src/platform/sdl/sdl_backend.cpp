@@ -39,7 +39,8 @@
 #include "platform/session/records.h"
 #include "platform/session/slot_picture.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 using sdl::Seconds;
@@ -615,4 +616,4 @@ std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& co
   return std::make_unique<SdlBackend>(settings, window, renderer, windowed, config.language.value_or(0));
 }
 
-}  // namespace host
+}  // namespace platform

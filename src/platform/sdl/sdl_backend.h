@@ -1,6 +1,6 @@
 // sdl_backend.h — the window: the game as a player meets it.
 //
-// Usage (main): auto backend = host::MakeSdlBackend(options.window, config);
+// Usage (main): auto backend = platform::MakeSdlBackend(options.window, config);
 // nullptr means no display could be opened (the reason is on stderr, and SDL's
 // invisible offscreen and dummy drivers count only when SDL_VIDEODRIVER names
 // them; see video_driver.h). The backend shows the screen in a
@@ -24,8 +24,9 @@
 #include "platform/backend.h"
 #include "platform/live/window_options.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options, Config& config);
 
-}  // namespace host
+}  // namespace platform

@@ -24,7 +24,8 @@
 #include "platform/sdl/screenshots.h"
 #include "platform/session/session.h"
 
-namespace host::sdl {
+namespace platform::sdl {
+using namespace ::host;
 namespace {
 
 // The first free quorvane-video-NNNN.mkv there, one past the highest.
@@ -151,4 +152,4 @@ std::string SessionVideo::Poll() {
 
 #endif
 
-}  // namespace host::sdl
+}  // namespace platform::sdl

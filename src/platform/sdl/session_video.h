@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-namespace host::sdl {
+namespace platform::sdl {
 
 class SessionVideo {
  public:
@@ -23,7 +23,7 @@ class SessionVideo {
   SessionVideo& operator=(const SessionVideo&) = delete;
   ~SessionVideo();
 
-  // `state`: the session as a save state (host::CurrentState).
+  // `state`: the session as a save state (platform::CurrentState).
   std::string Start(const std::string& state);
   // "" while it runs or when none does; the notice once it has ended.
   std::string Poll();
@@ -40,4 +40,4 @@ class SessionVideo {
 // line an `end` line.
 std::string RecordingOfState(const std::string& state);
 
-}  // namespace host::sdl
+}  // namespace platform::sdl

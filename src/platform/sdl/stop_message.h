@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace host::sdl {
+namespace platform::sdl {
 
 struct StopState {
   int code = 0;
@@ -42,4 +42,4 @@ inline std::string StopMessageText(int code, std::string_view message, std::stri
   return text;
 }
 
-}  // namespace host::sdl
+}  // namespace platform::sdl

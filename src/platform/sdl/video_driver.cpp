@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace host::sdl {
+namespace platform::sdl {
 
 namespace {
 
@@ -92,4 +92,4 @@ std::string VideoFailure(const std::string& what) {
   return std::string(driver ? driver : "video") + ": " + what + ": " + SDL_GetError();
 }
 
-}  // namespace host::sdl
+}  // namespace platform::sdl

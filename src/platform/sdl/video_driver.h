@@ -14,10 +14,10 @@
 
 #include <string>
 
-namespace host::sdl {
+namespace platform::sdl {
 
 bool OpenVideo(std::string* failure);
 // The driver in use and what went wrong just now, for a failure after OpenVideo.
 std::string VideoFailure(const std::string& what);
 
-}  // namespace host::sdl
+}  // namespace platform::sdl

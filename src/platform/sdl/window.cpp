@@ -16,7 +16,8 @@
 #include "platform/sdl/window_manager.h"
 #include "platform/sdl/x11_present.h"
 
-namespace host::sdl {
+namespace platform::sdl {
+using namespace ::host;
 namespace {
 
 // The built-in 64x64 icon, RGBA, drawn by the data generator.
@@ -236,4 +237,4 @@ void Window::ShowStopMessage(int code, std::string_view message, bool closed) {
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quorvane", text.c_str(), window_);
 }
 
-}  // namespace host::sdl
+}  // namespace platform::sdl

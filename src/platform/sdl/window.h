@@ -22,7 +22,8 @@
 #include "platform/backend.h"
 #include "platform/sdl/present.h"
 
-namespace host::sdl {
+namespace platform::sdl {
+using namespace ::host;
 
 class Window {
  public:
@@ -97,4 +98,4 @@ class Window {
   uint64_t noticeUntil_ = 0;  // SDL_GetTicks64
 };
 
-}  // namespace host::sdl
+}  // namespace platform::sdl

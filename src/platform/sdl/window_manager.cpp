@@ -3,7 +3,7 @@
 
 #include <SDL_syswm.h>
 
-namespace host::sdl {
+namespace platform::sdl {
 
 bool FullscreenManaged(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -43,4 +43,4 @@ bool FullscreenManaged(SDL_Window* window) {
 #endif
 }
 
-}  // namespace host::sdl
+}  // namespace platform::sdl

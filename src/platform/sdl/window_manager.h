@@ -9,8 +9,8 @@
 
 #include <SDL.h>
 
-namespace host::sdl {
+namespace platform::sdl {
 
 bool FullscreenManaged(SDL_Window* window);
 
-}  // namespace host::sdl
+}  // namespace platform::sdl

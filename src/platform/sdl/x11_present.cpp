@@ -26,7 +26,8 @@
 #undef max
 #endif
 
-namespace host::sdl {
+namespace platform::sdl {
+using namespace ::host;
 
 #if QUORVANE_X11_SHM
 
@@ -337,4 +338,4 @@ bool X11PathLikely(SDL_Window*) { return false; }
 
 #endif
 
-}  // namespace host::sdl
+}  // namespace platform::sdl

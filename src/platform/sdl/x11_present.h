@@ -31,7 +31,8 @@
 
 #include "platform/sdl/present.h"
 
-namespace host::sdl {
+namespace platform::sdl {
+using namespace ::host;
 
 // The presenter, or nullptr with `why` set to the reason ("" when the window
 // is not on X11 at all, where SDL's path is the only one).
@@ -45,4 +46,4 @@ std::unique_ptr<Presenter> MakeX11Presenter(SDL_Window* window, const LayoutOpti
 // surface on X11 falls back to plain requests and is always there.
 bool X11PathLikely(SDL_Window* window);
 
-}  // namespace host::sdl
+}  // namespace platform::sdl

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 uint64_t MixEvent(uint64_t hash, const ScriptAction& event) {
   // The fields a replay delivers.
@@ -65,4 +66,4 @@ void Checkpoints::KeepOnly(const std::vector<bool>& keep) {
   kept_ = std::move(kept);
 }
 
-}  // namespace host
+}  // namespace platform

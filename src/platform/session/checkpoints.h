@@ -33,7 +33,8 @@
 #include "platform/fnv1a.h"
 #include "platform/session/script.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 // A copy of the program's own memory (its globals and blocks), opaque to the run.
 class ProgramCopy {
@@ -100,4 +101,4 @@ class Checkpoints {
   std::vector<std::shared_ptr<const Checkpoint>> kept_;  // by tick
 };
 
-}  // namespace host
+}  // namespace platform

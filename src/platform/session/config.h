@@ -1,6 +1,6 @@
 // config.h — the configuration of a run: where its data and files are, its
 // start, its script and the outputs it writes. main() fills one from the
-// command line and hands it to host::Configure (platform/run.h); the session
+// command line and hands it to platform::Configure (platform/run.h); the session
 // opens the outputs it names.
 #pragma once
 
@@ -12,7 +12,8 @@
 #include "host/host.h"
 #include "platform/session/script.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 struct ShotAt {
   uint64_t tick;
@@ -44,4 +45,4 @@ struct Config : Outputs {
   std::string stateName;  // the state's file, for the messages
 };
 
-}  // namespace host
+}  // namespace platform

@@ -18,7 +18,8 @@
 #include "platform/folders.h"
 #include "platform/run.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 namespace {
 
@@ -465,4 +466,4 @@ void AtRefresh(uint64_t tick, bool replaying) {
   }
 }
 
-}  // namespace host
+}  // namespace platform

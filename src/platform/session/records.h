@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace host {
+namespace platform {
 
 // The refresh rate every split's time is counted at: 25.175 MHz / (800 x 449).
 inline constexpr double kRefreshHz = 25'175'000.0 / (800 * 449);
@@ -107,4 +107,4 @@ void KeepRecords(const std::filesystem::path& folder, RecordChecker check);
 // restore's replay, whose games are not new and are not kept.
 void AtRefresh(uint64_t tick, bool replaying);
 
-}  // namespace host
+}  // namespace platform

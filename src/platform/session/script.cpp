@@ -12,7 +12,8 @@
 #include "platform/files.h"
 #include "platform/language.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 std::string_view Trim(std::string_view s) {
@@ -413,4 +414,4 @@ Script LoadScript(const std::string& path, bool regularOnly) {
   return ParseScript(text, path);
 }
 
-}  // namespace host
+}  // namespace platform

@@ -1,6 +1,6 @@
 // script.h — input scripts: key events and screenshots on a timeline of refresh ticks.
 //
-// Usage: host::Script s = host::ParseScript(text, "demo.txt"); it throws
+// Usage: platform::Script s = platform::ParseScript(text, "demo.txt"); it throws
 // ScriptError with "FILE:LINE: what is wrong" for a malformed script. One command
 // per line, '#' starts a comment:
 //   clock HH:MM:SS.CC   start time of day (first command only)
@@ -37,7 +37,8 @@
 #include "host/host.h"
 #include "host/keys.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 // One event of a script: 16 bytes, so that a script of millions of key edges
 // (a state of a long session, every event the run keeps) stays small. A
@@ -117,4 +118,4 @@ std::string ReadScriptFile(const std::string& path, std::string* text, bool regu
 Script LoadScript(const std::string& path, bool regularOnly = false);
 std::optional<TimeOfDay> ParseClock(std::string_view text);
 
-}  // namespace host
+}  // namespace platform

@@ -21,7 +21,8 @@
 #include "platform/session/video.h"
 #endif
 
-namespace host::session {
+namespace platform::session {
+using namespace ::host;
 namespace {
 
 // An output file of the run. Until the run has started it is a replacement
@@ -626,4 +627,4 @@ bool Abandon() {
   return gaveUp;
 }
 
-}  // namespace host::session
+}  // namespace platform::session

@@ -32,7 +32,8 @@
 #include "platform/session/checkpoints.h"
 #include "platform/session/config.h"
 
-namespace host::session {
+namespace platform::session {
+using namespace ::host;
 
 // `input`: the --input script, which no output may write over.
 std::string CheckOutputs(const Config& config, const std::string& input);
@@ -75,4 +76,4 @@ bool AwaitVideo();
 // named on stderr, and the run's end is a failed output.
 bool Abandon();
 
-}  // namespace host::session
+}  // namespace platform::session

@@ -12,7 +12,8 @@
 #include "platform/files.h"
 #include "platform/replace_file.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 SlotDescriber describer = nullptr;
@@ -64,4 +65,4 @@ std::string DeleteSlot(const std::filesystem::path& slot) {
   return ec ? "its picture: " + ec.message() : "";
 }
 
-}  // namespace host
+}  // namespace platform

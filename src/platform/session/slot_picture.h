@@ -17,7 +17,8 @@
 #include "platform/picture/thumbnail.h"
 #include "platform/session/state.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 // What the program holds now (its screen, level and score); the language is the run's.
 using SlotDescriber = SlotHolds (*)();
@@ -31,4 +32,4 @@ std::string KeepSlotPicture(const SavedSlot& slot);
 // (a picture that was never there is no failure).
 std::string DeleteSlot(const std::filesystem::path& slot);
 
-}  // namespace host
+}  // namespace platform

@@ -20,7 +20,8 @@
 #define QUORVANE_VERSION "0"
 #endif
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 constexpr std::string_view kSlotStem = "state-", kSlotType = ".txt";
@@ -238,4 +239,4 @@ std::vector<SavedSlot> StateSlots(const std::filesystem::path& directory) {
   return slots;
 }
 
-}  // namespace host
+}  // namespace platform

@@ -25,7 +25,8 @@
 #include "host/host.h"
 #include "platform/session/script.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 // The version a state records.
 std::string ProgramVersion();
@@ -80,4 +81,4 @@ std::optional<SavedSlot> NewestStateSlot(const std::filesystem::path& directory)
 // Every slot there, the highest number (the newest) first.
 std::vector<SavedSlot> StateSlots(const std::filesystem::path& directory);
 
-}  // namespace host
+}  // namespace platform

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 void Timelines::Switch(uint64_t line, Script left) {
   const uint64_t from = current_;
@@ -23,4 +24,4 @@ const Script* Timelines::Find(uint64_t line) const {
   return nullptr;
 }
 
-}  // namespace host
+}  // namespace platform

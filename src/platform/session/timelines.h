@@ -23,7 +23,8 @@
 
 #include "platform/session/script.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 class Timelines {
  public:
@@ -48,4 +49,4 @@ class Timelines {
   std::optional<uint64_t> undo_;
 };
 
-}  // namespace host
+}  // namespace platform

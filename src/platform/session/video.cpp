@@ -22,7 +22,8 @@ extern "C" {
 #include "host/machine.h"
 #include "platform/picture/frame.h"
 
-namespace host::video {
+namespace platform::video {
+using namespace ::host;
 namespace {
 
 // A refresh, exactly (1796 / 125875 s), and the frame rate it gives.
@@ -483,8 +484,8 @@ int SettleC(int stallMs, int limitMs, int* error) { return SettleFile(stallMs, l
 const QuorvaneVideoModule kModule{kQuorvaneVideoModuleVersion, sizeof(Machine), CheckC, OpenC, FrameC, CloseC, SettleC};
 
 }  // namespace
-}  // namespace host::video
+}  // namespace platform::video
 
 extern "C" __attribute__((visibility("default"))) const QuorvaneVideoModule* quorvane_video_module(void) {
-  return &host::video::kModule;
+  return &platform::video::kModule;
 }

@@ -29,7 +29,8 @@
 
 #include "host/machine.h"
 
-namespace host::video {
+namespace platform::video {
+using namespace ::host;
 
 struct Settings {
   std::string file;
@@ -68,7 +69,7 @@ enum class Settled {
 // for every later call.
 Settled Settle(int& error);
 
-}  // namespace host::video
+}  // namespace platform::video
 
 // The module's table, C-style so that nothing but these pointers crosses from
 // one binary to the other. A message is "" or why, and lasts until the next call.

@@ -18,7 +18,8 @@
 
 #include "platform/session/video.h"
 
-namespace host::video {
+namespace platform::video {
+using namespace ::host;
 namespace {
 
 namespace fs = std::filesystem;
@@ -147,4 +148,4 @@ Settled Settle(int& error) {
   return *answer;
 }
 
-}  // namespace host::video
+}  // namespace platform::video

@@ -1,8 +1,8 @@
 // A browser tab is never sent a signal: the page's own end is the tab's.
 #include "platform/signals.h"
 
-namespace host {
+namespace platform {
 
 void HandleStopSignals() {}
 
-}  // namespace host
+}  // namespace platform

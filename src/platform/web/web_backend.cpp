@@ -34,7 +34,8 @@
 
 // ---- The page's side -----------------------------------------------------------
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 // The refresh the page wants to hear about (quorvane_watch_tick), with the
 // machine's state hash as it begins: what the hash log says of that tick.
@@ -57,7 +58,7 @@ const char* MachineHashText() {
   return hex;
 }
 }  // namespace
-}  // namespace host
+}  // namespace platform
 
 EM_JS(void, js_present, (const uint32_t* pixels, int width, int height, const int* rects, int count),
       { QuorvanePage.present(HEAPU8, HEAP32, pixels, width, height, rects, count); });
@@ -104,7 +105,8 @@ EM_JS(int, js_page_fullscreen, (), { return document.fullscreenElement ? 1 : 0; 
 // was saved, and no others: the menu's list reads them as the desktop's.
 EM_JS(void, js_states_to_folder, (const char* folder), { QuorvanePage.statesToFolder(UTF8ToString(folder)); });
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 double Seconds() { return emscripten_get_now() / 1000.0; }
@@ -145,7 +147,7 @@ class Canvas {
   // The menu's row at (x, y) of the canvas's pixels, as last drawn; -1 for none.
   int MenuRowAt(int x, int y) const {
     const Rect& p = frame_.Layout().picture;
-    return host::MenuRowAt(p.w, p.h, menu, x - p.x, y - p.y);
+    return platform::MenuRowAt(p.w, p.h, menu, x - p.x, y - p.y);
   }
 
  private:
@@ -461,8 +463,8 @@ class WebBackend final : public Backend {
       canvas.Present(tick, paused, nullptr, &kept);
       return true;
     }
-    void Sleep(double until) { host::Sleep(until - Seconds()); }
-    void Wait(double seconds) { host::Sleep(seconds); }
+    void Sleep(double until) { platform::Sleep(until - Seconds()); }
+    void Wait(double seconds) { platform::Sleep(seconds); }
     bool Stopping() const { return RestartPending(); }
     void ShowFrame(const Machine& picture, uint64_t shownTick, double secondsBack) {
       char line[48];
@@ -534,7 +536,7 @@ std::unique_ptr<Backend> MakeWebBackend(bool headless, const WindowOptions& opti
   return std::make_unique<WebBackend>(!headless, std::move(settings), language);
 }
 
-}  // namespace host
+}  // namespace platform
 
 // ---- The page's calls ------------------------------------------------------------
 
@@ -552,8 +554,8 @@ EMSCRIPTEN_KEEPALIVE char* quorvane_key_code() {
 // JSON: the reasons of quorvane_hold and QuorvanePage.paused, and the key
 // actions quorvane_key returns.
 EMSCRIPTEN_KEEPALIVE const char* quorvane_names() {
-  using host::KeyAction;
-  using host::PauseState;
+  using platform::KeyAction;
+  using platform::PauseState;
   auto number = [](auto value) { return std::to_string(static_cast<int>(value)); };
   static const std::string names =
       "{\"hold\":{\"key\":" + number(PauseState::kKey) + ",\"focus\":" + number(PauseState::kFocus) +
@@ -563,106 +565,107 @@ EMSCRIPTEN_KEEPALIVE const char* quorvane_names() {
       ",\"load\":" + number(KeyAction::LoadState) + "},\"pad\":{" +
       [&] {
         std::string inputs;
-        for (int i = 0; i < host::kPadInputs; ++i)
-          inputs +=
-              (i ? ",\"" : "\"") + std::string(host::PadInputName(static_cast<host::PadInput>(i))) + "\":" + number(i);
+        for (int i = 0; i < platform::kPadInputs; ++i)
+          inputs += (i ? ",\"" : "\"") + std::string(platform::PadInputName(static_cast<platform::PadInput>(i))) +
+                    "\":" + number(i);
         return inputs;
       }() +
       "}}";
   return names.c_str();
 }
 
-// A game controller's button (a host::PadInput, names.pad) went down or up;
+// A game controller's button (a platform::PadInput, names.pad) went down or up;
 // its left stick moved (-1..1 each way, down and right positive); it went away.
 EMSCRIPTEN_KEEPALIVE void quorvane_pad_button(int pad, int input, int down) {
-  if (host::page && input >= 0 && input < host::kPadInputs)
-    host::page->PadButton(pad, static_cast<host::PadInput>(input), down != 0);
+  if (platform::page && input >= 0 && input < platform::kPadInputs)
+    platform::page->PadButton(pad, static_cast<platform::PadInput>(input), down != 0);
 }
 EMSCRIPTEN_KEEPALIVE void quorvane_pad_stick(int pad, double x, double y) {
-  if (host::page) host::page->PadStick(pad, static_cast<float>(x), static_cast<float>(y));
+  if (platform::page) platform::page->PadStick(pad, static_cast<float>(x), static_cast<float>(y));
 }
 EMSCRIPTEN_KEEPALIVE void quorvane_pad_unplug(int pad) {
-  if (host::page) host::page->PadUnplug(pad);
+  if (platform::page) platform::page->PadUnplug(pad);
 }
 
 // A key event of the page: its KeyboardEvent.code (in quorvane_key_code), the code point of its
 // KeyboardEvent.key when that is one character (else 0), and whether Ctrl or
-// Alt (not AltGr) was held. Returns what the page does with it, a host::KeyAction
+// Alt (not AltGr) was held. Returns what the page does with it, a platform::KeyAction
 // (names.key); Leave for keys the PC keyboard lacks.
 EMSCRIPTEN_KEEPALIVE int quorvane_key(int down, int codePoint, int repeat, int ctrl, int alt) {
-  const std::optional<host::KeyCode> key = host::KeyFromDomCode(quorvane_key_code());
-  if (!key || !host::page) return static_cast<int>(host::KeyAction::Leave);
-  const host::KeyAction action = host::page->OnKey(*key, down != 0, codePoint, repeat != 0, ctrl != 0, alt != 0);
-  if (action != host::KeyAction::CancelLoad) return static_cast<int>(action);
-  host::CancelLoad();
-  return static_cast<int>(host::KeyAction::Taken);
+  const std::optional<host::KeyCode> key = platform::KeyFromDomCode(quorvane_key_code());
+  if (!key || !platform::page) return static_cast<int>(platform::KeyAction::Leave);
+  const platform::KeyAction action =
+      platform::page->OnKey(*key, down != 0, codePoint, repeat != 0, ctrl != 0, alt != 0);
+  if (action != platform::KeyAction::CancelLoad) return static_cast<int>(action);
+  platform::CancelLoad();
+  return static_cast<int>(platform::KeyAction::Taken);
 }
 
-// A host::PauseState reason (names.hold): the page is hidden or shown, lost or
+// A platform::PauseState reason (names.hold): the page is hidden or shown, lost or
 // regained the focus, or the player's pause toggled.
 EMSCRIPTEN_KEEPALIVE void quorvane_hold(int reason, int on) {
-  if (!host::page) return;
-  if (reason == host::PauseState::kKey)
-    host::page->TogglePause();
+  if (!platform::page) return;
+  if (reason == platform::PauseState::kKey)
+    platform::page->TogglePause();
   else
-    host::page->Hold(static_cast<host::PauseState::Reason>(reason), on != 0);
+    platform::page->Hold(static_cast<platform::PauseState::Reason>(reason), on != 0);
 }
 
 // The page is in fullscreen now, or not: it went in or out, or the browser
 // refused a request for it.
 EMSCRIPTEN_KEEPALIVE void quorvane_fullscreen(int on) {
-  if (host::page) host::page->FullscreenIs(on != 0);
+  if (platform::page) platform::page->FullscreenIs(on != 0);
 }
 
 // The page's menu button: opens the menu, or closes it.
 EMSCRIPTEN_KEEPALIVE void quorvane_menu() {
-  if (host::page) host::page->ToggleMenu();
+  if (platform::page) platform::page->ToggleMenu();
 }
 
 // A tap or click at (x, y) of the canvas's pixels: on a row of the open menu
 // it moves the cursor there, and with `choose` chooses the row. Returns 1 when
 // it was on a row.
 EMSCRIPTEN_KEEPALIVE int quorvane_menu_point(int x, int y, int choose) {
-  return host::page && host::page->PointMenu(x, y, choose != 0) ? 1 : 0;
+  return platform::page && platform::page->PointMenu(x, y, choose != 0) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void quorvane_layout(int square, int integerScale) {
-  if (host::page) host::page->SetLayout(square != 0, integerScale != 0);
+  if (platform::page) platform::page->SetLayout(square != 0, integerScale != 0);
 }
 
 // The menus' language chosen in the page (0 Finnish, 1 English): kept with the
 // saved settings for the next start, since a run's language is fixed before it starts.
 EMSCRIPTEN_KEEPALIVE void quorvane_language(int language) {
   const std::string text =
-      host::WithSetting(host::SavedSettingsText(), host::SettingKey(&host::WindowSettings::language),
-                        host::LanguageName(language == 1 ? 1 : 0));
+      platform::WithSetting(platform::SavedSettingsText(), platform::SettingKey(&platform::WindowSettings::language),
+                            platform::LanguageName(language == 1 ? 1 : 0));
   js_save_settings(text.c_str());
 }
 
 // The display began a frame (requestAnimationFrame): the next refresh presents.
 EMSCRIPTEN_KEEPALIVE void quorvane_frame() {
-  if (host::page) host::page->FrameDue();
+  if (platform::page) platform::page->FrameDue();
 }
 
 // What the screen shows, as /screenshot.png.
-EMSCRIPTEN_KEEPALIVE int quorvane_screenshot() { return host::WriteScreenshot("/screenshot.png") ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int quorvane_screenshot() { return platform::WriteScreenshot("/screenshot.png") ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE double quorvane_tick() { return static_cast<double>(host::Tick()); }
 
 // The machine's state hash now (NUL-terminated hex), for a shared link. The
 // page runs only while the program sleeps at the start of a refresh, so this is
 // what the hash log says of the current tick.
-EMSCRIPTEN_KEEPALIVE const char* quorvane_state_hash() { return host::PictureHashText(); }
+EMSCRIPTEN_KEEPALIVE const char* quorvane_state_hash() { return platform::PictureHashText(); }
 
 // The machine hash as this refresh began (NUL-terminated hex), for a shared
 // link; "" when a key of this refresh has already come in.
-EMSCRIPTEN_KEEPALIVE const char* quorvane_machine_hash() { return host::MachineHashText(); }
+EMSCRIPTEN_KEEPALIVE const char* quorvane_machine_hash() { return platform::MachineHashText(); }
 
 // What the picture shows, in words (NUL-terminated UTF-8): the program's screen
 // and, in text mode, the text on it.
 EMSCRIPTEN_KEEPALIVE const char* quorvane_screen() {
   static std::string words;
-  words = host::screenNamer ? host::screenNamer() : std::string("The game's picture");
+  words = platform::screenNamer ? platform::screenNamer() : std::string("The game's picture");
   const host::Machine& m = host::GetMachine();
   if (m.mode == 3) {
     std::string lines;
@@ -678,10 +681,10 @@ EMSCRIPTEN_KEEPALIVE const char* quorvane_screen() {
 }
 
 // The session as a save state ending at the refresh under way (NUL-terminated
-// text, host::CurrentState): F5 and the page's Save state, kept by the page.
+// text, platform::CurrentState): F5 and the page's Save state, kept by the page.
 EMSCRIPTEN_KEEPALIVE const char* quorvane_save_state() {
   static std::string text;
-  text = host::CurrentState();
+  text = platform::CurrentState();
   return text.c_str();
 }
 
@@ -690,8 +693,8 @@ EMSCRIPTEN_KEEPALIVE const char* quorvane_save_state() {
 // the end of this refresh, 0 when it is refused at once (the notice says why);
 // a state whose hash does not come out is refused after its replay, with a notice.
 EMSCRIPTEN_KEEPALIVE int quorvane_load_state(const char* text, const char* name) {
-  if (!host::page) return 0;
-  return host::LoadStateText(text, name).empty() ? 1 : 0;
+  if (!platform::page) return 0;
+  return platform::LoadStateText(text, name).empty() ? 1 : 0;
 }
 
 // Before the program starts: every refresh's picture, width x height (even,
@@ -699,11 +702,11 @@ EMSCRIPTEN_KEEPALIVE int quorvane_load_state(const char* text, const char* name)
 // `lastTick` has begun (< 0: at its own end). False for a size it can't do.
 EMSCRIPTEN_KEEPALIVE int quorvane_video(int width, int height, double lastTick) {
   if (width < 16 || height < 16 || width > 4096 || height > 4096 || width % 2 != 0 || height % 2 != 0) return 0;
-  host::video.Start(width, height, lastTick < 0 ? UINT64_MAX : static_cast<uint64_t>(lastTick));
+  platform::video.Start(width, height, lastTick < 0 ? UINT64_MAX : static_cast<uint64_t>(lastTick));
   return 1;
 }
 
 // QuorvanePage.tickReached(tick, hash) is called as refresh `tick` begins.
-EMSCRIPTEN_KEEPALIVE void quorvane_watch_tick(double tick) { host::watchedTick = static_cast<uint64_t>(tick); }
+EMSCRIPTEN_KEEPALIVE void quorvane_watch_tick(double tick) { platform::watchedTick = static_cast<uint64_t>(tick); }
 
 }  // extern "C"

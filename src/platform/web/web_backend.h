@@ -1,6 +1,6 @@
 // web_backend.h — the browser tab: the game as a web page plays it.
 //
-// Usage (main, in the WebAssembly build): backend = host::MakeWebBackend(headless,
+// Usage (main, in the WebAssembly build): backend = platform::MakeWebBackend(headless,
 // options.window, config). Live, it shows the machine in the page's canvas
 // (sharp 4:3 by default, square pixels or whole-number scales as the page's
 // settings say), paces the logical clock against performance.now() at 70.086
@@ -28,11 +28,12 @@
 #include "platform/backend.h"
 #include "platform/live/window_options.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 
 std::unique_ptr<Backend> MakeWebBackend(bool headless, const WindowOptions& options, Config& config);
 
 using ScreenNamer = std::string (*)();
 void SetScreenNamer(ScreenNamer namer);
 
-}  // namespace host
+}  // namespace platform

@@ -2,7 +2,7 @@
 // looking for, and the message box of a stop is a window of our own process.
 #include "platform/desktop.h"
 
-namespace host {
+namespace platform {
 
 void PrepareDesktop() {}
 
@@ -14,4 +14,4 @@ std::tm LocalTime(std::time_t seconds) {
   return local;
 }
 
-}  // namespace host
+}  // namespace platform

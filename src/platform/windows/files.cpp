@@ -18,7 +18,7 @@
 
 #include "platform/windows/wide.h"
 
-namespace host {
+namespace platform {
 
 std::wstring Wide(const std::string& text) {
   if (text.empty()) return {};
@@ -238,4 +238,4 @@ void Utf8Arguments(int& argc, char**& argv) {
   argv = pointers.data();
 }
 
-}  // namespace host
+}  // namespace platform

@@ -11,7 +11,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 
-namespace host {
+namespace platform {
 
 std::filesystem::path DataHome() {
   namespace fs = std::filesystem;
@@ -27,4 +27,4 @@ std::string SettingsPath() { return PathText(DataHome() / L"quorvane.conf"); }
 
 std::string SettingsPlace() { return "%APPDATA%\\Quorvane\\quorvane.conf"; }
 
-}  // namespace host
+}  // namespace platform

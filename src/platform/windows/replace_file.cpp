@@ -20,7 +20,7 @@
 #include "platform/replace_file.h"
 #include "platform/windows/wide.h"
 
-namespace host {
+namespace platform {
 
 std::string FinalTarget(const std::string& path) { return path; }
 
@@ -83,4 +83,4 @@ void DiscardReplacement(Replacement& r) {
   r.temporary.clear();
 }
 
-}  // namespace host
+}  // namespace platform

@@ -2,7 +2,7 @@
 // close come to a console control handler, which the system runs on a thread
 // of its own. It asks for the same orderly stop as the POSIX signals do and
 // is the watchdog itself: after the grace it ends the process with
-// host::AbandonRun, a video first finished as far as its encoder gets on. A
+// platform::AbandonRun, a video first finished as far as its encoder gets on. A
 // closed console ends the process once the handler returns, so it never does.
 #include <fcntl.h>
 #include <io.h>
@@ -15,7 +15,8 @@
 #include "platform/run.h"
 #include "platform/signals.h"
 
-namespace host {
+namespace platform {
+using namespace ::host;
 namespace {
 
 BOOL WINAPI OnConsoleStop(DWORD event) {
@@ -48,4 +49,4 @@ void HandleStopSignals() {
   ::_setmode(::_fileno(stderr), _O_BINARY);
 }
 
-}  // namespace host
+}  // namespace platform

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace host {
+namespace platform {
 
 // Empty for text that is no UTF-8 (the call it goes to then fails as for a missing file).
 std::wstring Wide(const std::string& text);
@@ -11,4 +11,4 @@ std::string Narrow(const std::wstring& text);
 // errno for GetLastError()'s code.
 int ErrnoOf(unsigned long error);
 
-}  // namespace host
+}  // namespace platform
