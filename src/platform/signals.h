@@ -11,7 +11,7 @@
 // encoder gets on: platform::AwaitVideo), and the status is the stop's own when
 // one was under way, else 0 (74 when the wait was an output's write or the
 // video could not be finished, which is then named on stderr). SIGPIPE is
-// ignored: a write to a closed pipe fails with EPIPE, which the host handles;
+// ignored: a write to a closed pipe fails with EPIPE, which the run handles;
 // so is SIGXFSZ: a write past the file size limit fails with EFBIG, a failed
 // output like any other.
 #pragma once

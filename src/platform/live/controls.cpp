@@ -73,7 +73,7 @@ std::string_view PadInputName(PadInput input) { return kPadInputNames[static_cas
 
 std::optional<PadAction> ParsePadAction(std::string_view text) {
   if (SameName(text, "none")) return PadAction{};
-  // The Pause key is the host's pause too, so both spellings mean the same.
+  // The Pause key is the frontend's pause too, so both spellings mean the same.
   if (SameName(text, "pause")) return PadAction{PadAction::Pause, 0};
   if (std::optional<KeyCode> key = FindKey(text)) return PadAction{PadAction::Key, *key};
   return std::nullopt;

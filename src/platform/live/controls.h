@@ -2,7 +2,7 @@
 // to other keys, and a game controller played as keys of the PC keyboard.
 //
 // Usage: a backend looks every key up in the player's KeyRemap before anything
-// else, so a remapped key is the other key everywhere (menus, play, the host's
+// else, so a remapped key is the other key everywhere (menus, play, the frontend's
 // own keys). A PadKeys turns a controller's buttons, D-pad and stick into key
 // events in the keyboard's own terms: Button() and Stick() as the controller
 // reports them, Unplug() when it goes, and Advance(now) once per poll for the
@@ -65,7 +65,7 @@ enum class PadInput : uint8_t {
 };
 inline constexpr int kPadInputs = 15;
 
-// What an input does: nothing, a key of the PC keyboard, or the host's pause.
+// What an input does: nothing, a key of the PC keyboard, or the frontend's pause.
 struct PadAction {
   enum Kind : uint8_t { None, Key, Pause };
   Kind kind = None;

@@ -6,7 +6,7 @@
 // Usage: KeyFromUsbUsage(82) and KeyFromDomCode("ArrowUp") both give E0h|48h,
 // the grey Up, whatever the layout; nullopt for keys the PC keyboard lacks.
 // TextKindOf(key) tells whether a key's character comes from the layout's text.
-// HotkeyOf(key, alt) answers the host's own keys, which never reach the program.
+// HotkeyOf(key, alt) answers the frontend's own keys, which never reach the program.
 #pragma once
 
 #include <optional>
@@ -40,7 +40,7 @@ KeyText TextKindOf(KeyCode key);
 KeyText CharacterSource(KeyCode key, bool usWord, bool wantsCharacters);
 std::optional<int> TypedCharacter(KeyText kind, int cp437);
 
-// The host's own keys: F1 opens the window's menu, Alt+Enter and F11 toggle
+// The frontend's own keys: F1 opens the window's menu, Alt+Enter and F11 toggle
 // fullscreen, F12 takes a screenshot, Pause holds the whole machine, F5 saves a
 // state, F9 loads the newest and F8 held rewinds (the program acts on no
 // function key). Their presses and releases are never delivered to the program.

@@ -70,7 +70,7 @@ KeyAction LiveCore::OnKey(const LiveKey& e) {
   Hotkey hotkey = HotkeyOf(e.key, alt);
   if (hotkey == Hotkey::Menu && !options_.menu) hotkey = Hotkey::None;
   if (menu_.IsOpen()) {
-    // The menu's own keys, and the host's that would move the machine, are swallowed.
+    // The menu's own keys, and the frontend's that would move the machine, are swallowed.
     if (hotkey == Hotkey::Pause || hotkey == Hotkey::SaveState || hotkey == Hotkey::LoadState ||
         hotkey == Hotkey::Rewind)
       hotkey = Hotkey::None;

@@ -1,5 +1,5 @@
 // live_core.h — the rules of live play that every live backend shares: the pause
-// and what it holds, the host's own keys, the keys let go over a pause or a
+// and what it holds, the frontend's own keys, the keys let go over a pause or a
 // restore, the controller, the cursor's blink, when a picture goes out and the pacing.
 //
 // Usage: a backend keeps one LiveCore and only turns its platform's events into
@@ -20,7 +20,7 @@
 //   losing the focus or being minimised pauses too unless pauseOnFocusLoss is
 //   off; a hidden page always pauses. While paused no key event reaches the
 //   program and no refresh passes; the pad is held; pacing starts afresh after.
-// - The host's keys (keypos.h HotkeyOf: Pause, Alt+Enter, F11, F12, F5, F9, F8,
+// - The frontend's keys (keypos.h HotkeyOf: Pause, Alt+Enter, F11, F12, F5, F9, F8,
 //   and F1 where the backend has the menu) never reach the program, nor their
 //   repeats, nor their releases, even when Alt is let go first.
 // - The menu (Options::menu, menu.h): F1, or a pad's Guide (and Back, unless
@@ -52,7 +52,7 @@
 //   it no longer sees. A rewind held and let go without going back ends as a
 //   pause does.
 // - While a restore replays (Replaying, until Restored) keys are held as in the
-//   pause, and the host's keys do nothing; Esc gives the load up (CancelLoad).
+//   pause, and the frontend's keys do nothing; Esc gives the load up (CancelLoad).
 // - After a restore (a state loaded, a rewind let go, a refused load's old
 //   timeline put back) the program has down what the restored timeline has
 //   down (Restored), not what it was given before. The platform's events of
@@ -100,7 +100,7 @@ struct LiveKey {
 // What the backend does with a key. The values are the page's too (quorvane_key).
 enum class KeyAction : uint8_t {
   Leave = 0,  // not a key of the PC keyboard: the platform's own handling goes on
-  Taken = 1,  // the game's or the host's: nothing more to do
+  Taken = 1,  // the game's or the frontend's: nothing more to do
   ToggleFullscreen = 2,
   Screenshot = 3,
   SaveState = 4,   // the run saves a state (platform::QuickSave)

@@ -6,7 +6,7 @@
 // then. When the program falls behind it runs without sleeping until it has
 // caught up (no logical time is skipped); when it is far behind (the machine was
 // suspended, the window dragged) the clock is set anew from the present moment.
-// After the host held the machine (a pause, a hidden page) Restart() makes the
+// After the frontend held the machine (a pause, a hidden page) Restart() makes the
 // next refresh due at once, so the time held is not caught up in a burst.
 //
 // A FrameClock counts the display's own refreshes, so that at most one picture is

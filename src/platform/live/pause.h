@@ -1,4 +1,4 @@
-// pause.h — the host's pause: the whole machine held still.
+// pause.h — the frontend's pause: the whole machine held still.
 //
 // Usage: a live backend keeps one PauseState. The Pause key (or a pad's Start)
 // calls Toggle(); losing and regaining the window's focus, or a browser tab

@@ -187,7 +187,7 @@ class FrameRenderer {
   explicit FrameRenderer(const PixelFormat& format) : format_(format), source_(format) {}
   // Draws what changed into `pixels` (width x height, rows `pitch` pixels
   // apart) and returns the rectangles it wrote; empty when nothing changed.
-  // `overlay`: the host's notice line over the bottom of the picture (DrawOverlayLine), "" for none.
+  // `overlay`: the frontend's notice line over the bottom of the picture (DrawOverlayLine), "" for none.
   // `known`: as for SourcePicture::Capture. `menu`: the window's menu over the
   // picture instead of the pause sign (DrawMenuPanel), nullptr or no rows for none.
   std::vector<Rect> Render(const Machine& machine, bool cursorOn, bool paused, uint32_t* pixels, int pitch, int width,

@@ -37,7 +37,7 @@ struct MenuPicture {
 // 8x8 font, scaled by whole steps to about a tenth of the height.
 void DrawPauseSign(uint32_t* pixels, int width, int height, int pitch, uint32_t opaque);
 
-// The host's notice ("State 3 saved"): a dimmed band across the bottom of the
+// The frontend's notice ("State 3 saved"): a dimmed band across the bottom of the
 // picture with `text` in white in the ROM's 8x8 font, scaled by whole steps
 // to the height. A notice too long for one line is wrapped at its blanks (a
 // word longer than a line is broken), so that a reason is read whole at every

@@ -4,7 +4,7 @@
 // Usage: a KeyInput feeds one LiveCore. The backend passes it SDL_KEYDOWN,
 // SDL_KEYUP and SDL_TEXTINPUT in order and calls EndOfEvents() once the queue
 // is drained (a KeyReader, keymap.h, pairs keys with their text). What the core
-// answers for the host's own keys (fullscreen, a screenshot) goes to `actions`.
+// answers for the frontend's own keys (fullscreen, a screenshot) goes to `actions`.
 #pragma once
 
 #include <SDL.h>

@@ -62,7 +62,7 @@ class KeyReader {
   std::optional<Pending> textless_;
 };
 
-// The host's keys (keypos.h) as SDL reports them, by position (no remapping).
+// The frontend's keys (keypos.h) as SDL reports them, by position (no remapping).
 Hotkey HotkeyOf(SDL_Scancode scancode, Uint16 modifiers);
 
 // The last character of UTF-8 text as code page 437, or -1.

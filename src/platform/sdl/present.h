@@ -48,7 +48,7 @@ class Presenter {
   // page, when `machine` is its newest picture (the live core's rewind ring).
   virtual bool Present(const Machine& machine, bool cursorOn, bool redraw, const PageChanges* known = nullptr) = 0;
   void SetPaused(bool paused) { paused_ = paused; }
-  // The host's notice line over the picture ("" for none), drawn by the CPU.
+  // The frontend's notice line over the picture ("" for none), drawn by the CPU.
   void SetOverlay(const std::string& line) { overlay_ = line; }
   // The window's menu over the picture (no rows: none), drawn by the CPU like the pause sign.
   void SetMenu(const MenuPicture& menu) { menu_ = menu; }
