@@ -2,6 +2,7 @@
 // the data set holds one, in any case, and the file itself otherwise.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <string>
 
@@ -28,7 +29,13 @@ TEST(DataFiles, ALanguageReadsItsVersionOfAFileWhereThereIsOne) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(c.language));
     const auto found = host::FindDataFile(dir.path, c.name, c.language);
-    EXPECT_EQ(found ? found->filename().string() : "", c.found);
+    std::string name = found ? found->filename().string() : "", expected = c.found;
+#ifdef _WIN32
+    // The file system itself ignores case there: the name comes back as it was asked for.
+    for (std::string* s : {&name, &expected})
+      for (char& ch : *s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+#endif
+    EXPECT_EQ(name, expected);
   }
 }
 

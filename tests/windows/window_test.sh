@@ -52,7 +52,7 @@ kill -INT "$game"
 wait_for "the end of the run after Ctrl+C" ended "$game"
 game=
 
-tail -n 1 run.rec | grep -qE '^end [0-9]+ signal$' || fail "the recording does not end on the signal: $(tail -n 1 run.rec)"
+tail -n 1 run.rec | grep -qE '^end [0-9]+ signal [0-9a-f]{16}$' || fail "the recording does not end on the signal: $(tail -n 1 run.rec)"
 lines=$(wc -l <run.hash)
 [ "$lines" -ge 350 ] || fail "the window run hashed only $lines refreshes"
 [ "$(tail -c 1 run.hash | od -An -c | tr -d ' ')" = '\n' ] || fail "the window run's hash log is cut short"

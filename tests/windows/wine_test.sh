@@ -92,7 +92,7 @@ ctrl_c() {
   fi
   wait "$pid" || status=$?
   [ "$status" = 0 ] || fail "Ctrl+C in $what ended the run with status $status: $(cat stderr.txt)"
-  tail -n 1 stop.rec | grep -qE '^end [0-9]+ signal$' || fail "Ctrl+C in $what left no signal end line: $(tail -n 1 stop.rec)"
+  tail -n 1 stop.rec | grep -qE '^end [0-9]+ signal [0-9a-f]{16}$' || fail "Ctrl+C in $what left no signal end line: $(tail -n 1 stop.rec)"
   { [ -s stop.hashes ] && [ "$(tail -c 1 stop.hashes | od -An -c | tr -d ' ')" = '\n' ]; } ||
     fail "Ctrl+C in $what left the hash log cut short"
 }
