@@ -154,7 +154,7 @@ test('F1 and the Menu button open the menu; it saves, and an older state loads f
   await key(page, 'ArrowDown');
   await key(page, 'ArrowDown');
   await key(page, 'Enter');
-  assert.match(await words(page), /^Load state: State 2 {2}\d{4}-\d\d-\d\d \d\d:\d\d$/);
+  assert.match(await words(page), /^Load state: State 2 {2}\d{4}-\d\d-\d\d \d\d:\d\d, Level 1, score \d+, English$/);
   await clickRow(page, 1, 0);
   assert.match(await words(page), /^State 1 {2}\d{4}-\d\d-\d\d \d\d:\d\d: Load$/);
   await clickRow(page, 0, 0, { tap: true });
@@ -204,10 +204,10 @@ test('the list holds every kept state, newest first and dated, a refused one wit
     await key(page, 'ArrowDown');
   }
   assert.deepEqual(rows, [
-    `Load state: State 12  ${dates[2]}`,
-    `Load state: State 8  ${dates[1]}  (refused). Can't load: saved by version 0.0-other, this is ${rows[1].replace(/^.* this is /, '')}`,
-    `Load state: State 3  ${dates[0]}`,
-    'Load state: State 1  ',
+    `Load state: State 12  ${dates[2]}, (no picture kept)`,
+    `Load state: State 8  ${dates[1]}, (refused) (no picture kept). Can't load: saved by version 0.0-other, this is ${rows[1].replace(/^.* this is /, '')}`,
+    `Load state: State 3  ${dates[0]}, (no picture kept)`,
+    'Load state: State 1, (no picture kept)',
     'Load state: Back',
   ]);
   assert.match(rows[1], /this is \d/);
@@ -222,7 +222,7 @@ test('the list holds every kept state, newest first and dated, a refused one wit
   await waitForNotice(page, /^Deleted state 8$/);
   const left = await page.evaluate(() => JSON.parse(localStorage.getItem('quorvane.states')).map((s) => s.number));
   assert.deepEqual(left, [3, 12, 1]);
-  assert.equal(await words(page), `Load state: State 3  ${dates[0]}`);
+  assert.equal(await words(page), `Load state: State 3  ${dates[0]}, (no picture kept)`);
 
   // An old one loads, to its hash.
   await key(page, 'Enter');
