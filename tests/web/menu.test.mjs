@@ -91,7 +91,8 @@ async function key(page, name) {
   await new Promise((ok) => setTimeout(ok, 30));
 }
 // A click on the menu's row `row`, found in the picture as a player finds it:
-// from the chosen row's bar (its grey), a bar's height a row.
+// from the chosen row's bar (its grey, looked for at the right, where no
+// slot's picture covers it), a bar's height a row.
 async function clickRow(page, row, selected, { tap = false } = {}) {
   const box = await page.evaluate(() => {
     const c = document.getElementById('screen');
@@ -100,7 +101,7 @@ async function clickRow(page, row, selected, { tap = false } = {}) {
     const x = Math.floor(c.width / 2);
     let top = -1, bottom = -1;
     for (let y = 0; y < c.height; ++y) {
-      const o = (y * c.width + Math.floor(c.width / 10)) * 4;
+      const o = (y * c.width + Math.floor(c.width * 0.9)) * 4;
       if (data[o] === 0x50 && data[o + 1] === 0x50 && data[o + 2] === 0x50) {
         if (top < 0) top = y;
         bottom = y;
@@ -287,7 +288,7 @@ test('the menu\'s Quit ends the session in the page, and Play again is offered',
   await page.waitForFunction(() => window.quorvane.exitCode !== null, { timeout: 10000, polling: 20 });
   assert.equal(await page.evaluate(() => window.quorvane.exitCode), 0);
   assert.equal(await page.$eval('#again', (b) => b.hidden), false);
-  assert.match(await page.evaluate(() => window.quorvane.readFile('session.txt')), /\nend \d+ window\n?$/);
+  assert.match(await page.evaluate(() => window.quorvane.readFile('session.txt')), /\nend \d+ window [0-9a-f]{16}\n?$/);
   assert.deepEqual(page.errors, []);
   await page.close();
 });

@@ -412,8 +412,8 @@ class WebBackend final : public Backend {
       // A slot's two lines (its number and date, what it holds) said as one.
       std::string row = shown.rows[static_cast<size_t>(shown.selected)];
       if (const size_t at = row.find('\n'); at != std::string::npos) {
-        const size_t end = row.find_last_not_of(' ', at);
-        row = row.substr(0, end == std::string::npos || end >= at ? at : end + 1) + ", " + row.substr(at + 1);
+        const size_t end = at == 0 ? std::string::npos : row.find_last_not_of(' ', at - 1);
+        row = row.substr(0, end == std::string::npos ? 0 : end + 1) + ", " + row.substr(at + 1);
       }
       words += ": " + row;
     }
