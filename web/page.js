@@ -676,7 +676,13 @@
     for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
     return btoa(s);
   };
-  const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+  // By a plain loop: Uint8Array.from with a map function takes some seven times
+  // as long, which the menu's list of pictures would wait for.
+  const fromBase64 = (text) => {
+    const binary = atob(text), bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  };
   async function keep(key, fileList) {
     const kept = {};
     for (const f of fileList) kept[f.name] = toBase64(new Uint8Array(await f.arrayBuffer()));

@@ -207,3 +207,34 @@ test('a state kept without its picture, or with a damaged or oversized one, list
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+test('a storage too full for a picture keeps the state without it, and the list shows the picture for this visit', async () => {
+  const page = await openPage(argsUrl(run.server.url, ['--language', 'en']));
+  await intoGame(page);
+  // The storage filled but for 20 000 characters: a state's text fits, its
+  // picture (some 64 000 in base64) does not.
+  await page.evaluate(() => {
+    localStorage.setItem('room', 'x'.repeat(20000));
+    for (let size = 1 << 20, n = 0; size >= 1;) {
+      try {
+        localStorage.setItem(`filler-${n++}`, 'x'.repeat(size));
+      } catch (e) {
+        size >>= 1;
+      }
+    }
+    localStorage.removeItem('room');
+  });
+  await key(page, 'F5');
+  await page.waitForFunction(() => document.getElementById('note').textContent === 'State 1 saved',
+                             { polling: 10, timeout: 10000 });
+  const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('quorvane.states')));
+  assert.deepEqual(stored.map((s) => [s.number, 'picture' in s]), [[1, false]]);
+  await openList(page);
+  assert.match(await words(page), /^Load state: State 1  .*, Level 1, score \d+, English$/);
+  assert.ok(await pictureDrawn(page) > 0.9);
+  await page.evaluate(() => {
+    for (const k of Object.keys(localStorage)) if (k.startsWith('filler-')) localStorage.removeItem(k);
+  });
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
