@@ -482,15 +482,26 @@
   });
 
   // ---- Save states: F5 and F9, kept in the browser's storage ----------------------
-  // The last few states, as { number, text, saved (ms since 1970) }, newest last, under kStatesKey; a
+  // The last few states, as { number, text, saved (ms since 1970), picture }, newest last, under kStatesKey; a
   // state is the run's own text (platform::CurrentState), the same file the desktop
-  // saves and loads. Without storage they last for this visit.
+  // saves and loads. Its picture is the PNG the desktop keeps beside a slot
+  // (its thumbnail and what it holds), in base64; states kept before pictures
+  // were have none, and a page of then reads these as its own. Without storage
+  // they last for this visit.
   const kStatesKey = 'quorvane.states', kKeptStates = 5;
+  // A picture is an extra and never costs a state: one larger than this is not
+  // kept (a thumbnail is about 47 KiB here), and the pictures kept together take
+  // at most kPictureStore characters of the storage, the newest first.
+  const kMaxPictureBytes = 64 << 10, kPictureStore = 5 * Math.ceil(kMaxPictureBytes / 3) * 4;
+  const pictureFits = (p) => typeof p === 'string' && p.length > 0 && p.length <= Math.ceil(kMaxPictureBytes / 3) * 4;
   function readStates() {
     try {
       const kept = JSON.parse(localStorage.getItem(kStatesKey) || '[]');
       if (Array.isArray(kept)) {
-        return kept.filter((s) => s && Number.isSafeInteger(s.number) && typeof s.text === 'string');
+        return kept.filter((s) => s && Number.isSafeInteger(s.number) && typeof s.text === 'string').map((s) => {
+          if (s.picture !== undefined && !pictureFits(s.picture)) delete s.picture;  // not ours: the state without it
+          return s;
+        });
       }
     } catch (e) {
       // No storage, or an entry that isn't ours: none kept.
@@ -498,15 +509,28 @@
     return [];
   }
   let states = readStates();
+  // The states from `from` on as stored: with the pictures that fit in their
+  // share, newest first, or with none.
+  function storedStates(from, pictures) {
+    let room = pictures ? kPictureStore : 0;
+    const stored = states.slice(from).map((s) => ({ ...s }));
+    for (let i = stored.length - 1; i >= 0; --i) {
+      if (pictureFits(stored[i].picture) && stored[i].picture.length <= room) room -= stored[i].picture.length;
+      else delete stored[i].picture;
+    }
+    return stored;
+  }
   function keepStates() {
-    // A full storage keeps fewer states rather than none; the newest goes in
-    // on its own as the last try.
+    // A full storage keeps the states without their pictures, then fewer
+    // states rather than none; the newest goes in on its own as the last try.
     for (let from = 0; from < states.length; ++from) {
-      try {
-        localStorage.setItem(kStatesKey, JSON.stringify(states.slice(from)));
-        return true;
-      } catch (e) {
-        // Full or switched off: try with fewer.
+      for (const pictures of from === 0 ? [true, false] : [false]) {
+        try {
+          localStorage.setItem(kStatesKey, JSON.stringify(storedStates(from, pictures)));
+          return true;
+        } catch (e) {
+          // Full or switched off: try with less.
+        }
       }
     }
     return false;
@@ -524,7 +548,12 @@
     }
     const text = cText(Module._quorvane_save_state());
     const number = highest + 1;
-    states.push({ number, text, saved: Date.now() });
+    const kept = { number, text, saved: Date.now() };
+    const pictureAt = Module._quorvane_slot_picture(), pictureSize = Module._quorvane_slot_picture_size();
+    if (pictureSize > 0 && pictureSize <= kMaxPictureBytes) {
+      kept.picture = toBase64(HEAPU8.subarray(pictureAt, pictureAt + pictureSize));
+    }
+    states.push(kept);
     states = states.slice(-kKeptStates);
     if (keepStates()) {
       flash(`State ${number} saved`);
@@ -608,20 +637,27 @@
       layoutClass();
     },
     // The kept states as the program's slot files in `folder` (state-0007.txt,
-    // dated when saved), and no others, for the menu's list to read. A number
-    // past the nine digits of a slot's name is not listed (F9 and Download
-    // state still reach it).
+    // dated when saved) with their pictures beside them (state-0007.png), and
+    // no others, for the menu's list to read. A number past the nine digits of
+    // a slot's name is not listed (F9 and Download state still reach it). A
+    // picture that can't be decoded is left out: the state lists without one.
     statesToFolder(folder) {
       FS.mkdirTree(folder);
       for (const name of FS.readdir(folder)) {
-        if (/^state-\d+\.txt$/.test(name)) FS.unlink(folder + '/' + name);
+        if (/^state-\d+\.(txt|png)$/.test(name)) FS.unlink(folder + '/' + name);
       }
       for (const s of states) {
         if (s.number < 1 || s.number > 999999999) continue;
-        const path = `${folder}/state-${String(s.number).padStart(4, '0')}.txt`;
-        FS.writeFile(path, s.text);
+        const path = `${folder}/state-${String(s.number).padStart(4, '0')}`;
         const when = Number.isFinite(s.saved) ? s.saved : 0;  // 0: kept before states had a date
-        FS.utime(path, when, when);
+        FS.writeFile(`${path}.txt`, s.text);
+        FS.utime(`${path}.txt`, when, when);
+        if (!pictureFits(s.picture)) continue;
+        try {
+          FS.writeFile(`${path}.png`, fromBase64(s.picture));
+        } catch (e) {
+          // Not base64: no picture.
+        }
       }
     },
   });
@@ -640,7 +676,13 @@
     for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
     return btoa(s);
   };
-  const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+  // By a plain loop: Uint8Array.from with a map function takes some seven times
+  // as long, which the menu's list of pictures would wait for.
+  const fromBase64 = (text) => {
+    const binary = atob(text), bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  };
   async function keep(key, fileList) {
     const kept = {};
     for (const f of fileList) kept[f.name] = toBase64(new Uint8Array(await f.arrayBuffer()));

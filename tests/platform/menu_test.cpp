@@ -588,16 +588,22 @@ TEST(MenuPicture, TheRendererDrawsItWholeWhenItChangesAndNothingWhenItDoesNot) {
 
 // A tap or a click finds the row drawn under it, at the panel's sizes, with
 // a footer, and in a list longer than the panel (the stretch around the
-// chosen row); off the rows it finds none.
+// chosen row), and in the slots' list of two lines a row; off the rows it
+// finds none.
 TEST(MenuPicture, ATapFindsTheRowDrawnUnderIt) {
   MenuPicture tall{"Load state", {}, 0, "Can't load: saved with another data set"};
   for (int i = 0; i < 40; ++i) tall.rows.push_back("State " + std::to_string(i));
+  MenuPicture slots{"Load state", {}, 0, ""};
+  slots.rowLines = 2;
+  for (int i = 0; i < 12; ++i) slots.rows.push_back("State " + std::to_string(i) + "\nLevel 1");
+  slots.pictures.resize(slots.rows.size());
   const MenuPicture main = OpenMenu().Picture();
   struct Case {
     int w, h;
     const MenuPicture& menu;
   };
-  for (const Case& c : {Case{320, 200, main}, Case{973, 730, main}, Case{1920, 1080, tall}, Case{640, 400, tall}}) {
+  for (const Case& c : {Case{320, 200, main}, Case{973, 730, main}, Case{1920, 1080, tall}, Case{640, 400, tall},
+                        Case{640, 480, slots}, Case{1024, 768, slots}}) {
     const int scale = std::max(1, std::min(c.w / 320, c.h / 200));
     std::vector<uint32_t> px(static_cast<size_t>(c.w) * c.h);
     for (int selected : {0, 1, static_cast<int>(c.menu.rows.size()) / 2, static_cast<int>(c.menu.rows.size()) - 1}) {
@@ -612,7 +618,7 @@ TEST(MenuPicture, ATapFindsTheRowDrawnUnderIt) {
         bar += onBar;
         if (onBar) EXPECT_EQ(MenuRowAt(c.w, c.h, m, x, y), selected) << c.w << "x" << c.h << " y " << y;
       }
-      EXPECT_EQ(bar, 10 * scale) << c.w << "x" << c.h << " row " << selected;
+      EXPECT_EQ(bar, 10 * scale * std::max(1, m.rowLines)) << c.w << "x" << c.h << " row " << selected;
       EXPECT_EQ(MenuRowAt(c.w, c.h, m, x, 2 * scale), -1) << "the title";
       EXPECT_EQ(MenuRowAt(c.w, c.h, m, 2, c.h / 2), -1) << "the margin";
       EXPECT_EQ(MenuRowAt(c.w, c.h, m, x, c.h - 2), -1) << "the footer's line";

@@ -91,7 +91,8 @@ async function key(page, name) {
   await new Promise((ok) => setTimeout(ok, 30));
 }
 // A click on the menu's row `row`, found in the picture as a player finds it:
-// from the chosen row's bar (its grey), a bar's height a row.
+// from the chosen row's bar (its grey, looked for at the right, where no
+// slot's picture covers it), a bar's height a row.
 async function clickRow(page, row, selected, { tap = false } = {}) {
   const box = await page.evaluate(() => {
     const c = document.getElementById('screen');
@@ -100,7 +101,7 @@ async function clickRow(page, row, selected, { tap = false } = {}) {
     const x = Math.floor(c.width / 2);
     let top = -1, bottom = -1;
     for (let y = 0; y < c.height; ++y) {
-      const o = (y * c.width + Math.floor(c.width / 10)) * 4;
+      const o = (y * c.width + Math.floor(c.width * 0.9)) * 4;
       if (data[o] === 0x50 && data[o + 1] === 0x50 && data[o + 2] === 0x50) {
         if (top < 0) top = y;
         bottom = y;
@@ -154,7 +155,7 @@ test('F1 and the Menu button open the menu; it saves, and an older state loads f
   await key(page, 'ArrowDown');
   await key(page, 'ArrowDown');
   await key(page, 'Enter');
-  assert.match(await words(page), /^Load state: State 2 {2}\d{4}-\d\d-\d\d \d\d:\d\d$/);
+  assert.match(await words(page), /^Load state: State 2 {2}\d{4}-\d\d-\d\d \d\d:\d\d, Level 1, score \d+, English$/);
   await clickRow(page, 1, 0);
   assert.match(await words(page), /^State 1 {2}\d{4}-\d\d-\d\d \d\d:\d\d: Load$/);
   await clickRow(page, 0, 0, { tap: true });
@@ -204,10 +205,10 @@ test('the list holds every kept state, newest first and dated, a refused one wit
     await key(page, 'ArrowDown');
   }
   assert.deepEqual(rows, [
-    `Load state: State 12  ${dates[2]}`,
-    `Load state: State 8  ${dates[1]}  (refused). Can't load: saved by version 0.0-other, this is ${rows[1].replace(/^.* this is /, '')}`,
-    `Load state: State 3  ${dates[0]}`,
-    'Load state: State 1  ',
+    `Load state: State 12  ${dates[2]}, (no picture kept)`,
+    `Load state: State 8  ${dates[1]}, (refused) (no picture kept). Can't load: saved by version 0.0-other, this is ${rows[1].replace(/^.* this is /, '')}`,
+    `Load state: State 3  ${dates[0]}, (no picture kept)`,
+    'Load state: State 1, (no picture kept)',
     'Load state: Back',
   ]);
   assert.match(rows[1], /this is \d/);
@@ -222,7 +223,7 @@ test('the list holds every kept state, newest first and dated, a refused one wit
   await waitForNotice(page, /^Deleted state 8$/);
   const left = await page.evaluate(() => JSON.parse(localStorage.getItem('quorvane.states')).map((s) => s.number));
   assert.deepEqual(left, [3, 12, 1]);
-  assert.equal(await words(page), `Load state: State 3  ${dates[0]}`);
+  assert.equal(await words(page), `Load state: State 3  ${dates[0]}, (no picture kept)`);
 
   // An old one loads, to its hash.
   await key(page, 'Enter');
@@ -287,7 +288,7 @@ test('the menu\'s Quit ends the session in the page, and Play again is offered',
   await page.waitForFunction(() => window.quorvane.exitCode !== null, { timeout: 10000, polling: 20 });
   assert.equal(await page.evaluate(() => window.quorvane.exitCode), 0);
   assert.equal(await page.$eval('#again', (b) => b.hidden), false);
-  assert.match(await page.evaluate(() => window.quorvane.readFile('session.txt')), /\nend \d+ window\n?$/);
+  assert.match(await page.evaluate(() => window.quorvane.readFile('session.txt')), /\nend \d+ window [0-9a-f]{16}\n?$/);
   assert.deepEqual(page.errors, []);
   await page.close();
 });

@@ -163,13 +163,15 @@ int MenuRowAt(int width, int height, const MenuPicture& menu, int x, int y) {
   const int line = 10 * scale, left = 2 * 8 * scale;
   const size_t fits = static_cast<size_t>(std::max(1, columns - 4));
   const size_t footer = Wrap(menu.footer, fits, static_cast<size_t>(std::max(0, lines / 4))).size();
-  const int shown = std::max(1, lines - 4 - static_cast<int>(footer) - (footer == 0 ? 0 : 1));
+  // A slot's row is two lines high.
+  const int per = std::max(1, menu.rowLines);
+  const int shown = std::max(1, std::max(1, lines - 4 - static_cast<int>(footer) - (footer == 0 ? 0 : 1)) / per);
   const int rows = static_cast<int>(menu.rows.size());
   const int first = std::clamp(menu.selected - shown / 2, 0, std::max(0, rows - shown));
   if (x < left - 4 * scale || x >= width - left + 4 * scale) return -1;
   const int from = 3 * line - scale;  // the first row's bar
   if (y < from) return -1;
-  const int i = first + (y - from) / line;
+  const int i = first + (y - from) / (per * line);
   return i < std::min(rows, first + shown) ? i : -1;
 }
 

@@ -56,28 +56,54 @@ void PutBig32(std::vector<uint8_t>& out, uint32_t v) {
   for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
 }
 
+// The zlib stream `packed` inflated, when it is exactly `size` bytes.
+std::optional<std::vector<uint8_t>> Inflate(const std::vector<uint8_t>& packed, size_t size) {
+  std::vector<uint8_t> raw(size + 1);  // a byte more: a longer stream is found out
+#ifdef QUORVANE_HAVE_ZLIB
+  uLongf got = static_cast<uLongf>(raw.size());
+  if (uncompress(raw.data(), &got, packed.data(), static_cast<uLong>(packed.size())) != Z_OK || got != size)
+    return std::nullopt;
+#else
+  // Without zlib (the page) the build reads what it writes itself: stored
+  // blocks only (StoredZlibStream), each length checked by its complement and
+  // the whole by the stream's Adler-32.
+  const std::vector<uint8_t>& z = packed;
+  if (z.size() < 6 || z[0] != 0x78 || ((z[0] << 8) | z[1]) % 31 != 0 || (z[1] & 0x20) != 0) return std::nullopt;
+  size_t at = 2, got = 0;
+  for (bool last = false; !last;) {
+    if (at + 5 > z.size() || z[at] > 1) return std::nullopt;
+    last = z[at] == 1;
+    const size_t n = z[at + 1] | size_t{z[at + 2]} << 8, complement = z[at + 3] | size_t{z[at + 4]} << 8;
+    at += 5;
+    if (n != (~complement & 0xFFFF) || n > z.size() - at || got + n > size) return std::nullopt;
+    std::copy_n(z.begin() + static_cast<std::ptrdiff_t>(at), n, raw.begin() + static_cast<std::ptrdiff_t>(got));
+    at += n, got += n;
+  }
+  uint32_t a = 1, b = 0;
+  for (size_t i = 0; i < got; ++i) a = (a + raw[i]) % 65521, b = (b + a) % 65521;
+  if (got != size || at + 4 != z.size() ||
+      (uint32_t{z[at]} << 24 | uint32_t{z[at + 1]} << 16 | uint32_t{z[at + 2]} << 8 | z[at + 3]) != (b << 16 | a))
+    return std::nullopt;
+#endif
+  raw.resize(size);
+  return raw;
+}
+
 // The rows as the thumbnail, when `packed` inflates to exactly them, each
 // unfiltered, as EncodePng writes them.
 std::shared_ptr<const Thumbnail> Unpack(const std::vector<uint8_t>& packed, int width, int height) {
-#ifdef QUORVANE_HAVE_ZLIB
   const size_t row = static_cast<size_t>(width) * 3 + 1;
-  std::vector<uint8_t> raw(row * static_cast<size_t>(height) + 1);  // a byte more: a longer stream is found out
-  uLongf size = static_cast<uLongf>(raw.size());
-  const int result = uncompress(raw.data(), &size, packed.data(), static_cast<uLong>(packed.size()));
-  if (result != Z_OK || size != row * static_cast<size_t>(height)) return nullptr;
+  const std::optional<std::vector<uint8_t>> raw = Inflate(packed, row * static_cast<size_t>(height));
+  if (!raw) return nullptr;
   auto t = std::make_shared<Thumbnail>();
   t->width = width, t->height = height;
   t->rgb.reserve(static_cast<size_t>(width) * height * 3);
   for (int y = 0; y < height; ++y) {
-    const uint8_t* r = raw.data() + static_cast<size_t>(y) * row;
+    const uint8_t* r = raw->data() + static_cast<size_t>(y) * row;
     if (r[0] != 0) return nullptr;
     t->rgb.insert(t->rgb.end(), r + 1, r + row);
   }
   return t;
-#else
-  (void)packed, (void)width, (void)height;
-  return nullptr;  // a build without zlib lists slots without pictures
-#endif
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "platform/live/settings.h"
 #include "platform/picture/frame.h"
 #include "platform/run.h"
+#include "platform/session/slot_picture.h"
 #include "platform/session/state.h"
 
 // ---- The page's side -----------------------------------------------------------
@@ -41,6 +42,7 @@ namespace {
 // machine's state hash as it begins: what the hash log says of that tick.
 uint64_t watchedTick = UINT64_MAX;
 ScreenNamer screenNamer = nullptr;
+size_t slotPictureSize = 0;  // the bytes of quorvane_slot_picture's last picture
 
 // The state hash as the hash log writes it: 16 hex digits.
 const char* PictureHashText() {
@@ -384,8 +386,7 @@ class WebBackend final : public Backend {
       case MenuRequest::SaveState: js_menu_save(); break;
       case MenuRequest::LoadSlot: LoadStateSlot(SavedSlot{r.slot.number, r.slot.file}); break;
       case MenuRequest::DeleteSlot: {
-        std::error_code ec;
-        std::filesystem::remove(r.slot.file, ec);
+        DeleteSlot(r.slot.file);  // the page's storage is what counts: it forgets the state with its picture
         js_state_deleted(r.slot.number);
         js_notice(("Deleted state " + std::to_string(r.slot.number)).c_str());
         break;
@@ -407,8 +408,15 @@ class WebBackend final : public Backend {
     const MenuPicture& shown = canvas_.menu;
     // In words: the screen, the chosen row and the footer (a slot's refusal).
     std::string words = shown.title;
-    if (shown.selected >= 0 && shown.selected < static_cast<int>(shown.rows.size()))
-      words += ": " + shown.rows[static_cast<size_t>(shown.selected)];
+    if (shown.selected >= 0 && shown.selected < static_cast<int>(shown.rows.size())) {
+      // A slot's two lines (its number and date, what it holds) said as one.
+      std::string row = shown.rows[static_cast<size_t>(shown.selected)];
+      if (const size_t at = row.find('\n'); at != std::string::npos) {
+        const size_t end = at == 0 ? std::string::npos : row.find_last_not_of(' ', at - 1);
+        row = row.substr(0, end == std::string::npos ? 0 : end + 1) + ", " + row.substr(at + 1);
+      }
+      words += ": " + row;
+    }
     if (!shown.footer.empty()) words += ". " + shown.footer;
     words = Cp437ToUtf8(words);
     js_menu_shown(menu.IsOpen() ? 1 : 0, words.c_str());
@@ -434,9 +442,10 @@ class WebBackend final : public Backend {
     js_save_settings(WithSetting(SavedSettingsText(), key, value).c_str());
   }
 
-  // The page's kept states for the menu, each with when it was saved and
-  // whether it would load: the slots' files written afresh from the page's
-  // storage, then read as the desktop reads its own.
+  // The page's kept states for the menu, each with when it was saved, whether
+  // it would load, its picture and what it holds: the slots' files and their
+  // pictures written afresh from the page's storage, then read as the desktop
+  // reads its own.
   static std::vector<MenuSlot> MenuSlots() {
     js_states_to_folder(PathText(StatesDirectory()).c_str());
     std::vector<MenuSlot> slots;
@@ -448,7 +457,9 @@ class WebBackend final : public Backend {
         const std::time_t when = st.st_mtime;
         if (localtime_r(&when, &local)) std::strftime(saved, sizeof saved, "%Y-%m-%d %H:%M", &local);
       }
-      slots.push_back(MenuSlot{c.slot.number, c.slot.file, saved, std::move(c.refused)});
+      SlotPicture kept = ReadSlotPicture(SlotPictureFile(PathText(c.slot.file)));
+      slots.push_back(
+          MenuSlot{c.slot.number, c.slot.file, saved, std::move(c.refused), kept.holds, std::move(kept.picture)});
     }
     return slots;
   }
@@ -687,6 +698,18 @@ EMSCRIPTEN_KEEPALIVE const char* quorvane_save_state() {
   text = platform::CurrentState();
   return text.c_str();
 }
+
+// The picture a state saved now keeps, as the desktop keeps it beside a slot
+// (EncodeSlotPicture: the thumbnail and what the run holds), for the page to
+// keep with the state's text: its bytes, and their count in
+// quorvane_slot_picture_size; none (0 bytes) when it could not be made.
+EMSCRIPTEN_KEEPALIVE const uint8_t* quorvane_slot_picture() {
+  static std::vector<uint8_t> png;
+  png = platform::EncodeSlotPicture(platform::MakeThumbnail(host::GetMachine()), platform::HeldNow());
+  platform::slotPictureSize = png.size();
+  return png.data();
+}
+EMSCRIPTEN_KEEPALIVE double quorvane_slot_picture_size() { return static_cast<double>(platform::slotPictureSize); }
 
 // Loads a state from its text (UTF-8, NUL-terminated, the page's memory),
 // named `name` in the notices. Returns 1 when the program starts again on it at
