@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e/live_probe.h"
+#include "e2e/run_here.h"
 #include "host/machine.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
@@ -20,37 +21,6 @@
 #include "support/harness.h"
 
 namespace {
-
-struct InProcess {
-  int code = -1;
-  std::string hashes, record;
-};
-
-InProcess RunHere(platform::Config config, std::unique_ptr<platform::Backend> backend, const support::TempDir& dir) {
-  config.dataDir = support::DataSetDir().string();
-  config.startDir = dir.path.string();
-  config.hashLog = (dir.path / "hashes.txt").string();
-  config.record = (dir.path / "record.txt").string();
-  config.clock = config.script.clock;
-  InProcess run;
-  run.code = RunFromPowerOn(config, std::move(backend));
-  run.hashes = support::ReadFile(dir.path / "hashes.txt");
-  run.record = support::ReadFile(dir.path / "record.txt");
-  return run;
-}
-
-platform::Config Demo() {
-  platform::Config c;
-  c.script = platform::ParseScript(support::ReadFile(support::SourceDir() / "data" / "demo.txt"), "demo.txt");
-  return c;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // The demo's hash log, played straight.
 const std::vector<std::string>& StraightDemo() {
