@@ -16,6 +16,7 @@
 
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/new_file.h"
 #include "platform/run.h"
 
 namespace platform {
@@ -295,43 +296,19 @@ std::optional<std::filesystem::path> WriteRecord(const std::filesystem::path& fo
   const std::string text = FormatRecord(record);
   // Written whole into a temporary file, synced, then given its name by a
   // link, which never replaces a file: the record appears whole or not at all.
-  std::string temp = PathText(folder / ".run-XXXXXX");
-  const int fd = MakeTemporary(temp);
-  if (fd < 0) {
-    *why = std::strerror(errno);
+  std::string stem = DateText(record.date);
+  stem.erase(std::remove_if(stem.begin(), stem.end(), [](char c) { return c == '-' || c == ':'; }), stem.end());
+  const std::optional<std::filesystem::path> kept = WriteNewFile(
+      folder, ".run-XXXXXX", text,
+      [&](long long n) -> std::optional<std::filesystem::path> {
+        if (n >= 1000) return std::nullopt;
+        return folder / ("run-" + stem + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".txt");
+      },
+      why);
+  if (!kept) {
+    if (why->empty()) *why = "no free name for it";
     return std::nullopt;
   }
-  size_t done = 0;
-  while (done < text.size()) {
-    const auto n = ::write(fd, text.data() + done, static_cast<unsigned>(text.size() - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const int writeError = done == text.size() ? 0 : errno;
-  SetFileMode(fd, 0644);
-  const bool synced = SyncFile(fd) == 0;
-  ::close(fd);
-  std::optional<std::filesystem::path> kept;
-  if (writeError != 0 || !synced) {
-    *why = std::strerror(writeError != 0 ? writeError : errno);
-  } else {
-    std::string stem = DateText(record.date);
-    stem.erase(std::remove_if(stem.begin(), stem.end(), [](char c) { return c == '-' || c == ':'; }), stem.end());
-    for (int n = 1; !kept && n < 1000; ++n) {
-      const std::filesystem::path file =
-          folder / ("run-" + stem + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".txt");
-      if (LinkNew(temp, PathText(file)) == 0) {
-        kept = file;
-      } else if (errno != EEXIST) {
-        *why = std::strerror(errno);
-        break;
-      }
-    }
-    if (!kept && why->empty()) *why = "no free name for it";
-  }
-  RemoveFile(temp);
-  if (!kept) return std::nullopt;
   SyncFolder(PathText(folder));
   // The ones of its kind now past the tenth place go (the list is best first).
   size_t place = 1;  // the new record's, counted from 1

@@ -15,6 +15,7 @@
 #include "platform/fnv1a.h"
 #include "platform/folders.h"
 #include "platform/language.h"
+#include "platform/new_file.h"
 
 #ifndef QUORVANE_VERSION
 #define QUORVANE_VERSION "0"
@@ -181,46 +182,21 @@ std::optional<SavedSlot> SaveStateSlot(const std::filesystem::path& directory, c
     *why = full;
     return std::nullopt;
   }
-  // The whole text goes into a temporary file first; a slot is linked to it
-  // only once it is written and synced, and a link never replaces a file.
-  std::string temp = PathText(directory / ".state-XXXXXX");
-  const int fd = MakeTemporary(temp);
-  if (fd < 0) {
-    *why = std::strerror(errno);
+  // The next number, or a later one if another run takes it meanwhile.
+  long long number = highest;
+  const std::optional<std::filesystem::path> file = WriteNewFile(
+      directory, ".state-XXXXXX", text,
+      [&](long long n) -> std::optional<std::filesystem::path> {
+        number = highest + n;
+        if (number > kLastSlot) return std::nullopt;
+        return SlotFile(directory, number);
+      },
+      why);
+  if (!file) {
+    if (why->empty()) *why = full;
     return std::nullopt;
   }
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const int writeError = done == text.size() ? 0 : errno;
-  SetFileMode(fd, 0644);
-  const bool synced = SyncFile(fd) == 0;
-  ::close(fd);
-  std::optional<SavedSlot> slot;
-  if (writeError != 0 || !synced) {
-    *why = std::strerror(writeError != 0 ? writeError : errno);
-  } else {
-    // Another run may take a number meanwhile: the next one then.
-    for (long long n = highest + 1; !slot; ++n) {
-      if (n > kLastSlot) {
-        *why = full;
-        break;
-      }
-      const std::filesystem::path file = SlotFile(directory, n);
-      if (LinkNew(temp, PathText(file)) == 0) {
-        slot = SavedSlot{static_cast<int>(n), file};
-      } else if (errno != EEXIST) {
-        *why = std::strerror(errno);
-        break;
-      }
-    }
-  }
-  RemoveFile(temp);
-  return slot;
+  return SavedSlot{static_cast<int>(number), *file};
 }
 
 std::optional<SavedSlot> NewestStateSlot(const std::filesystem::path& directory) {
