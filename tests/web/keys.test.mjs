@@ -73,8 +73,8 @@ test('Down rebound to S on the Keys screen: kept beside the player\'s lines, pla
                               '# by hand\nlanguage = en\nmenu-hint = no\n');
   await toMenu(page);
 
-  // Keys is the main screen's sixth row, Down the fourth of its rows.
-  await keys(page, 'F1', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown');
+  // Keys is the main screen's eighth row, Down the fourth of its rows.
+  await keys(page, 'F1', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown');
   assert.equal(await words(page), 'Quorvane: Keys. Arrows, Enter; Esc goes back');
   await keys(page, 'Enter', 'ArrowDown', 'ArrowDown', 'ArrowDown');
   assert.match(await words(page), /^Keys: Down +Down +pad down\. Enter, then the new key or button$/);
@@ -113,7 +113,8 @@ test('Down rebound to S on the Keys screen: kept beside the player\'s lines, pla
   // the title as the game's Down.
   await page.reload();
   await waitForTick(page, 30);
-  await keys(page, 'F1', 'ArrowDown', 'KeyS', 'KeyS', 'KeyS', 'KeyS', 'KeyS', 'Enter', 'KeyS', 'KeyS', 'KeyS');
+  await keys(page, 'F1', 'ArrowDown', 'KeyS', 'KeyS', 'KeyS', 'KeyS', 'KeyS', 'KeyS', 'KeyS', 'Enter', 'KeyS', 'KeyS',
+             'KeyS');
   assert.match(await words(page), /^Keys: Down +s +pad down\. Enter, then the new key or button$/);
   await keys(page, 'Escape', 'Escape');
   await press(page, 'KeyS', 2);
@@ -154,7 +155,7 @@ test('the Fullscreen row shows the page\'s real state: a pad\'s request the brow
   };
   await quiet('window.setPad(0, [])');
   await until('navigator.userActivation.isActive === false', 'without a gesture');
-  await pad(16, 13, 13, 13, 13, 0);  // Guide, Down to Settings, A
+  await pad(16, 13, 13, 13, 13, 13, 13, 0);  // Guide, Down to Settings, A
   assert.equal(await shown(), 'Settings: Fullscreen: off');
   await pad(0);
   await until('/^Fullscreen/.test(document.getElementById("note").textContent)', 'told why');
