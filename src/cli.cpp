@@ -55,7 +55,18 @@ constexpr OptionRow kOptionRows[] = {
     {"--headless", 0, "", nullptr, "run without a window, as fast as possible; text goes to stdout",
      [](Options& o, const std::string&) { o.headless = true; }},
     {"--input", 0, "FILE", "a file name", "play the key events of an input script or recording",
-     [](Options& o, const std::string& v) { o.input = v; }},
+     [](Options& o, const std::string& v) {
+       if (o.watch) Bad("--input and --watch exclude each other");
+       o.input = v;
+     }},
+    {"--watch", 0, "FILE", "a file name",
+     "play a recording, a save state or a record of the hall of fame in the window at the\n"
+     "real pace, the player's keys kept from the game, and end at its end (Esc leaves)",
+     [](Options& o, const std::string& v) {
+       if (!o.input.empty()) Bad("--input and --watch exclude each other");
+       o.input = v;
+       o.watch = true;
+     }},
     {"--load-state", 0, "FILE", "a file name",
      "start from a save state: replay it flat out, check it, go on (an --input continues from it)",
      [](Options& o, const std::string& v) { o.loadState = v; }},
@@ -330,6 +341,8 @@ Options ParseCommandLine(int argc, char** argv) {
     }
   }
   if (optind < argc) Bad("unexpected argument " + platform::Shown(argv[optind]) + ": quorvane takes options only");
+  if (o.watch && (o.headless || !o.loadState.empty() || o.timedemo))
+    Bad("--watch plays in the window alone, without --headless, --load-state or --timedemo");
   if (o.timedemo && (!o.headless || o.input.empty())) Bad("--timedemo needs --headless and --input");
   if (!o.verify.empty() && (o.headless || !o.input.empty() || !o.loadState.empty() || !o.record.empty() ||
                             !o.hashLog.empty() || !o.shots.empty() || !o.video.empty() || !o.window.given.empty()))

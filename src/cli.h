@@ -18,6 +18,7 @@
 struct Options : platform::Outputs {
   bool headless = false;
   std::string input;
+  bool watch = false;  // --watch FILE: the input, with the player's keys kept from the game
   std::string loadState;
   std::string verify;   // --verify FILE
   bool scores = false;  // --scores

@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
       if (options.loadState.empty()) {
         config.script = std::move(input);
         config.stateName = options.input;
+        config.watch = options.watch;
       } else {
         // The input goes on in the state's menus; a state that names no
         // language is Finnish.
@@ -169,7 +170,7 @@ int main(int argc, char** argv) {
     // The window's games go to the hall of fame, each checked first (by a
     // process of its own, which only the POSIX build starts so far).
 #ifndef _WIN32
-    if (backend) {
+    if (backend && !config.watch) {  // a watched game is a kept one again, never a new one
       const std::filesystem::path hall = platform::HallDirectory();
       platform::KeepRecords(hall, ChildChecker(platform::ExecutableFile(), config.dataDir, hall));
     }

@@ -91,7 +91,9 @@ bool ScriptExhausted() { return nextAction >= config.script.actions.size() && Ti
 
 // Headless the input running out ends the run; live the player takes over,
 // unless the script is a recording of a session that ended so.
-bool InputMayEnd() { return Headless() || (config.script.end && config.script.end->how == Ending::Input); }
+bool InputMayEnd() {
+  return Headless() || config.watch || (config.script.end && config.script.end->how == Ending::Input);
+}
 
 [[noreturn]] void InputEnded() {
   std::fprintf(stderr, "input ended at tick %llu\n", static_cast<unsigned long long>(Tick()));
@@ -207,6 +209,10 @@ class Run final : public MachineHooks {
     Pump();
     StopIfAsked(tick);
     if (pendingLoad) throw ProcessRestart{};
+    // A watch ends as soon as the script has nothing more to play (a state
+    // once its end is checked), not after the ten minutes a run that waits
+    // without reading is given.
+    if (config.watch && !replay && ScriptExhausted()) InputEnded();
     if (InputMayEnd() && ScriptExhausted() && tick - lastInputTick >= kNoInputLimitTicks) InputEnded();
   }
 
@@ -347,6 +353,8 @@ int Finish(int code) {
 }
 
 bool Running() { return running; }
+
+bool Watching() { return config.watch; }
 
 const std::optional<ScriptEnd>& SessionEnd() { return sessionEnd; }
 

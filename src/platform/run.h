@@ -68,6 +68,9 @@ int Finish(int code);
 
 // True from Start until Finish has shut the backend down.
 bool Running();
+// The run is a watch (Config::watch): a live backend keeps the player's keys
+// from the program, and Esc leaves.
+bool Watching();
 // Once Finish has run: the session's end as the recording's last line gives
 // it (where, how and the machine hash there), or nullopt when it leaves none.
 const std::optional<ScriptEnd>& SessionEnd();

@@ -42,10 +42,11 @@ struct Shown {
 
 class LiveProbe final : public platform::Backend {
  public:
-  explicit LiveProbe(Shown& shown)
+  // `watch`: the core of a watch (LiveCore::Options::watch).
+  explicit LiveProbe(Shown& shown, bool watch = false)
       : shown(shown),
         core(
-            {false, platform::FramePacing::DosRate, 1.0 / 64, 1.0 / 8},
+            {false, platform::FramePacing::DosRate, 1.0 / 64, 1.0 / 8, false, watch},
             [](host::KeyCode key, bool down, int character, bool repeat) {
               host::DeliverKey(key, down, character, repeat);
             },
@@ -70,8 +71,9 @@ class LiveProbe final : public platform::Backend {
   void Restored(const std::set<host::KeyCode>& down) override { core.Restored(down); }
   // A key of the player's, and what the window would do with it.
   void Key(std::string_view name, bool down) {
-    if (core.OnKey({*host::FindKey(name), down, -1, false, false, now}) == platform::KeyAction::CancelLoad)
-      platform::CancelLoad();
+    const platform::KeyAction action = core.OnKey({*host::FindKey(name), down, -1, false, false, now});
+    if (action == platform::KeyAction::CancelLoad) platform::CancelLoad();
+    if (action == platform::KeyAction::LeaveWatch) platform::RequestQuit(platform::Ending::Window);
   }
 
   struct Hooks {

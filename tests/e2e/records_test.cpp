@@ -12,10 +12,12 @@
 #include <string>
 
 #include "e2e/fixtures.h"
+#include "e2e/live_probe.h"
 #include "game/score.h"
 #include "hall.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "platform/run.h"
 #include "platform/session/records.h"
 #include "program.h"
 #include "support/harness.h"
@@ -118,6 +120,62 @@ TEST(HallOfFame, EveryWayAGameEndsIsKeptAndItsFileReplaysToItsScoreAndMachine) {
     ASSERT_TRUE(std::regex_search(v.out, m, line)) << v.out;
     EXPECT_EQ(std::stoull(m[1].str(), nullptr, 16), r.machine);
     EXPECT_EQ(std::stoull(m[2].str()), r.score);
+  }
+}
+
+// The menu's Watch plays a record as `quorvane --watch FILE` does: in the
+// window at the real pace, the game given the recording's keys and none of
+// the player's (so it reaches the record's own machine hash, which a single
+// key more would change), ending at the recording's end; or, at Esc, there.
+TEST(HallOfFame, AWatchGivesTheGameTheRecordsKeysAloneAndEndsAtItsEnd) {
+  support::TempDir data;
+  support::PutDataSet(fixtures::Fixtures(), data);
+  support::TempDir hall;
+  const Kept k = PlayAndKeep(NewGame(1, false) + kEsc + kResults, data, hall.path,
+                             ChildChecker(support::QuorvaneBin(), data.path.string(), hall.path));
+  ASSERT_EQ(k.hall.entries.size(), 1u);
+  const platform::HallEntry& e = k.hall.entries[0];
+  const platform::Script record = platform::LoadScript(e.file.string());
+  ASSERT_TRUE(record.state);
+  const uint64_t end = record.endTick;
+
+  struct Case {
+    const char* what;
+    uint64_t escAt;  // 0: never
+    int code;
+    uint64_t endTick;
+  };
+  const Case cases[] = {
+      {"the player's keys all along", 0, 3, end},
+      {"Esc half way", end / 2, 0, end / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Shown shown;
+    auto live = std::make_unique<LiveProbe>(shown, true);
+    // Every key a player might try on a game: arrows, Enter, Space, a letter,
+    // and F9; each pressed and let go in turn.
+    live->atPoll = [&c, end](LiveProbe& p, uint64_t tick) {
+      // A watch that went past its recording would go on for good.
+      if (tick > end + 70) platform::RequestQuit(platform::Ending::Window);
+      static const char* const kKeys[] = {"Left", "Up", "Enter", "Space", "b", "Right", "F9", "Down"};
+      const char* key = kKeys[(tick / 7) % std::size(kKeys)];
+      if (tick % 7 == 1) p.Key(key, true);
+      if (tick % 7 == 4) p.Key(key, false);
+      if (c.escAt && tick == c.escAt) p.Key("Esc", true);
+    };
+    platform::Config config;
+    config.dataDir = data.path.string();
+    config.script = record;
+    config.watch = true;
+    EXPECT_EQ(RunFromPowerOn(std::move(config), std::move(live)), c.code);
+    const std::optional<platform::ScriptEnd>& ended = platform::SessionEnd();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->tick, c.endTick);
+    if (!c.escAt) {
+      ASSERT_TRUE(ended->machine);
+      EXPECT_EQ(*ended->machine, e.record.machine) << "the game was given a key of the player's";
+    }
   }
 }
 

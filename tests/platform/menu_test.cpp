@@ -203,9 +203,10 @@ TEST(Menu, TheHallOfFameListsItsGamesAndDeletesOneOnASecondEnter) {
   PressAll(menu, {In::Up, In::Enter});
   p = menu.Picture();
   EXPECT_EQ(p.title, "10 growth  320  level 1  2027-01-04 06:40");
-  EXPECT_EQ(p.rows, (std::vector<std::string>{"Delete", "Back"}));
+  EXPECT_EQ(p.rows, (std::vector<std::string>{"Watch", "Export", "Delete", "Back"}));
+  PressAll(menu, {In::Down, In::Down});
   EXPECT_EQ(menu.Press(In::Enter).kind, Kind::None);
-  EXPECT_EQ(menu.Picture().rows[0], "Delete: Enter again");
+  EXPECT_EQ(menu.Picture().rows[2], "Delete: Enter again");
   const MenuRequest gone = menu.Press(In::Enter);
   EXPECT_EQ(gone.kind, Kind::DeleteRecord);
   EXPECT_EQ(gone.slot.file, "/h/run-2.txt");
@@ -216,11 +217,60 @@ TEST(Menu, TheHallOfFameListsItsGamesAndDeletesOneOnASecondEnter) {
   EXPECT_EQ(p.selected, 1);
 
   // Moving off an armed Delete disarms it; Back leaves the game without a request.
-  PressAll(menu, {In::Up, In::Enter, In::Enter, In::Down});
-  EXPECT_EQ(menu.Picture().rows[0], "Delete");
+  PressAll(menu, {In::Up, In::Enter, In::Down, In::Down, In::Enter, In::Down});
+  EXPECT_EQ(menu.Picture().rows[2], "Delete");
   EXPECT_EQ(PressAll(menu, {In::Enter}), Kind::None);
   EXPECT_EQ(menu.Picture().rows.size(), 3u) << "Back deletes nothing";
   EXPECT_EQ(menu.Picture().selected, 0);
+}
+
+// A game's Watch and Export ask the backend for that game's file and leave
+// the menu open on the game, for the watch to come back to; a refused file
+// has no game to watch, only its Export, Delete and Back. An armed Delete is
+// disarmed by choosing another row.
+TEST(Menu, TheHallOfFamesWatchAndExportAskForTheEntrysFile) {
+  const auto hall = [] {
+    return std::vector<platform::MenuRecord>{
+        {"/h/run-1.txt", "10 growth  2840  level 1  2027-01-04 06:38", "0:07.4, crash", ""},
+        {"/h/run-2.txt", "run-2.txt", "", "it is no record: no record-score line"},
+    };
+  };
+  struct Case {
+    const char* what;
+    int entry;  // the hall's row
+    std::vector<In> keys;
+    Kind kind;
+    std::filesystem::path file;
+    std::vector<std::string> rows;  // the game's screen after
+  };
+  const std::vector<std::string> game = {"Watch", "Export", "Delete", "Back"};
+  const std::vector<Case> cases = {
+      {"a game's Watch", 0, {In::Enter}, Kind::WatchRecord, "/h/run-1.txt", game},
+      {"a game's Export", 0, {In::Down, In::Enter}, Kind::ExportRecord, "/h/run-1.txt", game},
+      {"Watch after an armed Delete",
+       0,
+       {In::Down, In::Down, In::Enter, In::Up, In::Up, In::Enter},
+       Kind::WatchRecord,
+       "/h/run-1.txt",
+       game},
+      {"a refused file's Export", 1, {In::Enter}, Kind::ExportRecord, "/h/run-2.txt", {"Export", "Delete", "Back"}},
+      {"a refused file's Delete", 1, {In::Down, In::Enter}, Kind::None, "", {"Export", "Delete: Enter again", "Back"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Menu menu(1);
+    menu.SetHall(hall);
+    menu.Open();
+    PressAll(menu, {In::Up, In::Up, In::Enter});
+    for (int i = 0; i < c.entry; ++i) menu.Press(In::Down);
+    menu.Press(In::Enter);
+    MenuRequest last;
+    for (In key : c.keys) last = menu.Press(key);
+    EXPECT_EQ(last.kind, c.kind);
+    EXPECT_EQ(last.slot.file, c.file);
+    EXPECT_TRUE(menu.IsOpen());
+    EXPECT_EQ(menu.Picture().rows, c.rows);
+  }
 }
 
 TEST(Menu, AnEmptyHallOfFameSaysSo) {

@@ -21,7 +21,15 @@ void HallMenu::Open() {
   entry_ = 0;
 }
 
-int HallMenu::Rows() const { return inEntry_ ? 2 : static_cast<int>(list_.size()) + 1; }
+std::vector<HallMenu::Row> HallMenu::EntryRows() const {
+  // A refused file has no game to watch; it can still be taken away or deleted.
+  if (!list_[static_cast<size_t>(entry_)].refused.empty()) return {Row::Export, Row::Delete, Row::Back};
+  return {Row::Watch, Row::Export, Row::Delete, Row::Back};
+}
+
+int HallMenu::Rows() const {
+  return inEntry_ ? static_cast<int>(EntryRows().size()) : static_cast<int>(list_.size()) + 1;
+}
 
 HallMenu::Step HallMenu::Choose(int& cursor, bool& armed, std::filesystem::path* file) {
   if (!inEntry_) {
@@ -32,19 +40,26 @@ HallMenu::Step HallMenu::Choose(int& cursor, bool& armed, std::filesystem::path*
     armed = false;
     return Step::Stay;
   }
-  if (cursor == 0 && !armed) {
-    armed = true;
-    return Step::Stay;
-  }
-  const bool gone = cursor == 0;
-  if (gone) {
-    *file = list_[static_cast<size_t>(entry_)].file;
-    list_.erase(list_.begin() + entry_);
+  const std::vector<Row> rows = EntryRows();
+  const Row row = rows[static_cast<size_t>(std::clamp(cursor, 0, static_cast<int>(rows.size()) - 1))];
+  if (row != Row::Delete) armed = false;
+  switch (row) {
+    case Row::Watch: *file = list_[static_cast<size_t>(entry_)].file; return Step::Watch;
+    case Row::Export: *file = list_[static_cast<size_t>(entry_)].file; return Step::Export;
+    case Row::Delete:
+      if (!armed) {
+        armed = true;
+        return Step::Stay;
+      }
+      *file = list_[static_cast<size_t>(entry_)].file;
+      list_.erase(list_.begin() + entry_);
+      break;
+    case Row::Back: break;
   }
   inEntry_ = false;
   armed = false;
   cursor = std::min(entry_, static_cast<int>(list_.size()));
-  return gone ? Step::Delete : Step::Stay;
+  return row == Row::Delete ? Step::Delete : Step::Stay;
 }
 
 bool HallMenu::Back(int& cursor) {
@@ -73,10 +88,21 @@ MenuPicture HallMenu::Picture(int cursor, bool armed, uint8_t language) const {
   }
   const MenuRecord& m = list_[static_cast<size_t>(entry_)];
   p.title = row(m);
-  p.rows = {armed ? Say(language, "Delete: Enter again", "Poista: Enter uudelleen") : Say(language, "Delete", "Poista"),
-            Say(language, "Back", "Takaisin")};
+  for (Row r : EntryRows()) switch (r) {
+      case Row::Watch: p.rows.push_back(Say(language, "Watch", "Katso")); break;
+      case Row::Export: p.rows.push_back(Say(language, "Export", "Vie tiedostoksi")); break;
+      case Row::Delete:
+        p.rows.push_back(armed ? Say(language, "Delete: Enter again", "Poista: Enter uudelleen")
+                               : Say(language, "Delete", "Poista"));
+        break;
+      case Row::Back: p.rows.push_back(Say(language, "Back", "Takaisin")); break;
+    }
   p.footer = m.refused.empty() ? m.detail : Say(language, "Refused: ", "Hyl\x84tty: ") + m.refused;
   return p;
+}
+
+const char* WatchHint(uint8_t language) {
+  return Say(language, "Watching the recording: Esc leaves", "Tallenteen katselu: Esc lopettaa");
 }
 
 }  // namespace platform

@@ -17,7 +17,9 @@ constexpr uint64_t kCursorBlinkTicks = 8;
 
 LiveCore::LiveCore(const Options& options, KeySink deliver, Clock now)
     : options_(options),
-      deliver_(std::move(deliver)),
+      // A watch plays the recording alone: the keys, the pad and the releases
+      // after a pause are the player's, and go nowhere.
+      deliver_(options.watch ? KeySink([](KeyCode, bool, int, bool) {}) : std::move(deliver)),
       now_(std::move(now)),
       pad_([this](KeyCode key, bool down, bool repeat) { deliver_(key, down, -1, repeat); },
            [this] { TogglePause(); }) {}
@@ -69,6 +71,14 @@ KeyAction LiveCore::OnKey(const LiveKey& e) {
   }
   Hotkey hotkey = HotkeyOf(e.key, alt);
   if (hotkey == Hotkey::Menu && !options_.menu) hotkey = Hotkey::None;
+  if (options_.watch) {
+    // A load or a rewind would leave the recording; Esc leaves the watch.
+    if (hotkey == Hotkey::LoadState || hotkey == Hotkey::Rewind) hotkey = Hotkey::None;
+    if (hotkey == Hotkey::None && e.key == keys::Esc) {
+      if (!e.down) return KeyAction::Taken;
+      return e.repeat ? KeyAction::Taken : KeyAction::LeaveWatch;
+    }
+  }
   if (menu_.IsOpen()) {
     // The menu's own keys, and the frontend's that would move the machine, are swallowed.
     if (hotkey == Hotkey::Pause || hotkey == Hotkey::SaveState || hotkey == Hotkey::LoadState ||

@@ -106,6 +106,7 @@ enum class KeyAction : uint8_t {
   SaveState = 4,   // the run saves a state (platform::QuickSave)
   LoadState = 5,   // the run loads the newest (platform::QuickLoad)
   CancelLoad = 6,  // Esc while a load replays: the run gives it up (platform::CancelLoad)
+  LeaveWatch = 7,  // Esc in a watch (Options::watch): the run ends as a closed window ends it
 };
 
 // Hooks that can show a kept picture instead of the machine's: a rewind.
@@ -135,6 +136,9 @@ class LiveCore {
     double holdPresentSeconds = 0.1;
     // The backend draws the window's menu: F1 and a pad's Guide open it.
     bool menu = false;
+    // A watch (platform::Watching): no key or pad input of the player's reaches
+    // the program; Esc answers LeaveWatch, and F9 and F8 do nothing.
+    bool watch = false;
   };
 
   LiveCore(const Options& options, KeySink deliver, Clock now);

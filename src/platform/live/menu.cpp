@@ -391,6 +391,8 @@ MenuRequest Menu::Choose() {
       switch (hall_.Choose(cursor_, deleteArmed_, &gone.file)) {
         case HallMenu::Step::Back: Go(Screen::Main, MainRowOf(screen_)); return {};
         case HallMenu::Step::Delete: return {MenuRequest::DeleteRecord, gone};
+        case HallMenu::Step::Watch: return {MenuRequest::WatchRecord, gone};
+        case HallMenu::Step::Export: return {MenuRequest::ExportRecord, gone};
         case HallMenu::Step::Stay: return {};
       }
       return {};

@@ -80,7 +80,11 @@ struct MenuRequest {
     Setting,
     Quit,
     Keys,
-    DeleteRecord  // slot.file: a file of the hall of fame
+    DeleteRecord,  // slot.file: a file of the hall of fame
+    // slot.file played in a window of its own while the menu stays open
+    // (the game held as the menu holds it), which it comes back to
+    WatchRecord,
+    ExportRecord  // slot.file copied to where the screenshots go
   };
   MenuRequest() = default;
   MenuRequest(Kind k, MenuSlot s = {}, std::string settingKey = {}, std::string settingValue = {})

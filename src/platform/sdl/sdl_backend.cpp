@@ -28,6 +28,7 @@
 #include "platform/sdl/controllers.h"
 #include "platform/sdl/event_wait.h"
 #include "platform/sdl/hall_rows.h"
+#include "platform/sdl/hall_watch.h"
 #include "platform/sdl/key_input.h"
 #include "platform/sdl/present.h"
 #include "platform/sdl/screenshots.h"
@@ -96,7 +97,7 @@ class SdlBackend final : public Backend {
              uint8_t language)
       : core_(
             {settings.pauseOnFocusLoss, settings.vsync ? FramePacing::DisplayClock : FramePacing::DosRate,
-             kPausedPollSeconds, kPausedPresentSeconds, true},
+             kPausedPollSeconds, kPausedPresentSeconds, !Watching(), Watching()},
             [](KeyCode key, bool down, int character, bool repeat) { DeliverKey(key, down, character, repeat); },
             Seconds),
         window_(std::make_unique<sdl::Window>(window, renderer, settings.layout, settings.fullscreen, windowed)),
@@ -127,7 +128,10 @@ class SdlBackend final : public Backend {
     dosRate_ = !settings.vsync;
     languageSetting_ = settings.language;
     // As long as any notice: gone before play has begun.
-    if (menuHint_) window_->Notice(MenuHint(language));
+    if (Watching())
+      window_->Notice(WatchHint(language), 4);
+    else if (menuHint_)
+      window_->Notice(MenuHint(language));
     SDL_StartTextInput();
   }
 
@@ -151,6 +155,7 @@ class SdlBackend final : public Backend {
     keys_.EndOfEvents();
     core_.EndOfEvents();
     if (video_.Running()) PollVideo();
+    if (watch_.Running()) PollWatch();
   }
 
   void Refresh(uint64_t tick) override {
@@ -209,11 +214,12 @@ class SdlBackend final : public Backend {
       // A rewind shows its next picture at the deadline, whatever comes.
       // A video being made is looked at too, for its notice when it is done.
       const bool looks = !backend.wait_->Waits() || backend.controllers_->Any() || backend.core_.Rewinding() ||
-                         backend.video_.Running();
+                         backend.video_.Running() || backend.watch_.Running();
       const double until = looks ? Seconds() + seconds : std::numeric_limits<double>::infinity();
       backend.wait_->Until(until, sdl::EventWait::Mode::FirstEvent, seconds);
       backend.TakeEvents(true);
       if (backend.video_.Running()) backend.PollVideo();
+      if (backend.watch_.Running()) backend.PollWatch();
       const bool paused = backend.core_.Paused();
       backend.window_->UpdatePointer(paused, Seconds());
       if (paused && !backend.core_.Rewinding() && backend.window_->RedrawWanted()) backend.window_->Present(tick, true);
@@ -229,6 +235,14 @@ class SdlBackend final : public Backend {
       backend.window_->Present(shownTick, false, &picture);
     }
   };
+
+  // The hall's watch, when its window has closed: the notice says how.
+  void PollWatch() {
+    if (const std::string done = watch_.Poll(); !done.empty()) {
+      window_->Notice(done, 4);
+      window_->Redraw();
+    }
+  }
 
   // The menu's video, when its run has ended: the notice says how.
   void PollVideo() {
@@ -259,6 +273,7 @@ class SdlBackend final : public Backend {
     if (action == KeyAction::SaveState) QuickSave();
     if (action == KeyAction::LoadState) QuickLoad();
     if (action == KeyAction::CancelLoad) CancelLoad();
+    if (action == KeyAction::LeaveWatch) RequestQuit(Ending::Window);
   }
 
   // The menu moved, opened, closed or asks for something.
@@ -299,6 +314,8 @@ class SdlBackend final : public Backend {
         window_->Notice(why.empty() ? "Deleted from the hall of fame" : "Can't delete it: " + why);
         break;
       }
+      case MenuRequest::WatchRecord: window_->Notice(watch_.Start(r.slot.file), 4); break;
+      case MenuRequest::ExportRecord: window_->Notice(sdl::ExportRecordFile(r.slot.file, nullptr), 6); break;
       case MenuRequest::Screenshot: {
         // The menu names the whole path: a player who found the menu may not know the folder.
         std::filesystem::path file;
@@ -438,6 +455,7 @@ class SdlBackend final : public Backend {
   std::unique_ptr<sdl::Controllers> controllers_;
   std::unique_ptr<sdl::EventWait> wait_;
   sdl::SessionVideo video_;                         // the menu's video of the session, while it is made
+  sdl::RecordWatch watch_;                          // the hall's Watch, while its window is open
   bool pauseOnFocusLoss_ = true, menuHint_ = true;  // the settings in effect the window has no other copy of
   int scale_ = 0;                                   // the window's scale setting: 0 auto
   bool dosRate_ = false;                            // present = dos-rate

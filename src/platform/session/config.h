@@ -43,6 +43,10 @@ struct Config : Outputs {
   // state's end, where it checks the picture and the machine against the state's.
   bool fastForward = false;
   std::string stateName;  // the state's file, for the messages
+  // --watch: the script is played in the window at the real pace for the
+  // player to watch. The player's keys never reach the program, and the run
+  // ends at the script's end, as a script that ran out ends headless.
+  bool watch = false;
 };
 
 }  // namespace platform
