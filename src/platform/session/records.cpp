@@ -429,6 +429,8 @@ void KeepRecords(const std::filesystem::path& folder, RecordChecker check) {
   keeper.check = std::move(check);
 }
 
+bool KeepsRecords() { return !keeper.folder.empty(); }
+
 void AtRefresh(uint64_t tick, bool replaying) {
   if (keeper.folder.empty() || !gameReader) return;
   // A restore starts the program again: what was seen before is gone.

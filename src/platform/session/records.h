@@ -104,6 +104,7 @@ void SetGameReader(GameView (*reader)());
 // The window's games are kept in `folder`, each checked by `check` first; an
 // empty folder keeps none (the default).
 void KeepRecords(const std::filesystem::path& folder, RecordChecker check);
+bool KeepsRecords();  // KeepRecords was given a folder: the run's games are kept, with their splits
 // At the start of each refresh, before its keys; `replaying` during a
 // restore's replay, whose games are not new and are not kept.
 void AtRefresh(uint64_t tick, bool replaying);
