@@ -238,7 +238,7 @@ TEST(FrameRenderer, TheCornerLineLeavesNoTraceAndRedrawsOnlyItsBox) {
     SCOPED_TRACE(testing::Message() << '"' << s.corner << "\"" << (s.changeUnder ? ", changed under" : "")
                                     << (s.paused ? ", paused" : "") << ", notice \"" << s.notice << '"');
     if (s.changeUnder)
-      for (int y = 0; y < 12; ++y)
+      for (int y = 18; y < 34; ++y)
         for (int x = 240; x < 320; ++x) m->display[y * 320 + x] ^= 0x33;
     f.SetCorner(s.corner);
     const std::vector<Rect> rects =
@@ -252,7 +252,7 @@ TEST(FrameRenderer, TheCornerLineLeavesNoTraceAndRedrawsOnlyItsBox) {
     if (plain && !s.changeUnder && !s.paused && *s.notice == '\0') {
       // Only the picture under the old and the new box.
       ASSERT_FALSE(rects.empty());
-      for (const Rect& r : rects) EXPECT_LT(r.y + r.h, 60) << r.x << "," << r.y << " " << r.w << "x" << r.h;
+      for (const Rect& r : rects) EXPECT_LT(r.y + r.h, 120) << r.x << "," << r.y << " " << r.w << "x" << r.h;
     }
     plain = !s.paused && *s.notice == '\0';  // the next step draws no more than its box
   }

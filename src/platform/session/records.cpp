@@ -462,9 +462,11 @@ void AtRefresh(uint64_t tick, bool replaying) {
       } else if (keeper.level == 0) {
         keeper.level = v.level;
       } else if (v.level == 0 && !keeper.levelEnded) {
-        // The next level's intro: the level played has ended.
+        // The next level's intro: the level played has ended. A restore's
+        // replay passes level ends the player has seen told already.
         keeper.levelEnded = true;
-        Say(SplitLine(keeper.level, static_cast<uint32_t>(v.frames - keeper.levelStart), BestOf(keeper.level)));
+        if (!replaying)
+          Say(SplitLine(keeper.level, static_cast<uint32_t>(v.frames - keeper.levelStart), BestOf(keeper.level)));
       } else if (v.level != 0 && v.level != keeper.level) {
         keeper.splits.push_back(static_cast<uint32_t>(v.frames - keeper.levelStart));
         keeper.levelStart = v.frames;
@@ -490,7 +492,7 @@ void AtRefresh(uint64_t tick, bool replaying) {
           const std::string kept = KeepGame(v, tick);
           if (!kept.empty()) notice += ". " + kept;
         }
-        Say(notice);
+        if (!replaying) Say(notice);
       }
       break;
   }
