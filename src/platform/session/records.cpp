@@ -482,17 +482,19 @@ void AtRefresh(uint64_t tick, bool replaying) {
       keeper.inGame = false;
       keeper.seenOutside = false;
       keeper.splits.push_back(static_cast<uint32_t>(v.frames - keeper.levelStart));
-      keeper.clock = {true, keeper.level, keeper.splits.back(), BestOf(keeper.level)};
+      if (keeper.level != 0) keeper.clock = {true, keeper.level, keeper.splits.back(), BestOf(keeper.level)};
       {
-        std::string notice = SplitLine(keeper.level, keeper.splits.back(), BestOf(keeper.level));
+        // No level seen in play (none counted yet): no split to tell.
+        std::string notice =
+            keeper.level != 0 ? SplitLine(keeper.level, keeper.splits.back(), BestOf(keeper.level)) : "";
         // A game whose start or end came in a replay is one a state or a rewind
         // put back, not one played through here (a load of a record's own
         // recording ends its replay right at the game's end).
         if (!replaying && !keeper.startReplayed) {
           const std::string kept = KeepGame(v, tick);
-          if (!kept.empty()) notice += ". " + kept;
+          if (!kept.empty()) notice += (notice.empty() ? "" : ". ") + kept;
         }
-        if (!replaying) Say(notice);
+        if (!replaying && !notice.empty()) Say(notice);
       }
       break;
   }
