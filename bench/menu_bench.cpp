@@ -1,6 +1,7 @@
 // The window's menu: what opening it (or moving its cursor) costs the frame
 // renderer at the window's sizes, and what listing the saved slots costs, each
-// slot read and checked and its picture read as the list shows it.
+// slot read and checked and its picture read as the list shows it. Beside them
+// the split timer's corner: a play frame with it and without.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "platform/picture/png.h"
 #include "platform/picture/thumbnail.h"
 #include "platform/run.h"
+#include "platform/session/records.h"
 #include "platform/session/slot_picture.h"
 #include "platform/session/state.h"
 
@@ -42,6 +44,36 @@ void BM_MenuPicture(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MenuPicture)->Args({960, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+
+// A play frame as the window draws it, a worm's few pixels moved, without the
+// split timer (0) and with it (1) at its worst: a new text every frame, where
+// play changes it every seventh.
+void BM_PlayFrameSplitTimer(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const bool timer = state.range(2) != 0;
+  auto m = std::make_unique<host::Machine>();
+  m->mode = 19;
+  for (int i = 0; i < 320 * 200; ++i) m->display[i] = static_cast<uint8_t>(i * 7 + i / 320);
+  for (int i = 0; i < 256; ++i) m->dac[i][0] = m->dac[i][1] = m->dac[i][2] = static_cast<uint8_t>(i / 4);
+  std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+  platform::FrameRenderer frame(platform::kArgb8888);
+  frame.Render(*m, false, false, out.data(), w, w, h, {});
+  uint32_t frames = 0;
+  for (auto _ : state) {
+    ++frames;
+    const int at = static_cast<int>(frames % 180) + 10;
+    for (int y = 100; y < 103; ++y)
+      for (int x = at; x < at + 3; ++x) m->display[y * 320 + x] ^= 0x55;
+    if (timer) frame.SetCorner(platform::SplitTimerText({true, 3, frames, 2790}));
+    benchmark::DoNotOptimize(frame.Render(*m, false, false, out.data(), w, w, h, {}));
+  }
+}
+BENCHMARK(BM_PlayFrameSplitTimer)
+    ->Args({960, 720, 0})
+    ->Args({960, 720, 1})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // The Load state screen's list: `range(0)` slots of 2000 key events each (a
 // few minutes of play), every one read, parsed and checked, each with its

@@ -10,6 +10,8 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "e2e/fixtures.h"
 #include "e2e/live_probe.h"
@@ -282,6 +284,54 @@ TEST(HallOfFame, TheTableListsTheRestWhenAFileIsDamagedAndSaysWhy) {
       << run.err;
   EXPECT_NE(run.err.find("run-short.txt refused: "), std::string::npos) << run.err;
   std::filesystem::remove_all(folder);
+}
+
+// The splits as the window tells them, through a real run of the bundled
+// recording (levels 2 and 3 by their codes, a pickup run, level 1 completed
+// and the game ended on level 2): each level's end and each game's end get
+// their notice, without a best at first, and with the first run's bests the
+// second time; the level a game ended on gives no best.
+TEST(HallOfFame, EachLevelsEndTellsItsSplitAndTheBestKept) {
+  struct Notices final : platform::Backend {
+    std::vector<std::string>* lines;
+    explicit Notices(std::vector<std::string>* l) : lines(l) {}
+    bool Live() const override { return false; }
+    void Notice(std::string_view line) override {
+      if (line.rfind("Level ", 0) == 0) lines->push_back(std::string(line.substr(0, line.find(". "))));
+    }
+  };
+  const std::string demo = support::ReadFile(support::SourceDir() / "data" / "demo.txt");
+  support::TempDir data, hall;
+  support::PutDataSet({}, data);
+  auto play = [&] {
+    struct Off {
+      ~Off() { platform::KeepRecords({}, {}); }
+    } off;
+    // Trusted as it stands: the check is not what this looks at.
+    platform::KeepRecords(hall.path, [](const std::string& text) {
+      platform::Record r;
+      const std::string why = platform::ParseRecord(text, r);
+      return platform::CheckResult{why.empty(), r.score, r.machine, why};
+    });
+    platform::Config config;
+    config.dataDir = data.path.string();
+    config.script = platform::ParseScript(demo, "demo.txt");
+    std::vector<std::string> lines;
+    EXPECT_EQ(RunFromPowerOn(std::move(config), std::make_unique<Notices>(&lines)), 0);
+    return lines;
+  };
+  const std::vector<std::string> first = play();
+  ASSERT_EQ(first.size(), 5u) << ::testing::PrintToString(first);
+  const std::regex split(R"(Level ([0-9]): ([0-9]+\.[0-9]) s)");
+  std::smatch m;
+  for (const std::string& line : first) EXPECT_TRUE(std::regex_match(line, m, split)) << line;
+  ASSERT_TRUE(std::regex_match(first[3], m, split));
+  EXPECT_EQ(m[1], "1") << "the completed level's end, at the next intro";
+  const std::string completed = m[2];
+  const std::vector<std::string> second = play();
+  ASSERT_EQ(second.size(), first.size()) << ::testing::PrintToString(second);
+  for (size_t i = 0; i < first.size(); ++i)
+    EXPECT_EQ(second[i], i == 3 ? first[i] + ", best " + completed + " s" : first[i]) << i;
 }
 
 }  // namespace

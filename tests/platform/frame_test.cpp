@@ -207,6 +207,59 @@ TEST(FrameRenderer, AChangeUnderANoticeOfSeveralLinesRedrawsItsWholeBand) {
     for (int x = 0; x < 640; x += 7) ASSERT_EQ(out.At(x, y), fresh.At(x, y)) << x << "," << y;
 }
 
+// The split timer's corner: whatever came before (a longer line, a change of
+// the picture under the box, a notice, the pause), the output is what a fresh
+// renderer draws with the same line, a change of the line redraws only the
+// box, and the machine never sees it.
+TEST(FrameRenderer, TheCornerLineLeavesNoTraceAndRedrawsOnlyItsBox) {
+  auto m = GraphicsMachine();
+  const std::vector<uint8_t> display(m->display, m->display + 320 * 200);
+  Output out(960, 720);
+  FrameRenderer f(kArgb8888);
+  const LayoutOptions o;
+  f.Render(*m, true, false, out.pixels.data(), out.pitch(), out.width, out.height, o);
+  struct Step {
+    const char* corner;
+    bool changeUnder, paused;
+    const char* notice;
+  };
+  const Step steps[] = {
+      {"L1 0.0 / 39.8", false, false, ""},
+      {"L1 12.4 / 39.8", false, false, ""},
+      {"L1 12.4", false, false, ""},
+      {"L1 12.4", true, false, ""},
+      {"L2 1.0", false, false, "Level 1: 12.4 s"},
+      {"L2 1.1", true, true, ""},
+      {"L2 1.1", false, false, ""},
+      {"", false, false, ""},
+  };
+  bool plain = true;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << '"' << s.corner << "\"" << (s.changeUnder ? ", changed under" : "")
+                                    << (s.paused ? ", paused" : "") << ", notice \"" << s.notice << '"');
+    if (s.changeUnder)
+      for (int y = 18; y < 34; ++y)
+        for (int x = 240; x < 320; ++x) m->display[y * 320 + x] ^= 0x33;
+    f.SetCorner(s.corner);
+    const std::vector<Rect> rects =
+        f.Render(*m, true, s.paused, out.pixels.data(), out.pitch(), out.width, out.height, o, s.notice);
+    Output fresh(960, 720);
+    FrameRenderer g(kArgb8888);
+    g.SetCorner(s.corner);
+    g.Render(*m, true, s.paused, fresh.pixels.data(), fresh.pitch(), fresh.width, fresh.height, o, s.notice);
+    for (int y = 0; y < 720; ++y)
+      for (int x = 0; x < 960; ++x) ASSERT_EQ(out.At(x, y), fresh.At(x, y)) << x << "," << y;
+    if (plain && !s.changeUnder && !s.paused && *s.notice == '\0') {
+      // Only the picture under the old and the new box.
+      ASSERT_FALSE(rects.empty());
+      for (const Rect& r : rects) EXPECT_LT(r.y + r.h, 120) << r.x << "," << r.y << " " << r.w << "x" << r.h;
+    }
+    plain = !s.paused && *s.notice == '\0';  // the next step draws no more than its box
+  }
+  // Changed under twice: as it was.
+  EXPECT_TRUE(std::equal(display.begin(), display.end(), m->display));
+}
+
 TEST(FrameRenderer, RowsStayEvenWhenTheHeightIsNoMultiple) {
   // 200 rows shown 2.4 output rows tall: plain nearest-neighbour would give rows
   // of 2 and 3, a plain smooth scale would blur every row into its neighbours.

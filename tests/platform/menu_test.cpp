@@ -365,12 +365,13 @@ TEST(Menu, EverySettingTogglesToAValueTheSettingsFileTakes) {
                     .scale = 0,
                     .maxScale = 3,
                     .dosRate = false,
-                    .language = 0});
+                    .language = 0,
+                    .keepsGames = true});
   PressAll(menu, {In::Up, In::Up, In::Up, In::Up, In::Up, In::Enter});
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"fullscreen", "yes"},   {"scale", "1"},          {"aspect", "none"},
       {"integer-scale", "no"}, {"present", "dos-rate"}, {"pause-on-focus-loss", "no"},
-      {"menu-hint", "no"},     {"language", "en"}};
+      {"menu-hint", "no"},     {"language", "en"},      {"splits", "yes"}};
   for (size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(expected[i].first);
     const MenuRequest on = menu.Press(i % 2 ? In::Right : In::Enter);
@@ -393,6 +394,7 @@ TEST(Menu, EverySettingTogglesToAValueTheSettingsFileTakes) {
   EXPECT_EQ(p.rows[4], "Pacing: DOS rate, 70 Hz");
   EXPECT_EQ(p.rows[6], "F1 hint at start: off");
   EXPECT_EQ(p.rows[7], "Language (next start): English");
+  EXPECT_EQ(p.rows[8], "Split timer: on");
   // On Back, Left and Right do nothing; Enter goes back.
   EXPECT_EQ(menu.Press(In::Right).kind, Kind::None);
   menu.Press(In::Enter);

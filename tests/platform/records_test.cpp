@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "support/harness.h"
 
@@ -158,6 +161,42 @@ TEST(HallFile, EachKindKeepsItsBestTenAndAGameBelowThemTakesNoPlace) {
   hall = platform::ReadHall(dir.path);
   EXPECT_EQ(hall.entries.size(), 10u);
   EXPECT_EQ(hall.entries[0].record.score, 9000u);
+}
+
+// The splits against the hall: a level's best is the fewest frames any kept
+// game of the same difficulty and mode took to finish it, wherever that game
+// started; the level a game ended on was cut short and is no best.
+TEST(Splits, TheBestOfEachLevelIsOfFinishedLevelsOfTheSameKind) {
+  auto game = [](int difficulty, bool collect, int level, std::vector<uint32_t> splits) {
+    platform::HallEntry e;
+    e.record = Game(1000, difficulty, collect);
+    e.record.level = level;
+    e.record.splits = std::move(splits);
+    return e;
+  };
+  platform::Hall hall;
+  hall.entries = {game(10, false, 3, {100, 2888, 50}),  // ended on level 3 after 50 frames
+                  game(10, false, 4, {3000, 2790, 10}),  // from level 2 by its code
+                  game(40, false, 3, {1, 1, 1}), game(10, true, 3, {2, 2, 2}), game(10, false, 1, {})};
+  const std::map<int, uint32_t> best = platform::BestSplits(hall, 10, false);
+  EXPECT_EQ(best, (std::map<int, uint32_t>{{1, 100}, {2, 2888}, {3, 2790}}));
+  EXPECT_TRUE(platform::BestSplits(hall, 70, false).empty());
+
+  struct Case {
+    int level;
+    uint32_t frames;
+    std::optional<uint32_t> best;
+    std::string line, timer;
+  };
+  for (const Case& c : std::vector<Case>{
+           {3, 2888, 2790, "Level 3: 41.2 s, best 39.8 s", "L3 41.2 / 39.8"},
+           {4, 70, std::nullopt, "Level 4: 1.0 s", "L4 1.0"},  // 70 frames: 0.9988 s
+           {1, 0, 0, "Level 1: 0.0 s, best 0.0 s", "L1 0.0 / 0.0"},
+       }) {
+    EXPECT_EQ(platform::SplitLine(c.level, c.frames, c.best), c.line);
+    EXPECT_EQ(platform::SplitTimerText({true, c.level, c.frames, c.best}), c.timer);
+  }
+  EXPECT_EQ(platform::SplitTimerText({}), "");
 }
 
 }  // namespace

@@ -146,7 +146,8 @@ TEST(Settings, EveryRowRoundTripsThroughTheFile) {
   }
   EXPECT_EQ(platform::SettingsJson(WindowSettings{}),
             R"({"fullscreen": false, "scale": "auto", "aspect": "4:3", "integer-scale": false, )"
-            R"("present": "vsync", "pause-on-focus-loss": true, "menu-hint": true, "language": "fi"})");
+            R"("present": "vsync", "pause-on-focus-loss": true, "menu-hint": true, "language": "fi", )"
+            R"("splits": false})");
 }
 
 // The README's sample file and the man page's FILES name every row, the

@@ -85,7 +85,7 @@ test('the settings in effect come from the program: the file\'s spellings, and ?
       await waitForTick(page, 30);
       assert.deepEqual(await page.evaluate(() => window.quorvane.settings), {
         fullscreen: false, scale: 'auto', aspect: 'none', 'integer-scale': true, present: 'vsync',
-        'pause-on-focus-loss': pauses, 'menu-hint': true, language: 'en',
+        'pause-on-focus-loss': pauses, 'menu-hint': true, language: 'en', splits: false,
       });
       assert.deepEqual(
           await page.evaluate(() => ['square', 'integer'].map((id) => document.getElementById(id).checked)),

@@ -37,6 +37,7 @@ enum TextId : uint8_t {
   kIntegerScale,
   kFocusPause,
   kHintRow,
+  kSplitsRow,
   kOn,
   kOff,
   kQuitAsk,
@@ -115,6 +116,7 @@ constexpr Pair kText[kTexts] = {
     {"Integer scale", "Kokonaiskerroin"},
     {"Pause on focus loss", "Tauko taustalla"},
     {"F1 hint at start", "F1-vihje alussa"},
+    {"Split timer", "V\x84liaikakello"},
     {"on", "p\x84\x84ll\x84"},
     {"off", "pois"},
     {"Quit the game?", "Lopetetaanko peli?"},
@@ -172,7 +174,8 @@ enum SettingRowId : uint8_t {
   kSetPacing,
   kSetFocus,
   kSetHint,
-  kSetLanguage
+  kSetLanguage,
+  kSetSplits  // only where games are kept (MenuSettings::keepsGames)
 };
 
 // A slot's screen word (thumbnail.h SlotHolds) and its text.
@@ -184,7 +187,6 @@ constexpr std::pair<const char*, TextId> kScreens[] = {
 // The main screen's rows, in order; Undo load only while there is a load to undo.
 constexpr TextId kMainRows[] = {kResume, kSave,     kLoad, kUndoLoad, kRewind,  kShot,
                                 kVideo,  kSettings, kKeys, kHelp,     kHallRow, kQuit};
-constexpr int kSettingCount = 8;  // and Back
 // The main screen's row each screen is opened from, for the way back.
 TextId MainItemOf(Menu::Screen screen) {
   switch (screen) {
@@ -253,15 +255,18 @@ void Menu::Go(Screen screen, int cursor) {
   if (screen == Screen::Hall) hall_.Open();
 }
 
+// The settings screen's rows but Back: the split timer's only where games are kept.
+int Menu::SettingCount() const { return settings_.keepsGames ? kSetSplits + 1 : kSetSplits; }
+
 // The rows the cursor moves over.
 int Menu::Rows() const {
   switch (screen_) {
     case Screen::Main: return static_cast<int>(MainRows().size());
     case Screen::Slots: return static_cast<int>(list_.size()) + 1;  // and Back
     case Screen::Slot: return 3;                                    // Load, Delete, Back
-    case Screen::Settings: return kSettingCount + 1;
-    case Screen::Help: return 1;  // Back
-    case Screen::Quit: return 2;  // No, Yes
+    case Screen::Settings: return SettingCount() + 1;               // and Back
+    case Screen::Help: return 1;                                    // Back
+    case Screen::Quit: return 2;                                    // No, Yes
     case Screen::Keys: return keys_.Rows();
     case Screen::Hall: return hall_.Rows();
   }
@@ -287,7 +292,7 @@ MenuRequest Menu::Press(MenuInput input) {
       return {};
     case MenuInput::Left:
     case MenuInput::Right:
-      if (screen_ == Screen::Settings && cursor_ < kSettingCount) return Toggle(input == MenuInput::Left ? -1 : 1);
+      if (screen_ == Screen::Settings && cursor_ < SettingCount()) return Toggle(input == MenuInput::Left ? -1 : 1);
       return {};
     case MenuInput::Enter: return Choose();
     case MenuInput::Back:
@@ -369,7 +374,7 @@ MenuRequest Menu::Choose() {
       return {};
     }
     case Screen::Settings:
-      if (cursor_ < kSettingCount) return Toggle(1);
+      if (cursor_ < SettingCount()) return Toggle(1);
       Go(Screen::Main, MainRowOf(screen_));
       return {};
     case Screen::Keys: {
@@ -433,6 +438,7 @@ MenuRequest Menu::Toggle(int step) {
       s.pauseOnFocusLoss = !s.pauseOnFocusLoss;
       return setting(&WindowSettings::pauseOnFocusLoss, YesNo(s.pauseOnFocusLoss));
     case kSetHint: s.menuHint = !s.menuHint; return setting(&WindowSettings::menuHint, YesNo(s.menuHint));
+    case kSetSplits: s.splits = !s.splits; return setting(&WindowSettings::splits, YesNo(s.splits));
     case kSetLanguage:
       s.language = s.language == 1 ? 0 : 1;
       return setting(&WindowSettings::language, LanguageName(s.language));
@@ -504,8 +510,9 @@ MenuPicture Menu::Picture() const {
                 std::string(Text(kPacingRow)) + ": " + Text(settings_.dosRate ? kPacingDos : kPacingDisplay),
                 onOff(Text(kFocusPause), settings_.pauseOnFocusLoss),
                 onOff(Text(kHintRow), settings_.menuHint),
-                std::string(Text(kLanguageRow)) + ": " + (settings_.language == 1 ? "English" : "suomi"),
-                Text(kBack)};
+                std::string(Text(kLanguageRow)) + ": " + (settings_.language == 1 ? "English" : "suomi")};
+      if (settings_.keepsGames) p.rows.push_back(onOff(Text(kSplitsRow), settings_.splits));
+      p.rows.push_back(Text(kBack));
       break;
     case Screen::Help:
       p.title = Text(kHelp);

@@ -57,10 +57,12 @@ struct MenuSettings {
   bool integerScale = false;
   bool pauseOnFocusLoss = true;
   bool menuHint = true;
-  int scale = 0;         // the window's: 0 auto, else N times 320 x 240 (or 200)
-  int maxScale = 4;      // the largest that fits the desktop
-  bool dosRate = false;  // present = dos-rate: a picture at every 70 Hz refresh
-  uint8_t language = 0;  // the settings file's: the next start's (0 fi, 1 en)
+  bool splits = false;      // the split timer in the picture's corner
+  int scale = 0;            // the window's: 0 auto, else N times 320 x 240 (or 200)
+  int maxScale = 4;         // the largest that fits the desktop
+  bool dosRate = false;     // present = dos-rate: a picture at every 70 Hz refresh
+  uint8_t language = 0;     // the settings file's: the next start's (0 fi, 1 en)
+  bool keepsGames = false;  // the hall of fame keeps this run's games: the split timer is offered
 };
 
 // What a choice asks of the backend. The menu has closed itself before any
@@ -140,6 +142,7 @@ class Menu {
 
  private:
   int Rows() const;
+  int SettingCount() const;
   std::vector<int> MainRows() const;  // the main screen's items
   int MainRowOf(Screen screen) const;
   void Go(Screen screen, int cursor = 0);

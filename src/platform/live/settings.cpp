@@ -297,6 +297,7 @@ LiveSettings TypedSettings(const WindowSettings& s) {
           .vsync = s.present != "dos-rate",
           .pauseOnFocusLoss = s.pauseOnFocusLoss,
           .menuHint = s.menuHint,
+          .splits = s.splits,
           .language = FindLanguage(s.language).value_or(0),
           .keys = s.keys,
           .pad = s.pad};

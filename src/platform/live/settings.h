@@ -67,6 +67,7 @@ struct LiveSettings {
   bool vsync = true;  // present at the display's rate, or else at the DOS rate
   bool pauseOnFocusLoss = true;
   bool menuHint = true;
+  bool splits = false;   // the split timer
   uint8_t language = 0;  // the saved one, for a run that names none
   KeyRemap keys;
   PadMapping pad = DefaultPadMapping();

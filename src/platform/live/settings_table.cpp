@@ -67,6 +67,12 @@ constexpr SettingRow kSettingRows[] = {
      .flag = "--language",
      .valueName = "LANG",
      .help = "the menus' language: fi (default: the original) or en; a recording keeps its own"},
+    {.key = "splits",
+     .field = &WindowSettings::splits,
+     .defaultValue = "no",
+     .flag = "--split-timer",
+     .help = "show (or not) the level's time against its best kept split in the picture's corner",
+     .offFlag = "--no-split-timer"},
 };
 
 bool SameName(std::string_view a, std::string_view b) {

@@ -37,6 +37,7 @@ struct WindowSettings {
   std::string present;  // "vsync" or "dos-rate"
   bool pauseOnFocusLoss;
   bool menuHint;         // "F1: menu" over the picture at the start
+  bool splits;           // the split timer in the picture's corner
   std::string language;  // "fi" or "en" (platform/language.h): for a run that names none
   // The pattern rows: KEY = KEY and pad-INPUT = ACTION lines.
   KeyRemap keys;

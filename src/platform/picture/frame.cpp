@@ -429,6 +429,7 @@ void FrameRenderer::Render(const Machine& m, bool cursorOn, bool paused, uint32_
     menu_ = menuShown ? *menu : MenuPicture{};
   }
   const Rect& p = layout_.picture;
+  const std::string_view cornerWanted = menuShown || paused ? std::string_view{} : std::string_view{corner_};
   auto drawOverlay = [&] {
     const OverlayBand band =
         DrawOverlayLine(pixels + static_cast<size_t>(p.y) * pitch + p.x, p.w, p.h, pitch, format_.opaque, overlay);
@@ -449,10 +450,17 @@ void FrameRenderer::Render(const Machine& m, bool cursorOn, bool paused, uint32_
       DrawPauseSign(pixels + static_cast<size_t>(p.y) * pitch + p.x, p.w, p.h, pitch, format_.opaque);
     }
     if (!overlay.empty()) drawOverlay();
+    cornerShown_.clear();
+    cornerBox_ = {};
+    UpdateCorner(pixels, pitch, cornerWanted, rects);
+    rects.clear();
     rects.push_back(Rect{0, 0, width, height});
     return;
   }
-  if (!changed) return;
+  if (!changed) {
+    UpdateCorner(pixels, pitch, cornerWanted, rects);
+    return;
+  }
   // Each changed rectangle of the source as the output pixels that show any of it.
   for (const Rect& s : source_.DirtyRects()) {
     int first = 0, last = 0;
@@ -470,6 +478,45 @@ void FrameRenderer::Render(const Machine& m, bool cursorOn, bool paused, uint32_
     Draw(pixels, pitch, p.h - band, p.h - 1, 0, p.w - 1);
     rects.push_back(drawOverlay());
   }
+  UpdateCorner(pixels, pitch, cornerWanted, rects);
+}
+
+void FrameRenderer::UpdateCorner(uint32_t* pixels, int pitch, std::string_view want, std::vector<Rect>& rects) {
+  const Rect& p = layout_.picture;
+  auto meets = [](const Rect& a, const Rect& b) {
+    return a.w > 0 && b.w > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  // The picture drawn over the box since: the box again on top of it.
+  bool under = false;
+  for (const Rect& r : rects) under = under || meets(r, cornerBox_);
+  if (want == cornerShown_ && !under) return;
+  const CornerBox b = CornerBoxOf(p.w, p.h, want);
+  const Rect box{p.x + b.x, p.y + b.y, b.w, b.h};
+  // The picture back where the old box was and the new one goes, then the box.
+  Rect area = box;
+  if (cornerBox_.w > 0) {
+    if (area.w <= 0) area = cornerBox_;
+    const int x0 = std::min(area.x, cornerBox_.x), y0 = std::min(area.y, cornerBox_.y);
+    const int x1 = std::max(area.x + area.w, cornerBox_.x + cornerBox_.w);
+    const int y1 = std::max(area.y + area.h, cornerBox_.y + cornerBox_.h);
+    area = {x0, y0, x1 - x0, y1 - y0};
+  }
+  if (area.w > 0 && area.h > 0) {
+    Draw(pixels, pitch, area.y - p.y, area.y - p.y + area.h - 1, area.x - p.x, area.x - p.x + area.w - 1);
+    // A notice tall enough to reach the corner is drawn over it again.
+    if (!overlay_.empty()) {
+      const OverlayBand band = OverlayBandOf(p.w, p.h, overlay_);
+      if (meets(area, Rect{p.x, p.y + band.y, p.w, band.h})) {
+        Draw(pixels, pitch, band.y, band.y + band.h - 1, 0, p.w - 1);
+        DrawOverlayLine(pixels + static_cast<size_t>(p.y) * pitch + p.x, p.w, p.h, pitch, format_.opaque, overlay_);
+        rects.push_back(Rect{p.x, p.y + band.y, p.w, band.h});
+      }
+    }
+    rects.push_back(area);
+  }
+  if (box.w > 0) DrawCornerText(pixels + static_cast<size_t>(p.y) * pitch + p.x, p.w, p.h, pitch, format_.opaque, want);
+  cornerShown_ = std::string(want);
+  cornerBox_ = box;
 }
 
 }  // namespace platform

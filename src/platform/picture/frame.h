@@ -203,19 +203,27 @@ class FrameRenderer {
               const LayoutOptions& options, std::string_view overlay, const PageChanges* known, const MenuPicture* menu,
               std::vector<Rect>& rects);
   void Invalidate() { full_ = true; }  // the output lost its pixels: draw it all again
+  // A line in the picture's top right corner from the next Render on (the
+  // split timer, DrawCornerText; "" for none). Not drawn under the pause sign
+  // or the menu. A change draws only the corner's box again.
+  void SetCorner(std::string_view text) { corner_ = text; }
   const PictureLayout& Layout() const { return layout_; }
 
  private:
   // Output rows [first, last], columns [left, right] of the picture.
   void Draw(uint32_t* pixels, int pitch, int first, int last, int left, int right);
   void ExpandColumns(const uint32_t* in, uint32_t* out, int left, int right) const;
+  // The corner's line as `want` says, over the picture as drawn; adds what it drew to `rects`.
+  void UpdateCorner(uint32_t* pixels, int pitch, std::string_view want, std::vector<Rect>& rects);
 
   PixelFormat format_;
   SourcePicture source_;
   bool full_ = true;
   bool paused_ = false;
   std::string overlay_;
-  MenuPicture menu_;  // as drawn; no rows: none
+  std::string corner_, cornerShown_;  // the corner's line asked for, and as drawn
+  Rect cornerBox_;                    // where it was drawn, in the output
+  MenuPicture menu_;                  // as drawn; no rows: none
   int width_ = 0, height_ = 0, sourceWidth_ = 0, sourceHeight_ = 0;
   LayoutOptions options_;
   PictureLayout layout_{};

@@ -96,6 +96,28 @@ OverlayBand DrawOverlayLine(uint32_t* pixels, int width, int height, int pitch, 
   return o.band;
 }
 
+CornerBox CornerBoxOf(int width, int height, std::string_view text) {
+  if (width <= 0 || height <= 0 || text.empty()) return {};
+  const int scale = std::max(1, height / 200);
+  // Two font pixels of margin around the text, two more to the picture's
+  // right edge; its top under the game's score band (the top 15 of 200 rows)
+  // and the wall's edge below it, so that the score stays in sight.
+  const int w = std::min(width, (static_cast<int>(text.size()) * 8 + 4) * scale);
+  const int h = std::min(height, 12 * scale);
+  return {std::max(0, width - w - 2 * scale), std::max(0, std::min(height * 20 / 200, height - h)), w, h};
+}
+
+CornerBox DrawCornerText(uint32_t* pixels, int width, int height, int pitch, uint32_t opaque, std::string_view text) {
+  const CornerBox box = CornerBoxOf(width, height, text);
+  if (!pixels || box.w <= 0) return {};
+  const int scale = std::max(1, height / 200);
+  // A quarter of the picture's brightness, as the menu's panel: read over any wall.
+  Dim(pixels + box.x, box.w, box.y, box.h, pitch, opaque);
+  Dim(pixels + box.x, box.w, box.y, box.h, pitch, opaque);
+  Write(pixels, width, height, pitch, text, box.x + 2 * scale, box.y + 2 * scale, scale);
+  return box;
+}
+
 void DrawMenuPanel(uint32_t* pixels, int width, int height, int pitch, uint32_t opaque, const MenuPicture& menu,
                    const uint8_t shifts[3]) {
   if (!pixels || width <= 0 || height <= 0) return;

@@ -51,6 +51,17 @@ OverlayBand DrawOverlayLine(uint32_t* pixels, int width, int height, int pitch, 
 // The band DrawOverlayLine takes for `text`, without drawing it.
 OverlayBand OverlayBandOf(int width, int height, std::string_view text);
 
+// A short line in the picture's top right corner, under the game's score band
+// (the split timer, "L3 12.4 / 39.8"): white on a dimmed box, in the ROM's 8x8
+// font at the notice's scale.
+// Returns the box as a rectangle of the `width` x `height` pixels (nothing
+// for no text); CornerBoxOf gives it without drawing.
+struct CornerBox {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+CornerBox DrawCornerText(uint32_t* pixels, int width, int height, int pitch, uint32_t opaque, std::string_view text);
+CornerBox CornerBoxOf(int width, int height, std::string_view text);
+
 // The window's menu over the whole picture: the picture dimmed to a quarter,
 // the title, the rows with the chosen one on a grey bar, and the footer
 // wrapped at the bottom, in the ROM's 8x8 font scaled by whole steps (at

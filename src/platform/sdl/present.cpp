@@ -57,6 +57,7 @@ class SurfacePresenter final : public Presenter {
       Reconfigure(surface);
     }
     if (redraw) frame_->Invalidate();
+    frame_->SetCorner(corner_);
     std::vector<Rect> rects;
     if (staging_) {
       // Not 32 bits of 8-bit channels: drawn in ARGB, converted by the blit.
@@ -135,7 +136,8 @@ class TexturePresenter final : public Presenter {
     whole_ = false;
     int outW = 0, outH = 0;
     if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return false;
-    if (paused_ || !overlay_.empty()) return PresentPaused(machine, cursorOn, redraw, outW, outH, known);
+    if (paused_ || !overlay_.empty() || !corner_.empty())
+      return PresentPaused(machine, cursorOn, redraw, outW, outH, known);
     if (pauseFrame_) {
       // Back from the pause: the picture's texture is brought up to date whole.
       pauseFrame_.reset();
@@ -207,6 +209,7 @@ class TexturePresenter final : public Presenter {
   bool PresentPaused(const Machine& machine, bool cursorOn, bool redraw, int outW, int outH, const PageChanges* known) {
     if (!pauseFrame_) pauseFrame_ = std::make_unique<FrameRenderer>(kArgb8888);
     if (redraw) pauseFrame_->Invalidate();
+    pauseFrame_->SetCorner(corner_);
     pausePixels_.resize(static_cast<size_t>(outW) * outH);
     std::vector<Rect> rects = pauseFrame_->Render(machine, cursorOn, paused_, pausePixels_.data(), outW, outW, outH,
                                                   options_, overlay_, known, &menu_);

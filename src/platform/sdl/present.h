@@ -50,6 +50,8 @@ class Presenter {
   void SetPaused(bool paused) { paused_ = paused; }
   // The frontend's notice line over the picture ("" for none), drawn by the CPU.
   void SetOverlay(const std::string& line) { overlay_ = line; }
+  // The split timer in the picture's corner ("" for none), drawn by the CPU like the notice.
+  void SetCorner(const std::string& line) { corner_ = line; }
   // The window's menu over the picture (no rows: none), drawn by the CPU like the pause sign.
   void SetMenu(const MenuPicture& menu) { menu_ = menu; }
   // What the last Present handed on: rectangles of the window (surface path)
@@ -61,6 +63,7 @@ class Presenter {
  protected:
   bool paused_ = false;
   std::string overlay_;
+  std::string corner_;
   MenuPicture menu_;
   std::vector<Rect> updated_;
   bool whole_ = false;

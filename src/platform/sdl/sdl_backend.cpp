@@ -124,6 +124,7 @@ class SdlBackend final : public Backend {
     core_.GetMenu().SetHall(sdl::HallOfFameRows);
     pauseOnFocusLoss_ = settings.pauseOnFocusLoss;
     menuHint_ = settings.menuHint;
+    splits_ = settings.splits;
     scale_ = settings.scale;
     dosRate_ = !settings.vsync;
     languageSetting_ = settings.language;
@@ -160,6 +161,7 @@ class SdlBackend final : public Backend {
 
   void Refresh(uint64_t tick) override {
     window_->NoteText(tick);
+    ShowSplitTimer();
     RefreshHooks hooks{*this, tick};
     core_.Refresh(tick, hooks);
   }
@@ -244,6 +246,14 @@ class SdlBackend final : public Backend {
     }
   }
 
+  // The split timer as the game stands; the window's corner changes only when its text would.
+  void ShowSplitTimer() {
+    const SplitClock now = splits_ ? CurrentSplit() : SplitClock{};
+    if (now == splitShown_) return;
+    splitShown_ = now;
+    window_->SetCorner(SplitTimerText(now));
+  }
+
   // The menu's video, when its run has ended: the notice says how.
   void PollVideo() {
     if (const std::string done = video_.Poll(); !done.empty()) {
@@ -288,10 +298,12 @@ class SdlBackend final : public Backend {
                         .integerScale = window_->Layout().integerScale,
                         .pauseOnFocusLoss = pauseOnFocusLoss_,
                         .menuHint = menuHint_,
+                        .splits = splits_,
                         .scale = scale_,
                         .maxScale = FittingScale(16, 320, 240, false),
                         .dosRate = dosRate_,
-                        .language = languageSetting_});
+                        .language = languageSetting_,
+                        .keepsGames = KeepsRecords()});
     }
     window_->SetMenu(menu.IsOpen() ? menu.Picture() : MenuPicture{});
     switch (r.kind) {
@@ -354,6 +366,10 @@ class SdlBackend final : public Backend {
       core_.SetPauseOnFocusLoss(s.pauseOnFocusLoss);
     }
     if (is(&WindowSettings::menuHint)) menuHint_ = s.menuHint;
+    if (is(&WindowSettings::splits)) {
+      splits_ = s.splits;
+      ShowSplitTimer();
+    }
     if (is(&WindowSettings::scale)) {
       // Auto is the size a start with it opens at.
       scale_ = s.scale;
@@ -457,10 +473,12 @@ class SdlBackend final : public Backend {
   sdl::SessionVideo video_;                         // the menu's video of the session, while it is made
   sdl::RecordWatch watch_;                          // the hall's Watch, while its window is open
   bool pauseOnFocusLoss_ = true, menuHint_ = true;  // the settings in effect the window has no other copy of
-  int scale_ = 0;                                   // the window's scale setting: 0 auto
-  bool dosRate_ = false;                            // present = dos-rate
-  uint8_t languageSetting_ = 0;                     // the settings file's language: the next start's
-  double pumped_ = 0;                               // when SDL last looked for events at a refresh
+  bool splits_ = false;
+  SplitClock splitShown_;                                          // the split timer as last handed to the window
+  int scale_ = 0;                                                  // the window's scale setting: 0 auto
+  bool dosRate_ = false;                                           // present = dos-rate
+  uint8_t languageSetting_ = 0;                                    // the settings file's language: the next start's
+  double pumped_ = 0;                                              // when SDL last looked for events at a refresh
   double replayStarted_ = 0, replayLooked_ = 0, replayShown_ = 0;  // the restore replaying (Replaying)
   bool closed_ = false;                                            // the player closed the window
 };

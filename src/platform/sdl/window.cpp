@@ -118,6 +118,12 @@ void Window::Notice(std::string_view line, double seconds) {
   presenter_->SetOverlay(notice_);
 }
 
+void Window::SetCorner(const std::string& line) {
+  if (line == corner_) return;
+  corner_ = line;
+  presenter_->SetCorner(corner_);
+}
+
 void Window::SetMenu(const MenuPicture& menu) {
   if (menu == menu_) return;
   menu_ = menu;
@@ -148,6 +154,7 @@ void Window::ResetDevice() {
   presenter_ = MakePresenter();
   presenter_->SetPaused(paused_);
   presenter_->SetOverlay(notice_);
+  presenter_->SetCorner(corner_);
   presenter_->SetMenu(menu_);
   redraw_ = true;
 }

@@ -64,6 +64,8 @@ class Window {
   void KeepSetting(std::string_view key, std::string_view value);
   // A notice line over the picture for a few seconds (the run's, a screenshot's, a setting's).
   void Notice(std::string_view line, double seconds = 3);
+  // The split timer in the picture's corner until changed ("" for none).
+  void SetCorner(const std::string& line);
 
   void PointerMoved(double now);
   void ShowPointer() { SDL_ShowCursor(SDL_ENABLE); }
@@ -94,6 +96,7 @@ class Window {
   TextCell text_[kTextRows][kTextColumns];
   uint64_t textSince_ = 0;
   std::string notice_;
+  std::string corner_;
   MenuPicture menu_;
   uint64_t noticeUntil_ = 0;  // SDL_GetTicks64
 };

@@ -130,6 +130,7 @@ class X11Presenter final : public Presenter {
       redraw = true;
     }
     if (redraw) frame_.Invalidate();
+    frame_.SetCorner(corner_);
     // The image is drawn while the server may still be reading the last put
     // from it. That put then shows some of this refresh's pixels early: only
     // in the rectangles this refresh puts again (everywhere else the two
@@ -154,6 +155,7 @@ class X11Presenter final : public Presenter {
   bool PresentThroughSdl(const Machine& machine, bool cursorOn, bool redraw, const PageChanges* known) {
     fallback_->SetPaused(paused_);
     fallback_->SetOverlay(overlay_);
+    fallback_->SetCorner(corner_);
     fallback_->SetMenu(menu_);
     const bool presented = fallback_->Present(machine, cursorOn, redraw, known);
     updated_ = fallback_->Updated();

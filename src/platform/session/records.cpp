@@ -341,14 +341,24 @@ struct Keeper {
   int level = 0;
   bool crashed = false;
   std::vector<uint32_t> splits;
+  std::map<int, uint32_t> best;  // the kept games' best split of each level, read at the game's start
+  bool levelEnded = false;       // the level's split has been told
+  SplitClock clock;
 };
 Keeper keeper;
+
+std::optional<uint32_t> BestOf(int level) {
+  const auto it = keeper.best.find(level);
+  if (it == keeper.best.end()) return std::nullopt;
+  return it->second;
+}
 
 void Say(const std::string& line) {
   if (Backend* b = CurrentBackend()) b->Notice(line);
 }
 
-void KeepGame(const GameView& view, uint64_t tick) {
+// Keeps the game when it is among the best ten and proved; the notice that says so, or why not.
+std::string KeepGame(const GameView& view, uint64_t tick) {
   Record r;
   r.difficulty = view.difficulty;
   r.collect = view.collect;
@@ -360,9 +370,9 @@ void KeepGame(const GameView& view, uint64_t tick) {
   r.splits = keeper.splits;
   const Hall hall = ReadHall(keeper.folder);
   const std::optional<size_t> place = PlaceIn(hall, r);
-  if (!place) return;
+  if (!place) return "";
   r.recording = CurrentState();
-  if (!EndMachine(r.recording, r.machine)) return;
+  if (!EndMachine(r.recording, r.machine)) return "";
   const std::string kind = std::to_string(r.difficulty) + (r.collect ? ", collect mode" : ", growth");
   const CheckResult c = keeper.check ? keeper.check(FormatRecord(r)) : CheckResult{false, 0, 0, "no way to check it"};
   std::string why = c.ran ? "" : c.why;
@@ -375,16 +385,15 @@ void KeepGame(const GameView& view, uint64_t tick) {
   if (!why.empty()) {
     std::fprintf(stderr, "quorvane: the game of %" PRIu64 " was not kept in the hall of fame: %s\n", r.score,
                  why.c_str());
-    Say("Not kept in the hall of fame: " + why);
-    return;
+    return "Not kept in the hall of fame: " + why;
   }
   std::string problem;
   if (!WriteRecord(keeper.folder, r, &problem)) {
     std::fprintf(stderr, "quorvane: can't keep the game in %s: %s\n", PathText(keeper.folder).c_str(), problem.c_str());
-    Say("Can't keep the game in the hall of fame: " + problem);
-    return;
+    return "Can't keep the game in the hall of fame: " + problem;
   }
-  Say("Hall of fame (" + kind + "): " + std::to_string(r.score) + ", place " + std::to_string(*place + 1) + ", proved");
+  return "Hall of fame (" + kind + "): " + std::to_string(r.score) + ", place " + std::to_string(*place + 1) +
+         ", proved";
 }
 
 }  // namespace
@@ -397,12 +406,15 @@ void KeepRecords(const std::filesystem::path& folder, RecordChecker check) {
   keeper.check = std::move(check);
 }
 
+bool KeepsRecords() { return !keeper.folder.empty(); }
+
 void AtRefresh(uint64_t tick, bool replaying) {
   if (keeper.folder.empty() || !gameReader) return;
   // A restore starts the program again: what was seen before is gone.
   if (tick <= keeper.lastTick) {
     keeper.seenOutside = false;
     keeper.inGame = false;
+    keeper.clock = SplitClock{};
   }
   keeper.lastTick = tick;
   const GameView v = gameReader();
@@ -410,6 +422,7 @@ void AtRefresh(uint64_t tick, bool replaying) {
     case GameView::Phase::Outside:
       keeper.seenOutside = true;
       keeper.inGame = false;
+      keeper.clock = SplitClock{};
       break;
     case GameView::Phase::Playing:
       if (!keeper.inGame) {
@@ -421,26 +434,89 @@ void AtRefresh(uint64_t tick, bool replaying) {
         keeper.level = v.level;
         keeper.crashed = false;
         keeper.splits.clear();
+        keeper.best = BestSplits(ReadHall(keeper.folder), v.difficulty, v.collect);
+        keeper.levelEnded = false;
       } else if (keeper.level == 0) {
         keeper.level = v.level;
+      } else if (v.level == 0 && !keeper.levelEnded) {
+        // The next level's intro: the level played has ended. A restore's
+        // replay passes level ends the player has seen told already.
+        keeper.levelEnded = true;
+        if (!replaying)
+          Say(SplitLine(keeper.level, static_cast<uint32_t>(v.frames - keeper.levelStart), BestOf(keeper.level)));
       } else if (v.level != 0 && v.level != keeper.level) {
         keeper.splits.push_back(static_cast<uint32_t>(v.frames - keeper.levelStart));
         keeper.levelStart = v.frames;
         keeper.level = v.level;
+        keeper.levelEnded = false;
       }
       keeper.crashed = keeper.crashed || v.crashed;
+      if (!keeper.levelEnded && keeper.level != 0)
+        keeper.clock = {true, keeper.level, static_cast<uint32_t>(v.frames - keeper.levelStart), BestOf(keeper.level)};
       break;
     case GameView::Phase::Ended:
       if (!keeper.inGame) break;
       keeper.inGame = false;
       keeper.seenOutside = false;
       keeper.splits.push_back(static_cast<uint32_t>(v.frames - keeper.levelStart));
-      // A game whose start or end came in a replay is one a state or a rewind
-      // put back, not one played through here (a load of a record's own
-      // recording ends its replay right at the game's end).
-      if (!replaying && !keeper.startReplayed) KeepGame(v, tick);
+      if (keeper.level != 0) keeper.clock = {true, keeper.level, keeper.splits.back(), BestOf(keeper.level)};
+      {
+        // No level seen in play (none counted yet): no split to tell.
+        std::string notice =
+            keeper.level != 0 ? SplitLine(keeper.level, keeper.splits.back(), BestOf(keeper.level)) : "";
+        // A game whose start or end came in a replay is one a state or a rewind
+        // put back, not one played through here (a load of a record's own
+        // recording ends its replay right at the game's end).
+        if (!replaying && !keeper.startReplayed) {
+          const std::string kept = KeepGame(v, tick);
+          if (!kept.empty()) notice += (notice.empty() ? "" : ". ") + kept;
+        }
+        if (!replaying && !notice.empty()) Say(notice);
+      }
       break;
   }
+}
+
+// ---- splits ----
+
+namespace {
+
+std::string Tenths(uint32_t frames) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(frames) / kRefreshHz);
+  return text;
+}
+
+}  // namespace
+
+std::string SplitLine(int level, uint32_t frames, std::optional<uint32_t> best) {
+  std::string line = "Level " + std::to_string(level) + ": " + Tenths(frames) + " s";
+  if (best) line += ", best " + Tenths(*best) + " s";
+  return line;
+}
+
+std::map<int, uint32_t> BestSplits(const Hall& hall, int difficulty, bool collect) {
+  std::map<int, uint32_t> best;
+  for (const HallEntry& e : hall.entries) {
+    const Record& r = e.record;
+    if (r.difficulty != difficulty || r.collect != collect || r.splits.empty()) continue;
+    // The splits are of the levels up to the one the game ended on.
+    const int first = r.level - static_cast<int>(r.splits.size()) + 1;
+    for (size_t i = 0; i + 1 < r.splits.size(); ++i) {
+      const auto [it, added] = best.try_emplace(first + static_cast<int>(i), r.splits[i]);
+      if (!added) it->second = std::min(it->second, r.splits[i]);
+    }
+  }
+  return best;
+}
+
+SplitClock CurrentSplit() { return keeper.clock; }
+
+std::string SplitTimerText(const SplitClock& clock) {
+  if (!clock.running) return "";
+  std::string text = "L" + std::to_string(clock.level) + " " + Tenths(clock.frames);
+  if (clock.best) text += " / " + Tenths(*clock.best);
+  return text;
 }
 
 }  // namespace platform

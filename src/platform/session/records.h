@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,8 +104,32 @@ void SetGameReader(GameView (*reader)());
 // The window's games are kept in `folder`, each checked by `check` first; an
 // empty folder keeps none (the default).
 void KeepRecords(const std::filesystem::path& folder, RecordChecker check);
+bool KeepsRecords();  // KeepRecords was given a folder: the run's games are kept, with their splits
 // At the start of each refresh, before its keys; `replaying` during a
 // restore's replay, whose games are not new and are not kept.
 void AtRefresh(uint64_t tick, bool replaying);
+
+// ---- splits ----
+
+// A level's time as the results' notice says it, from its frames at
+// kRefreshHz: "Level 3: 41.2 s, best 39.8 s", without the best when none is kept.
+std::string SplitLine(int level, uint32_t frames, std::optional<uint32_t> best);
+// The fewest frames each level took among the kept games of a difficulty and
+// mode, by level number. Only finished levels count: a game's last split is
+// the level it ended on, cut short by the crash or Esc.
+std::map<int, uint32_t> BestSplits(const Hall& hall, int difficulty, bool collect);
+
+// The level under way in the window's game, for the split timer: the level,
+// its frames so far and the best kept split of it.
+struct SplitClock {
+  bool running = false;  // a game is in play (or on its results)
+  int level = 0;
+  uint32_t frames = 0;
+  std::optional<uint32_t> best;
+  bool operator==(const SplitClock&) const = default;
+};
+SplitClock CurrentSplit();
+// The timer's text: "L3 12.4 / 39.8", "L3 12.4" with no best; "" when no game runs.
+std::string SplitTimerText(const SplitClock& clock);
 
 }  // namespace platform
