@@ -175,7 +175,7 @@ TEST(Splits, TheBestOfEachLevelIsOfFinishedLevelsOfTheSameKind) {
     return e;
   };
   platform::Hall hall;
-  hall.entries = {game(10, false, 3, {100, 2888, 50}),  // ended on level 3 after 50 frames
+  hall.entries = {game(10, false, 3, {100, 2888, 50}),   // ended on level 3 after 50 frames
                   game(10, false, 4, {3000, 2790, 10}),  // from level 2 by its code
                   game(40, false, 3, {1, 1, 1}), game(10, true, 3, {2, 2, 2}), game(10, false, 1, {})};
   const std::map<int, uint32_t> best = platform::BestSplits(hall, 10, false);
