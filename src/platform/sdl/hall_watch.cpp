@@ -4,22 +4,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
-#ifndef _WIN32
-#include <signal.h>
-#include <sys/wait.h>
-
-#include <chrono>
-#include <thread>
-#endif
 
 #include "host/host.h"
 #include "platform/files.h"
 #include "platform/live/settings_table.h"
+#include "platform/new_file.h"
+#include "platform/sdl/child_run.h"
 #include "platform/sdl/screenshots.h"
 #include "platform/session/records.h"
 #include "platform/session/script.h"
@@ -38,13 +31,7 @@ std::string RecordWatch::Poll() { return ""; }
 RecordWatch::~RecordWatch() {
   if (pid_ <= 0) return;
   // The watch's window closes with this one, as a closed window ends a run.
-  ::kill(static_cast<pid_t>(pid_), SIGTERM);
-  for (int i = 0; i < 300; ++i) {
-    if (::waitpid(static_cast<pid_t>(pid_), nullptr, WNOHANG) != 0) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ::kill(static_cast<pid_t>(pid_), SIGKILL);
-  ::waitpid(static_cast<pid_t>(pid_), nullptr, 0);
+  StopChild(pid_);
 }
 
 std::string RecordWatch::Start(const std::filesystem::path& record) {
@@ -54,17 +41,7 @@ std::string RecordWatch::Start(const std::filesystem::path& record) {
   const std::string data = DataFile("QUORVA.INI");
   std::vector<std::string> args = {PathText(program), "--watch", PathText(record), "--data-dir",
                                    PathText(PathOf(data).parent_path())};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    // The child's text console goes nowhere; its stderr is ours.
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (null >= 0) ::dup2(null, STDOUT_FILENO);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
+  const long pid = StartChild(std::move(args), -1);
   if (pid < 0) return std::string("Can't watch it: ") + std::strerror(errno);
   pid_ = pid;
   std::fprintf(stderr, "quorvane: watching %s\n", PathText(record).c_str());
@@ -73,11 +50,10 @@ std::string RecordWatch::Start(const std::filesystem::path& record) {
 
 std::string RecordWatch::Poll() {
   if (pid_ <= 0) return "";
-  int status = 0;
-  const pid_t done = ::waitpid(static_cast<pid_t>(pid_), &status, WNOHANG);
-  if (done == 0) return "";
+  const std::optional<int> ended = ChildEnded(pid_);
+  if (!ended) return "";
   pid_ = 0;
-  const int code = done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const int code = *ended;
   // 3: the recording played to its end; 0: the player left it.
   if (code == 3) return "The recording played to its end";
   if (code == 0) return "Left the recording";
@@ -98,34 +74,17 @@ std::string ExportRecordFile(const std::filesystem::path& record, std::filesyste
   if (!std::filesystem::create_directories(directory, ec) && ec) return "Can't export it: " + ec.message();
   // Written whole under a temporary name, then given its own: a copy is
   // complete or absent, and never takes the name of a file that is there.
-  std::string temp = PathText(directory / ".quorvane-record-XXXXXX");
-  const int fd = MakeTemporary(temp);
-  if (fd < 0) return std::string("Can't export it: ") + std::strerror(errno);
-  size_t written = 0;
-  while (written < text.size()) {
-    const auto n = ::write(fd, text.data() + written, static_cast<unsigned>(text.size() - written));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<size_t>(n);
-  }
-  int error = written == text.size() ? 0 : (errno ? errno : EIO);
-  if (!error) {
-    SetFileMode(fd, 0644);
-    if (SyncFile(fd) != 0) error = errno;
-  }
-  ::close(fd);
   const std::string stem = PathText(record.stem()), type = PathText(record.extension());
-  std::filesystem::path made;
-  for (int n = 1; !error && n < 1000; ++n) {
-    const std::filesystem::path name = directory / PathOf(n == 1 ? stem + type : stem + "-" + std::to_string(n) + type);
-    if (LinkNew(temp, PathText(name)) == 0) {
-      made = name;
-      break;
-    }
-    if (errno != EEXIST) error = errno;
-  }
-  RemoveFile(temp);
-  if (made.empty()) return std::string("Can't export it: ") + std::strerror(error ? error : EEXIST);
+  std::string why;
+  const std::optional<std::filesystem::path> kept = WriteNewFile(
+      directory, ".quorvane-record-XXXXXX", text,
+      [&](long long n) -> std::optional<std::filesystem::path> {
+        if (n >= 1000) return std::nullopt;
+        return directory / PathOf(n == 1 ? stem + type : stem + "-" + std::to_string(n) + type);
+      },
+      &why);
+  if (!kept) return "Can't export it: " + (why.empty() ? std::string(std::strerror(EEXIST)) : why);
+  const std::filesystem::path made = *kept;
   SyncFolder(PathText(directory));
   std::fprintf(stderr, "quorvane: exported %s as %s\n", PathText(record).c_str(), PathText(made).c_str());
   if (copy) *copy = made;

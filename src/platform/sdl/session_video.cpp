@@ -5,22 +5,18 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #ifndef _WIN32
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <thread>
 #endif
 
 #include "host/host.h"
 #include "platform/files.h"
 #include "platform/live/settings_table.h"
+#include "platform/sdl/child_run.h"
 #include "platform/sdl/screenshots.h"
 #include "platform/session/session.h"
 
@@ -78,13 +74,7 @@ std::string SessionVideo::Poll() { return ""; }
 SessionVideo::~SessionVideo() {
   if (pid_ <= 0) return;
   // Stopped as a stop signal stops a run: the video ends with the frames it has.
-  ::kill(static_cast<pid_t>(pid_), SIGTERM);
-  for (int i = 0; i < 300; ++i) {
-    if (::waitpid(static_cast<pid_t>(pid_), nullptr, WNOHANG) != 0) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ::kill(static_cast<pid_t>(pid_), SIGKILL);
-  ::waitpid(static_cast<pid_t>(pid_), nullptr, 0);
+  StopChild(pid_);
 }
 
 std::string SessionVideo::Start(const std::string& state) {
@@ -114,18 +104,8 @@ std::string SessionVideo::Start(const std::string& state) {
   const std::string dataDir = PathText(PathOf(data).parent_path()), video = PathText(file_);
   std::vector<std::string> args = {program,   "--headless", "--data-dir", dataDir,
                                    "--input", "/dev/fd/3",  "--video",    video};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    // The child: the events as descriptor 3, its text console to nowhere.
-    ::dup2(fd, 3);
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (null >= 0) ::dup2(null, STDOUT_FILENO);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
+  // The child: the events as descriptor 3.
+  const long pid = StartChild(std::move(args), fd);
   const int error = errno;
   ::close(fd);
   if (pid < 0) return std::string("Can't make a video: ") + std::strerror(error);
@@ -136,16 +116,15 @@ std::string SessionVideo::Start(const std::string& state) {
 
 std::string SessionVideo::Poll() {
   if (pid_ <= 0) return "";
-  int status = 0;
-  const pid_t done = ::waitpid(static_cast<pid_t>(pid_), &status, WNOHANG);
-  if (done == 0) return "";
+  const std::optional<int> ended = ChildEnded(pid_);
+  if (!ended) return "";
   pid_ = 0;
   const std::string file = Escaped(PathText(file_));
-  if (done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+  if (*ended == 0) {
     std::fprintf(stderr, "quorvane: video %s\n", PathText(file_).c_str());
     return "Video saved as " + file;
   }
-  const int code = done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const int code = *ended;
   std::fprintf(stderr, "quorvane: the video %s failed (status %d)\n", PathText(file_).c_str(), code);
   return "Video failed (status " + std::to_string(code) + "); stderr says why";
 }
