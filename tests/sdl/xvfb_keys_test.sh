@@ -9,13 +9,9 @@
 # window run's hash log refresh for refresh.
 # Exit 77 (skipped) without Xvfb or xdotool, or without the data set.
 set -euo pipefail
-quorvane=$(realpath "$1")
-data=$(realpath "$2")
-
 # shellcheck source=tests/support/xvfb.sh
-source "$(dirname "$0")/../support/xvfb.sh"
-xvfb_require Xvfb xdotool
-[ -e "$data/QUORVA.INI" ] || { echo "skipped: no data set in $data"; exit 77; }
+source "$(dirname "$0")/../support/xvfb.sh" "$1" "$2"
+xvfb_test Xvfb xdotool
 xvfb_start 1024x768x24
 
 conf=$work/config/quorvane/quorvane.conf
